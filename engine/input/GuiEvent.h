@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/scene/Vectors.h"
+
+namespace engine {
+
+/// A pointer press or release, delivered to every active component's onGuiEvent.
+/// Positions are in window pixels with the origin at the top left and y growing downward.
+struct GuiEvent {
+    enum class Type { PointerDown, PointerUp };
+    Type type = Type::PointerDown;
+    Vec2 position;
+    /// 0 for the primary button or a touch.
+    int button = 0;
+};
+
+}  // namespace engine

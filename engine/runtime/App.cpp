@@ -1,0 +1,192 @@
+#include "engine/runtime/App.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/log/Log.h"
+#include "engine/runtime/Assert.h"
+#include "engine/runtime/Window.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/SettingsStore.h"
+
+namespace engine {
+
+namespace {
+App* g_currentApp = nullptr;
+}
+
+App* App::current() { return g_currentApp; }
+
+App::App(AppOptions options)
+    : m_options(std::move(options)),
+      m_tasks(m_clock),
+      m_random(m_options.seed ? Random(*m_options.seed) : Random()),
+      m_folders(PlatformFolders::resolve(m_options.dataDir, m_options.assetsDir)),
+      m_screen(m_options.width, m_options.height) {
+    ENGINE_ASSERT(g_currentApp == nullptr, "only one App runs at a time");
+    g_currentApp = this;
+    openSettings();
+    if (!m_options.headless) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            Log::error(std::string("cannot start the video system: ") + SDL_GetError());
+        } else {
+            m_sdlStarted = true;
+            auto window = Window::open(m_options.title, m_options.width, m_options.height,
+                                       m_options.fullScreen);
+            if (window.ok()) {
+                m_window = std::move(window.value());
+            } else {
+                Log::error(window.error());
+            }
+        }
+    }
+    m_scene = std::make_unique<Scene>(*this, "Main");
+}
+
+App::~App() {
+    // The scene goes first: its components may still use every service.
+    m_scene.reset();
+    m_tasks.clear();
+    m_stages.clear();
+    m_window.reset();
+    if (m_settings) {
+        m_settings->save();
+    }
+    if (m_sdlStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    g_currentApp = nullptr;
+}
+
+void App::openSettings() {
+    const std::filesystem::path file = m_folders.persistentDataPath / "settings.db";
+    auto store = SettingsStore::open(file);
+    if (store.ok()) {
+        m_settings = std::move(store.value());
+        return;
+    }
+    // The game still runs; nothing it writes this run is kept.
+    Log::error(store.error() + "; settings are kept in memory for this run");
+    auto memory = SettingsStore::open(":memory:");
+    ENGINE_ASSERT(memory.ok(), "an in-memory settings store always opens");
+    m_settings = std::move(memory.value());
+}
+
+void App::loadScene(std::string name, const std::function<void(Scene&)>& build) {
+    auto next = std::make_unique<Scene>(*this, std::move(name));
+    m_scene->moveKeptRootsTo(*next);
+    std::unique_ptr<Scene> previous = std::exchange(m_scene, std::move(next));
+    previous.reset();
+    if (build) {
+        build(*m_scene);
+    }
+    m_sceneLoaded.emit(*m_scene);
+}
+
+FrameStage& App::addStage(std::unique_ptr<FrameStage> stage) {
+    m_stages.push_back(std::move(stage));
+    return *m_stages.back();
+}
+
+void App::dispatchGuiEvent(const GuiEvent& event) { m_scene->dispatchGuiEvent(event); }
+
+// ---- the frame ----------------------------------------------------------------------------
+
+void App::advanceClocks(double seconds) {
+    const double real = seconds < 0 ? 0 : seconds;
+    m_clock.realDeltaTime = real;
+    m_clock.realTime += real;
+    m_clock.deltaTime = std::min(real, Clock::kMaxDelta) * m_clock.timeScale;
+    m_clock.gameTime += m_clock.deltaTime;
+    m_clock.frameCount += 1;
+}
+
+void App::runFixedSteps() {
+    m_clock.fixedAccumulator += m_clock.deltaTime;
+    // A small tolerance so that frames of exactly 0.02 s do not drift a step behind.
+    while (m_clock.fixedAccumulator + 1e-9 >= Clock::kFixedStep) {
+        m_clock.fixedAccumulator -= Clock::kFixedStep;
+        m_clock.fixedStepCount += 1;
+    }
+}
+
+void App::frame(double seconds) {
+    advanceClocks(seconds);
+    for (auto& stage : m_stages) {
+        stage->beginFrame(*this);
+    }
+    runFixedSteps();
+    m_scene->updateComponents();
+    m_tasks.resumeDue();
+    for (auto& stage : m_stages) {
+        stage->lateUpdate(*this);
+    }
+    m_scene->destroyPending();
+    for (auto& stage : m_stages) {
+        stage->draw(*this);
+    }
+    if (m_window != nullptr && m_stages.empty()) {
+        m_window->presentBlank();
+    }
+    m_settings->save();
+}
+
+void App::step(double seconds) { frame(seconds); }
+
+void App::runFor(double seconds, double frameSeconds) {
+    ENGINE_ASSERT(frameSeconds > 0, "frames must advance the clock");
+    const double end = m_clock.realTime + seconds - 1e-9;
+    while (m_clock.realTime < end && !m_quitRequested) {
+        frame(frameSeconds);
+    }
+}
+
+void App::pollSdlEvents() {
+    if (!m_sdlStarted) {
+        return;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) {
+            m_quitRequested = true;
+        }
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            m_screen.setCurrentResolution(event.window.data1, event.window.data2);
+        }
+        for (auto& stage : m_stages) {
+            stage->onSdlEvent(*this, event);
+        }
+    }
+}
+
+void App::run(uint64_t maxFrames, double maxSeconds) {
+    using SteadyClock = std::chrono::steady_clock;
+    auto last = SteadyClock::now();
+    uint64_t frames = 0;
+    double elapsed = 0;
+    while (!m_quitRequested) {
+        const auto frameStart = SteadyClock::now();
+        const double seconds = std::chrono::duration<double>(frameStart - last).count();
+        last = frameStart;
+        pollSdlEvents();
+        if (m_quitRequested) {
+            break;
+        }
+        // A headless run without a wall clock advances by whole frames of the target rate.
+        frame(m_options.headless ? 1.0 / std::max(m_targetFrameRate, 1) : seconds);
+        frames += 1;
+        elapsed = m_options.headless ? m_clock.realTime : elapsed + seconds;
+        if ((maxFrames > 0 && frames >= maxFrames) || (maxSeconds > 0 && elapsed >= maxSeconds)) {
+            break;
+        }
+        if (!m_options.headless && m_targetFrameRate > 0) {
+            const auto budget = std::chrono::duration<double>(1.0 / m_targetFrameRate);
+            std::this_thread::sleep_until(frameStart +
+                                          std::chrono::duration_cast<SteadyClock::duration>(budget));
+        }
+    }
+}
+
+}  // namespace engine

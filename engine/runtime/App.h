@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input/GuiEvent.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/FrameStage.h"
+#include "engine/runtime/Platform.h"
+#include "engine/runtime/Random.h"
+#include "engine/runtime/Screen.h"
+#include "engine/runtime/Signal.h"
+#include "engine/runtime/TaskScheduler.h"
+
+namespace engine {
+
+class Scene;
+class SettingsStore;
+class Window;
+
+/// How the App starts.
+struct AppOptions {
+    /// No window: a manual clock, offscreen drawing and silent audio.
+    bool headless = true;
+    std::string title = "Vornex";
+    /// The screen size the game sees at start (window size in windowed runs).
+    int width = 1280;
+    int height = 720;
+    bool fullScreen = false;
+    std::optional<uint64_t> seed;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::filesystem::path> assetsDir;
+};
+
+/// The application: owns the scene, the clocks, the frame tasks, the settings store, the
+/// random source and the frame stages, and runs the frame loop on one thread.
+///
+/// Each frame: gather input and GUI events, run due fixed steps, update components in
+/// creation order, resume frame tasks, advance animations, destroy what was marked, draw,
+/// and make the settings written during the frame durable.
+class App {
+public:
+    explicit App(AppOptions options = {});
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+    ~App();
+
+    /// The running application, or nullptr. The engine's application service: static
+    /// helpers reach the settings store and the random source through it.
+    static App* current();
+
+    const AppOptions& options() const { return m_options; }
+    bool headless() const { return m_options.headless; }
+
+    // ---- scene ----------------------------------------------------------------------------
+    Scene& scene() { return *m_scene; }
+    /// Replaces the scene: objects kept across scenes move over, the rest is destroyed, then
+    /// `build` fills the new scene and sceneLoaded fires.
+    void loadScene(std::string name, const std::function<void(Scene&)>& build = {});
+    /// Fires after each scene load with the new scene.
+    Signal<Scene&>& sceneLoaded() { return m_sceneLoaded; }
+
+    // ---- time -----------------------------------------------------------------------------
+    const Clock& clock() const { return m_clock; }
+    void setTimeScale(double scale) { m_clock.timeScale = scale < 0 ? 0 : scale; }
+    int targetFrameRate() const { return m_targetFrameRate; }
+    /// Frames per second the windowed loop aims at; 0 or less means as fast as possible.
+    void setTargetFrameRate(int framesPerSecond) { m_targetFrameRate = framesPerSecond; }
+
+    // ---- running --------------------------------------------------------------------------
+    /// Runs one frame that advances the clocks by `seconds` (the manual clock).
+    void step(double seconds);
+    /// Runs frames of 1/60 s (or `frameSeconds`) until `seconds` have passed or quit().
+    void runFor(double seconds, double frameSeconds = 1.0 / 60.0);
+    /// The windowed loop on the wall clock, until quit() or the window closes.
+    /// `maxFrames` and `maxSeconds` stop it early when positive.
+    void run(uint64_t maxFrames = 0, double maxSeconds = 0);
+    /// Asks the loop to stop after the current frame.
+    void quit() { m_quitRequested = true; }
+    bool quitRequested() const { return m_quitRequested; }
+
+    // ---- services -------------------------------------------------------------------------
+    TaskScheduler& tasks() { return m_tasks; }
+    SettingsStore& settings() { return *m_settings; }
+    Random& random() { return m_random; }
+    const PlatformFolders& folders() const { return m_folders; }
+    Screen& screen() { return m_screen; }
+    /// The game window in windowed runs, else nullptr.
+    Window* window() const { return m_window.get(); }
+
+    /// Adds a frame stage; stages run in the order they were added.
+    FrameStage& addStage(std::unique_ptr<FrameStage> stage);
+    template <class T>
+    T* stage() const {
+        for (const auto& stage : m_stages) {
+            if (auto* typed = dynamic_cast<T*>(stage.get())) {
+                return typed;
+            }
+        }
+        return nullptr;
+    }
+    /// Sends a pointer event to the scene's components (input stages call this).
+    void dispatchGuiEvent(const GuiEvent& event);
+
+private:
+    void openSettings();
+    void advanceClocks(double seconds);
+    void runFixedSteps();
+    void pollSdlEvents();
+    void frame(double seconds);
+
+    AppOptions m_options;
+    Clock m_clock;
+    TaskScheduler m_tasks;
+    Random m_random;
+    PlatformFolders m_folders;
+    Screen m_screen;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<Window> m_window;
+    std::vector<std::unique_ptr<FrameStage>> m_stages;
+    std::unique_ptr<Scene> m_scene;
+    Signal<Scene&> m_sceneLoaded;
+    int m_targetFrameRate = 60;
+    bool m_quitRequested = false;
+    bool m_sdlStarted = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+#include "engine/runtime/TaskScheduler.h"
+
+#include <exception>
+
+#include "engine/log/Log.h"
+#include "engine/runtime/Assert.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+void FrameTask::promise_type::unhandled_exception() {
+    // A failing task ends alone; the game goes on.
+    try {
+        std::rethrow_exception(std::current_exception());
+    } catch (const std::exception& error) {
+        Log::exception(std::string("frame task failed: ") + error.what());
+    } catch (...) {
+        Log::exception("frame task failed with an unknown exception");
+    }
+}
+
+bool FrameTask::Awaiter::await_suspend(Handle parent) {
+    TaskScheduler* scheduler = parent.promise().scheduler;
+    ENGINE_ASSERT(scheduler != nullptr, "a sub-task needs a running parent task");
+    const Weak<Component> host = scheduler->m_currentHost;
+    scheduler->bind(child, host);
+    std::shared_ptr<const TaskState> childState = child.promise().state;
+    const Weak<Component> previousHost = scheduler->m_currentHost;
+    child.resume();
+    scheduler->m_currentHost = previousHost;
+    if (child.done()) {
+        child.destroy();
+        return false;
+    }
+    scheduler->adopt(host, child);
+    parent.promise().wait = {};
+    parent.promise().wait.kind = TaskWait::Kind::Task;
+    parent.promise().wait.task = std::move(childState);
+    return true;
+}
+
+TaskScheduler::~TaskScheduler() { clear(); }
+
+void TaskScheduler::bind(FrameTask::Handle handle, const Weak<Component>& host) {
+    handle.promise().scheduler = this;
+    handle.promise().clock = &m_clock;
+    m_currentHost = host;
+}
+
+TaskHandle TaskScheduler::start(Component& host, FrameTask task) {
+    FrameTask::Handle handle = task.release();
+    if (!handle) {
+        return {};
+    }
+    const Weak<Component> hostHandle(&host);
+    std::shared_ptr<TaskState> state = handle.promise().state;
+    const Weak<Component> previousHost = m_currentHost;
+    bind(handle, hostHandle);
+    handle.resume();
+    m_currentHost = previousHost;
+    if (handle.done() || state->stopped || !hostHandle) {
+        handle.destroy();
+        return TaskHandle(state);
+    }
+    adopt(hostHandle, handle);
+    return TaskHandle(state);
+}
+
+void TaskScheduler::adopt(const Weak<Component>& host, FrameTask::Handle handle) {
+    m_entries.push_back({host, handle, handle.promise().state, false});
+}
+
+void TaskScheduler::stopAll(const Component& host) {
+    for (Entry& entry : m_entries) {
+        if (entry.host.get() == &host) {
+            entry.state->stopped = true;
+        }
+    }
+}
+
+bool TaskScheduler::isDue(const TaskWait& wait) const {
+    switch (wait.kind) {
+        case TaskWait::Kind::None:
+            return true;
+        case TaskWait::Kind::NextFrame:
+            return m_clock.frameCount >= wait.frame;
+        case TaskWait::Kind::GameTime:
+            return m_clock.gameTime >= wait.gameTime;
+        case TaskWait::Kind::FixedStep:
+            return m_clock.fixedStepCount >= wait.fixedStep;
+        case TaskWait::Kind::Predicate:
+            return !wait.predicate || wait.predicate();
+        case TaskWait::Kind::Task:
+            return !wait.task || wait.task->done || wait.task->stopped;
+    }
+    return true;
+}
+
+void TaskScheduler::resumeDue() {
+    // Tasks started during this pass are resumed from the next frame on.
+    const size_t count = m_entries.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (m_entries[i].state->stopped || !m_entries[i].host ||
+            !m_entries[i].host->isActiveAndEnabled()) {
+            continue;
+        }
+        if (!isDue(m_entries[i].handle.promise().wait)) {
+            continue;
+        }
+        FrameTask::Handle handle = m_entries[i].handle;
+        m_entries[i].running = true;
+        m_currentHost = m_entries[i].host;
+        handle.resume();
+        m_currentHost.reset();
+        m_entries[i].running = false;
+    }
+    sweep();
+}
+
+void TaskScheduler::sweep() {
+    std::erase_if(m_entries, [](Entry& entry) {
+        const bool finished = entry.handle.done() || entry.state->stopped || !entry.host;
+        if (finished && !entry.running) {
+            entry.state->done = entry.state->done || entry.handle.done();
+            entry.handle.destroy();
+            return true;
+        }
+        return false;
+    });
+}
+
+void TaskScheduler::clear() {
+    for (Entry& entry : m_entries) {
+        entry.state->stopped = true;
+    }
+    sweep();
+}
+
+size_t TaskScheduler::runningCount() const {
+    size_t count = 0;
+    for (const Entry& entry : m_entries) {
+        count += entry.state->stopped || entry.handle.done() ? 0 : 1;
+    }
+    return count;
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/FrameTask.h"
+#include "engine/scene/Weak.h"
+
+namespace engine {
+
+class Component;
+
+/// Owns every running frame task with a handle to its host component, and resumes the tasks
+/// whose waits are over once per frame. A task whose host is gone, or that was stopped, is
+/// destroyed at the next sweep and never resumed; a frame is never destroyed while it runs.
+class TaskScheduler {
+public:
+    explicit TaskScheduler(const Clock& clock) : m_clock(clock) {}
+    TaskScheduler(const TaskScheduler&) = delete;
+    TaskScheduler& operator=(const TaskScheduler&) = delete;
+    ~TaskScheduler();
+
+    /// Runs `task` at once up to its first wait; keeps it if it has not ended.
+    TaskHandle start(Component& host, FrameTask task);
+    /// Stops every task hosted by `host`.
+    void stopAll(const Component& host);
+    /// Resumes every task whose wait is over; called once per frame.
+    void resumeDue();
+    /// Destroys every task.
+    void clear();
+    /// Tasks not yet ended, for tests and diagnostics.
+    size_t runningCount() const;
+
+private:
+    friend struct FrameTask::Awaiter;
+
+    struct Entry {
+        Weak<Component> host;
+        FrameTask::Handle handle;
+        std::shared_ptr<TaskState> state;
+        bool running = false;
+    };
+
+    /// Registers a suspended coroutine that is already bound to this scheduler.
+    void adopt(const Weak<Component>& host, FrameTask::Handle handle);
+    bool isDue(const TaskWait& wait) const;
+    void bind(FrameTask::Handle handle, const Weak<Component>& host);
+    void sweep();
+
+    const Clock& m_clock;
+    std::vector<Entry> m_entries;
+    /// The host of the task being resumed, so that sub-tasks inherit it.
+    Weak<Component> m_currentHost;
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#include "engine/scene/Component.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "engine/log/Log.h"
+#include "engine/runtime/App.h"
+#include "engine/runtime/Assert.h"
+#include "engine/runtime/FrameTask.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+
+namespace engine {
+
+Component::Component(const Component& other) : Object(other), m_enabled(other.m_enabled) {}
+
+Component::~Component() = default;
+
+App& Component::app() const {
+    ENGINE_ASSERT(m_owner != nullptr && m_owner->scene() != nullptr,
+                  "only a component in a scene has an application");
+    return m_owner->scene()->app();
+}
+
+void Component::setEnabled(bool enabled) {
+    if (m_enabled == enabled) {
+        return;
+    }
+    m_enabled = enabled;
+    if (m_owner != nullptr && m_owner->scene() != nullptr) {
+        m_owner->refreshLiveness(false);
+    }
+}
+
+TaskHandle Component::startTask(FrameTask task) {
+    if (!m_live) {
+        Log::error("cannot start a task on " + typeName() +
+                   (m_owner ? " of " + m_owner->name() : std::string()) +
+                   ": it is not active in a scene");
+        return {};
+    }
+    return app().tasks().start(*this, std::move(task));
+}
+
+void Component::stopAllTasks() {
+    if (m_owner != nullptr && m_owner->scene() != nullptr) {
+        app().tasks().stopAll(*this);
+    }
+}
+
+void Component::destroy() {
+    if (m_pendingDestroy || m_owner == nullptr) {
+        return;
+    }
+    m_pendingDestroy = true;
+    if (m_owner->scene() != nullptr) {
+        m_owner->scene()->markPendingDestroy();
+    }
+}
+
+std::string Component::typeName() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
+    std::free(demangled);
+    return name;
+}
+
+}  // namespace engine

@@ -1,0 +1,346 @@
+#include "engine/scene/SceneObject.h"
+
+#include <algorithm>
+
+#include "engine/log/Log.h"
+#include "engine/runtime/Assert.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+SceneObject::SceneObject(std::string name) : m_name(std::move(name)) {}
+
+SceneObject::~SceneObject() {
+    // Children and components go first, while this object is still whole.
+    m_children.clear();
+    m_components.clear();
+}
+
+// ---- activation ---------------------------------------------------------------------------
+
+bool SceneObject::activeInHierarchy() const {
+    for (const SceneObject* node = this; node != nullptr; node = node->m_parent) {
+        if (!node->m_activeSelf) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SceneObject::setActive(bool active) {
+    if (m_activeSelf == active) {
+        return;
+    }
+    m_activeSelf = active;
+    if (m_scene != nullptr) {
+        refreshLiveness(!active);
+    }
+}
+
+void SceneObject::refreshLiveness(bool deactivating) {
+    const Weak<SceneObject> self(this);
+    for (size_t i = 0; i < m_components.size() && self; ++i) {
+        Component& component = *m_components[i];
+        const Weak<Component> handle(&component);
+        const bool inActiveTree = m_scene != nullptr && activeInHierarchy();
+        if (inActiveTree && !component.m_awoken && !component.m_destroyed) {
+            component.m_awoken = true;
+            m_scene->registerComponent(component);
+            component.awake();
+            if (!handle || !self) {
+                return;
+            }
+        }
+        const bool shouldLive = m_scene != nullptr && activeInHierarchy() && component.m_enabled &&
+                                !component.m_destroyed;
+        if (shouldLive == component.m_live) {
+            continue;
+        }
+        component.m_live = shouldLive;
+        if (shouldLive) {
+            component.onEnable();
+        } else {
+            if (deactivating || !activeInHierarchy()) {
+                component.stopAllTasks();
+            }
+            component.onDisable();
+        }
+        if (!self) {
+            return;
+        }
+    }
+    for (const Weak<SceneObject>& child : childHandles()) {
+        if (child && self) {
+            child->refreshLiveness(deactivating);
+        }
+    }
+}
+
+// ---- hierarchy ----------------------------------------------------------------------------
+
+SceneObject* SceneObject::child(size_t index) const {
+    return index < m_children.size() ? m_children[index].get() : nullptr;
+}
+
+std::vector<Weak<SceneObject>> SceneObject::childHandles() const {
+    std::vector<Weak<SceneObject>> handles;
+    handles.reserve(m_children.size());
+    for (const auto& child : m_children) {
+        handles.emplace_back(child.get());
+    }
+    return handles;
+}
+
+SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
+    ENGINE_ASSERT(child != nullptr, "addChild needs an object");
+    for (const SceneObject* node = this; node != nullptr; node = node->m_parent) {
+        ENGINE_ASSERT(node != child.get(), "an object cannot become its own descendant");
+    }
+    SceneObject& added = *child;
+    added.m_parent = this;
+    m_children.push_back(std::move(child));
+    added.attachToScene(m_scene);
+    if (m_scene != nullptr) {
+        added.refreshLiveness(false);
+    }
+    return added;
+}
+
+SceneObject& SceneObject::createChild(std::string name) {
+    return addChild(std::make_unique<SceneObject>(std::move(name)));
+}
+
+void SceneObject::setParent(SceneObject* newParent) {
+    if (newParent == m_parent) {
+        return;
+    }
+    for (const SceneObject* node = newParent; node != nullptr; node = node->m_parent) {
+        ENGINE_ASSERT(node != this, "an object cannot become its own descendant");
+    }
+    Scene* scene = m_scene;
+    std::unique_ptr<SceneObject> self = releaseFromOwner();
+    ENGINE_ASSERT(self != nullptr, "only objects owned by the scene tree can be moved");
+    if (newParent != nullptr) {
+        newParent->addChild(std::move(self));
+    } else {
+        ENGINE_ASSERT(scene != nullptr, "a detached object has no scene root to move to");
+        scene->addRoot(std::move(self));
+    }
+}
+
+std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject& child) {
+    auto found = std::find_if(m_children.begin(), m_children.end(),
+                              [&](const auto& owned) { return owned.get() == &child; });
+    if (found == m_children.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<SceneObject> released = std::move(*found);
+    m_children.erase(found);
+    released->m_parent = nullptr;
+    return released;
+}
+
+std::unique_ptr<SceneObject> SceneObject::releaseFromOwner() {
+    if (m_parent != nullptr) {
+        return m_parent->detachChild(*this);
+    }
+    if (m_scene != nullptr) {
+        return m_scene->releaseRoot(*this);
+    }
+    return nullptr;
+}
+
+size_t SceneObject::siblingIndex() const {
+    if (m_parent != nullptr) {
+        for (size_t i = 0; i < m_parent->m_children.size(); ++i) {
+            if (m_parent->m_children[i].get() == this) {
+                return i;
+            }
+        }
+    } else if (m_scene != nullptr) {
+        for (size_t i = 0; i < m_scene->m_roots.size(); ++i) {
+            if (m_scene->m_roots[i].get() == this) {
+                return i;
+            }
+        }
+    }
+    return 0;
+}
+
+void SceneObject::setSiblingIndex(size_t index) {
+    auto* siblings = m_parent != nullptr ? &m_parent->m_children
+                                         : (m_scene != nullptr ? &m_scene->m_roots : nullptr);
+    if (siblings == nullptr) {
+        return;
+    }
+    const size_t from = siblingIndex();
+    const size_t to = std::min(index, siblings->size() - 1);
+    auto moved = std::move((*siblings)[from]);
+    siblings->erase(siblings->begin() + static_cast<std::ptrdiff_t>(from));
+    siblings->insert(siblings->begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+}
+
+SceneObject* SceneObject::find(std::string_view path) const {
+    const SceneObject* node = this;
+    while (!path.empty() && node != nullptr) {
+        const size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const SceneObject* next = nullptr;
+        for (const auto& child : node->m_children) {
+            if (child->m_name == name) {
+                next = child.get();
+                break;
+            }
+        }
+        node = next;
+    }
+    return node == this ? nullptr : const_cast<SceneObject*>(node);
+}
+
+void SceneObject::visit(const std::function<void(SceneObject&)>& visitor) {
+    visitor(*this);
+    for (const auto& child : m_children) {
+        child->visit(visitor);
+    }
+}
+
+void SceneObject::attachToScene(Scene* scene) {
+    m_scene = scene;
+    for (const auto& child : m_children) {
+        child->attachToScene(scene);
+    }
+}
+
+// ---- components ---------------------------------------------------------------------------
+
+Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
+    ENGINE_ASSERT(component != nullptr && component->m_owner == nullptr,
+                  "a component belongs to one object");
+    Component& added = *component;
+    added.m_owner = this;
+    m_components.push_back(std::move(component));
+    if (m_scene != nullptr) {
+        refreshLiveness(false);
+    }
+    return added;
+}
+
+void SceneObject::removeComponent(Component& component) {
+    auto found = std::find_if(m_components.begin(), m_components.end(),
+                              [&](const auto& owned) { return owned.get() == &component; });
+    if (found == m_components.end()) {
+        return;
+    }
+    component.stopAllTasks();
+    if (component.m_live) {
+        component.m_live = false;
+        component.onDisable();
+    }
+    if (component.m_awoken && !component.m_destroyed) {
+        component.m_destroyed = true;
+        component.onDestroy();
+    }
+    component.m_destroyed = true;
+    // Look the component up again: its hooks may have added or removed others.
+    found = std::find_if(m_components.begin(), m_components.end(),
+                         [&](const auto& owned) { return owned.get() == &component; });
+    if (found != m_components.end()) {
+        m_components.erase(found);
+    }
+}
+
+// ---- cloning ------------------------------------------------------------------------------
+
+std::unique_ptr<SceneObject> SceneObject::clone() const {
+    auto copy = std::make_unique<SceneObject>(m_name);
+    CloneMap map;
+    cloneInto(*copy, map);
+    remapClone(*copy, map);
+    return copy;
+}
+
+void SceneObject::cloneInto(SceneObject& copy, CloneMap& map) const {
+    copy.m_activeSelf = m_activeSelf;
+    copy.m_layer = m_layer;
+    copy.m_transform = m_transform;
+    map.add(*this, copy);
+    for (const auto& component : m_components) {
+        if (component->m_destroyed) {
+            continue;
+        }
+        std::unique_ptr<Component> componentCopy = component->clone();
+        if (componentCopy == nullptr) {
+            Log::error("cannot clone component " + component->typeName() + " of object " + m_name);
+            continue;
+        }
+        componentCopy->m_owner = &copy;
+        map.add(*component, *componentCopy);
+        copy.m_components.push_back(std::move(componentCopy));
+    }
+    for (const auto& child : m_children) {
+        auto childCopy = std::make_unique<SceneObject>(child->m_name);
+        child->cloneInto(*childCopy, map);
+        childCopy->m_parent = &copy;
+        copy.m_children.push_back(std::move(childCopy));
+    }
+}
+
+void SceneObject::remapClone(SceneObject& copy, const CloneMap& map) const {
+    for (const auto& component : copy.m_components) {
+        component->remapReferences(map);
+    }
+    for (const auto& child : copy.m_children) {
+        remapClone(*child, map);
+    }
+}
+
+// ---- destruction --------------------------------------------------------------------------
+
+void SceneObject::destroy() {
+    if (m_pendingDestroy) {
+        return;
+    }
+    m_pendingDestroy = true;
+    if (m_scene != nullptr) {
+        m_scene->markPendingDestroy();
+    }
+}
+
+void SceneObject::destroyImmediate() {
+    teardown();
+    // The owner's unique_ptr dies here, and this object with it.
+    std::unique_ptr<SceneObject> self = releaseFromOwner();
+    if (self == nullptr) {
+        Log::error("destroyImmediate on " + m_name +
+                   ", which is owned outside the scene tree; its owner frees it");
+    }
+}
+
+void SceneObject::teardown() {
+    if (m_tornDown) {
+        return;
+    }
+    m_tornDown = true;
+    const Weak<SceneObject> self(this);
+    for (size_t i = 0; i < m_components.size() && self; ++i) {
+        Component& component = *m_components[i];
+        component.stopAllTasks();
+        if (component.m_live) {
+            component.m_live = false;
+            component.onDisable();
+        }
+        if (self && component.m_awoken && !component.m_destroyed) {
+            component.m_destroyed = true;
+            component.onDestroy();
+        }
+        component.m_destroyed = true;
+    }
+    for (const Weak<SceneObject>& child : childHandles()) {
+        if (child) {
+            child->teardown();
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#pragma once
+
+/// Game-wide flags shared by the pages; the start-up operations come with the start-up sequence.
+class GameMain {
+public:
+    /// Table loads started and not yet reported done.
+    static inline int LoadNum = 0;
+    /// The board is over or frozen.
+    static inline bool if_game_over = false;
+    /// The next opening of the game page shows the title screen instead of a new game.
+    static inline bool reset_game = false;
+
+    /// True while a table load is outstanding.
+    static bool LoadingData();
+    /// True until the first-run tip has been seen (the stored "isFirst" is absent or 0).
+    static bool isFirst();
+};

@@ -1,0 +1,88 @@
+// The vornex program: reads the command line, starts the App and runs the game.
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "engine/log/Log.h"
+#include "engine/runtime/App.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+struct CommandLine {
+    bool headless = false;
+    uint64_t frames = 0;
+    double seconds = 0;
+    std::optional<uint64_t> seed;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> assetsDir;
+    std::string size;
+    bool fullScreen = false;
+};
+
+/// Parses "WxH" into positive numbers.
+bool parseSize(const std::string& text, int& width, int& height) {
+    static const std::regex pattern(R"(^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$)");
+    std::smatch match;
+    if (!std::regex_match(text, match, pattern)) {
+        return false;
+    }
+    width = std::stoi(match[1]);
+    height = std::stoi(match[2]);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Vornex: slide the tiles, merge equal numbers, reach 2048."};
+    cli.set_version_flag("--version", std::string("vornex ") + "0.1.0");
+    CommandLine options;
+    cli.add_flag("--headless", options.headless, "Run without a window, on a manual clock");
+    cli.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    cli.add_option("--seconds", options.seconds, "Stop after S seconds")->check(CLI::PositiveNumber);
+    cli.add_option("--seed", options.seed, "Fix the random source");
+    cli.add_option("--data-dir", options.dataDir, "Folder for settings, caches and keys");
+    cli.add_option("--assets", options.assetsDir, "Folder holding Resources/ and StreamingAssets/")
+        ->check(CLI::ExistingDirectory);
+    cli.add_option("--size", options.size, "Screen size the game sees, as WxH");
+    cli.add_flag("--fullscreen", options.fullScreen, "Full screen on the desktop");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return cli.exit(error);
+    }
+
+    engine::AppOptions appOptions;
+    appOptions.headless = options.headless;
+    appOptions.fullScreen = options.fullScreen;
+    appOptions.seed = options.seed;
+    if (options.dataDir) {
+        appOptions.dataDir = std::filesystem::absolute(*options.dataDir);
+    }
+    if (options.assetsDir) {
+        appOptions.assetsDir = std::filesystem::absolute(*options.assetsDir);
+    }
+    if (!options.size.empty() && !parseSize(options.size, appOptions.width, appOptions.height)) {
+        std::fprintf(stderr, "vornex: --size wants WIDTHxHEIGHT, for example 1280x720, not %s\n",
+                     options.size.c_str());
+        return 2;
+    }
+
+    engine::App app(appOptions);
+    if (!app.headless() && app.window() == nullptr) {
+        std::fprintf(stderr, "vornex: no window could be opened; try --headless\n");
+        return 1;
+    }
+    app.loadScene("Main");
+    const uint64_t frames = options.headless && options.frames == 0 && options.seconds == 0
+                                ? 1
+                                : options.frames;
+    app.run(frames, options.seconds);
+    return 0;
+}

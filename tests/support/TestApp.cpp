@@ -1,0 +1,38 @@
+#include "support/TestApp.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+namespace testing_support {
+
+TempFolder::TempFolder() {
+    static std::atomic<int> counter{0};
+    m_path = std::filesystem::temp_directory_path() /
+             ("vornex-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(m_path);
+    std::filesystem::create_directories(m_path);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+TestApp::TestApp(engine::AppOptions options) {
+    engine::Log::setConsoleEnabled(false);
+    options.headless = true;
+    if (!options.dataDir) {
+        options.dataDir = m_folder.path();
+    }
+    m_app = std::make_unique<engine::App>(std::move(options));
+}
+
+void TestApp::frames(int count) {
+    for (int i = 0; i < count; ++i) {
+        m_app->step(1.0 / 60.0);
+    }
+}
+
+}  // namespace testing_support
