@@ -16,6 +16,7 @@
 #include "engine/runtime/Screen.h"
 #include "engine/runtime/Signal.h"
 #include "engine/runtime/TaskScheduler.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -90,6 +91,8 @@ public:
     Random& random() { return m_random; }
     const PlatformFolders& folders() const { return m_folders; }
     Screen& screen() { return m_screen; }
+    /// The component types that object templates can name.
+    ComponentRegistry& componentTypes() { return m_componentTypes; }
     /// The game window in windowed runs, else nullptr.
     Window* window() const { return m_window.get(); }
 
@@ -122,6 +125,7 @@ private:
     Screen m_screen;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<Window> m_window;
+    ComponentRegistry m_componentTypes;
     std::vector<std::unique_ptr<FrameStage>> m_stages;
     std::unique_ptr<Scene> m_scene;
     Signal<Scene&> m_sceneLoaded;
