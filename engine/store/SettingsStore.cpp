@@ -1,0 +1,411 @@
+#include "engine/store/SettingsStore.h"
+
+#include <climits>
+#include <cstdint>
+#include <system_error>
+
+#include <sqlite3.h>
+
+#include "engine/log/Log.h"
+
+namespace engine {
+
+namespace {
+
+// Marks files written by this store, so that a foreign database is refused rather than altered.
+constexpr int kApplicationId = 0x564E5853;
+constexpr int kFormatVersion = 1;
+constexpr int kBusyTimeoutMs = 2000;
+
+constexpr const char* kCreateSchema =
+    "CREATE TABLE settings ("
+    "  key TEXT PRIMARY KEY NOT NULL,"
+    "  kind TEXT NOT NULL CHECK (kind IN ('int', 'text')),"
+    "  value NOT NULL CHECK ((kind = 'int' AND typeof(value) = 'integer')"
+    "                     OR (kind = 'text' AND typeof(value) = 'text'))"
+    ") WITHOUT ROWID;";
+
+constexpr const char* kKindInt = "int";
+constexpr const char* kKindText = "text";
+
+/// Resets a statement when a use of it ends, however the use ends.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* statement) : m_statement(statement) {}
+    ~StatementUse() {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+std::string_view columnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (text == nullptr) {
+        return {};
+    }
+    return {text, static_cast<size_t>(sqlite3_column_bytes(statement, column))};
+}
+
+/// Runs a one-row integer query such as a pragma.
+Result<int64_t> queryInt(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        return Error{sqlite3_errmsg(db)};
+    }
+    int rc = sqlite3_step(statement);
+    Result<int64_t> result = rc == SQLITE_ROW ? Result<int64_t>(sqlite3_column_int64(statement, 0))
+                                              : Result<int64_t>(Error{sqlite3_errmsg(db)});
+    sqlite3_finalize(statement);
+    return result;
+}
+
+/// Runs a query whose rows are single texts (integrity checks), joining them with "; ".
+Result<std::string> queryTexts(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        return Error{sqlite3_errmsg(db)};
+    }
+    std::string joined;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (!joined.empty()) {
+            joined += "; ";
+        }
+        joined += columnText(statement, 0);
+    }
+    Result<std::string> result = rc == SQLITE_DONE ? Result<std::string>(joined)
+                                                   : Result<std::string>(Error{sqlite3_errmsg(db)});
+    sqlite3_finalize(statement);
+    return result;
+}
+
+}  // namespace
+
+/// The prepared statements of one open store, finalised before the connection closes.
+struct SettingsStore::Statements {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* removeAll = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+
+    ~Statements() {
+        for (sqlite3_stmt* statement : {select, upsert, remove, removeAll, begin, commit}) {
+            sqlite3_finalize(statement);
+        }
+    }
+};
+
+Result<std::unique_ptr<SettingsStore>> SettingsStore::open(const std::filesystem::path& file) {
+    std::error_code failure;
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path(), failure);
+        if (failure) {
+            return Error{"settings store " + file.string() +
+                         ": cannot create its folder: " + failure.message()};
+        }
+    }
+    if (std::filesystem::is_directory(file, failure)) {
+        return Error{"settings store " + file.string() + ": is a folder, not a file"};
+    }
+
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return Error{"settings store " + file.string() + ": cannot open: " + reason};
+    }
+    // The constructor takes the connection, so every early return below closes it.
+    std::unique_ptr<SettingsStore> store(new SettingsStore(file, db));
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+    if (Status status = store->checkSchema(); !status) {
+        return Error{status.error()};
+    }
+    if (Status status = store->prepare(); !status) {
+        return Error{status.error()};
+    }
+    return store;
+}
+
+SettingsStore::SettingsStore(std::filesystem::path file, sqlite3* db)
+    : m_file(std::move(file)), m_db(db) {}
+
+SettingsStore::~SettingsStore() {
+    if (m_statements) {
+        save();
+    }
+    m_statements.reset();
+    // Closing the last connection also checkpoints the journal back into the file. A transaction
+    // that failed to commit is rolled back here.
+    sqlite3_close_v2(m_db);
+}
+
+std::string SettingsStore::describeFailure(std::string_view what) const {
+    return "settings store " + m_file.string() + ": " + std::string(what) + ": " +
+           sqlite3_errmsg(m_db);
+}
+
+Status SettingsStore::exec(const char* sql) {
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return Error{describeFailure(sql)};
+    }
+    return Status::success();
+}
+
+Status SettingsStore::checkSchema() {
+    // The first read of the file: a file that is not a database fails here.
+    Result<int64_t> applicationId = queryInt(m_db, "PRAGMA application_id");
+    if (!applicationId) {
+        return Error{"settings store " + m_file.string() + ": " + applicationId.error()};
+    }
+    Result<int64_t> objects = queryInt(m_db, "SELECT count(*) FROM sqlite_schema");
+    if (!objects) {
+        return Error{describeFailure("cannot read its tables")};
+    }
+    if (*applicationId == 0 && *objects == 0) {
+        if (Status status = createSchema(); !status) {
+            return status;
+        }
+    } else if (*applicationId != kApplicationId) {
+        return Error{"settings store " + m_file.string() +
+                     ": the file is a database of another program"};
+    }
+
+    Result<int64_t> version = queryInt(m_db, "PRAGMA user_version");
+    if (!version) {
+        return Error{describeFailure("cannot read its format version")};
+    }
+    if (*version != kFormatVersion) {
+        return Error{"settings store " + m_file.string() + ": format version " +
+                     std::to_string(*version) + " is not the supported version " +
+                     std::to_string(kFormatVersion)};
+    }
+
+    // WAL keeps what was committed intact across a crash at any point and lets readers in other
+    // processes go on while a frame's transaction is open. FULL makes each commit survive a
+    // power cut as well; commits are rare (only frames that wrote something).
+    Result<std::string> journal = queryTexts(m_db, "PRAGMA journal_mode = WAL");
+    if (!journal) {
+        return Error{describeFailure("cannot switch to the write-ahead journal")};
+    }
+    if (*journal != "wal") {
+        Log::warning("settings store " + m_file.string() + ": journal mode is " + *journal +
+                     ", not wal");
+    }
+    if (Status status = exec("PRAGMA synchronous = FULL"); !status) {
+        return status;
+    }
+
+    return runCheck("PRAGMA quick_check");
+}
+
+Status SettingsStore::createSchema() {
+    const std::string sql = std::string("BEGIN IMMEDIATE; ") + kCreateSchema +
+                            " PRAGMA application_id = " + std::to_string(kApplicationId) +
+                            "; PRAGMA user_version = " + std::to_string(kFormatVersion) +
+                            "; COMMIT;";
+    if (Status status = exec(sql.c_str()); !status) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return Error{describeFailure("cannot create its table")};
+    }
+    return Status::success();
+}
+
+Status SettingsStore::prepare() {
+    auto statements = std::make_unique<Statements>();
+    struct Entry {
+        sqlite3_stmt** slot;
+        const char* sql;
+    };
+    const Entry entries[] = {
+        {&statements->select, "SELECT kind, value FROM settings WHERE key = ?1"},
+        {&statements->upsert,
+         "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
+         "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+        {&statements->remove, "DELETE FROM settings WHERE key = ?1"},
+        {&statements->removeAll, "DELETE FROM settings"},
+        // IMMEDIATE takes the write lock up front, so no write inside the frame can meet a
+        // busy database half-way through.
+        {&statements->begin, "BEGIN IMMEDIATE"},
+        {&statements->commit, "COMMIT"},
+    };
+    for (const Entry& entry : entries) {
+        if (sqlite3_prepare_v3(m_db, entry.sql, -1, SQLITE_PREPARE_PERSISTENT, entry.slot,
+                               nullptr) != SQLITE_OK) {
+            return Error{describeFailure("the settings table is not usable")};
+        }
+    }
+    m_statements = std::move(statements);
+    return Status::success();
+}
+
+bool SettingsStore::hasKey(std::string_view key) const {
+    sqlite3_stmt* select = m_statements->select;
+    StatementUse use(select);
+    bindText(select, 1, key);
+    int rc = sqlite3_step(select);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        Log::error(describeFailure("cannot read key " + std::string(key)));
+    }
+    return rc == SQLITE_ROW;
+}
+
+int SettingsStore::getInt(std::string_view key, int fallback) const {
+    sqlite3_stmt* select = m_statements->select;
+    StatementUse use(select);
+    bindText(select, 1, key);
+    int rc = sqlite3_step(select);
+    if (rc == SQLITE_DONE) {
+        return fallback;
+    }
+    if (rc != SQLITE_ROW) {
+        Log::error(describeFailure("cannot read key " + std::string(key)));
+        return fallback;
+    }
+    if (columnText(select, 0) != kKindInt) {
+        return fallback;
+    }
+    int64_t value = sqlite3_column_int64(select, 1);
+    if (value < INT_MIN || value > INT_MAX) {
+        Log::warning("settings store " + m_file.string() + ": key " + std::string(key) + " holds " +
+                     std::to_string(value) + ", beyond the int range");
+        return fallback;
+    }
+    return static_cast<int>(value);
+}
+
+std::string SettingsStore::getString(std::string_view key, std::string_view fallback) const {
+    sqlite3_stmt* select = m_statements->select;
+    StatementUse use(select);
+    bindText(select, 1, key);
+    int rc = sqlite3_step(select);
+    if (rc == SQLITE_ROW && columnText(select, 0) == kKindText) {
+        return std::string(columnText(select, 1));
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        Log::error(describeFailure("cannot read key " + std::string(key)));
+    }
+    return std::string(fallback);
+}
+
+void SettingsStore::setInt(std::string_view key, int value) {
+    if (!beginWrite()) {
+        return;
+    }
+    sqlite3_stmt* upsert = m_statements->upsert;
+    StatementUse use(upsert);
+    bindText(upsert, 1, key);
+    bindText(upsert, 2, kKindInt);
+    sqlite3_bind_int64(upsert, 3, value);
+    runWrite(upsert, "cannot write key " + std::string(key));
+}
+
+void SettingsStore::setString(std::string_view key, std::string_view value) {
+    if (!beginWrite()) {
+        return;
+    }
+    sqlite3_stmt* upsert = m_statements->upsert;
+    StatementUse use(upsert);
+    bindText(upsert, 1, key);
+    bindText(upsert, 2, kKindText);
+    bindText(upsert, 3, value);
+    runWrite(upsert, "cannot write key " + std::string(key));
+}
+
+void SettingsStore::deleteKey(std::string_view key) {
+    if (!beginWrite()) {
+        return;
+    }
+    sqlite3_stmt* remove = m_statements->remove;
+    StatementUse use(remove);
+    bindText(remove, 1, key);
+    runWrite(remove, "cannot delete key " + std::string(key));
+}
+
+void SettingsStore::deleteAll() {
+    if (!beginWrite()) {
+        return;
+    }
+    StatementUse use(m_statements->removeAll);
+    runWrite(m_statements->removeAll, "cannot delete all keys");
+}
+
+bool SettingsStore::beginWrite() {
+    if (m_inTransaction) {
+        return true;
+    }
+    StatementUse use(m_statements->begin);
+    if (sqlite3_step(m_statements->begin) != SQLITE_DONE) {
+        Log::error(describeFailure("cannot start a write"));
+        return false;
+    }
+    m_inTransaction = true;
+    return true;
+}
+
+void SettingsStore::runWrite(sqlite3_stmt* statement, const std::string& what) {
+    if (sqlite3_step(statement) == SQLITE_DONE) {
+        return;
+    }
+    Log::error(describeFailure(what));
+    // Some failures (a full disk, an I/O error) roll the whole transaction back.
+    if (sqlite3_get_autocommit(m_db) != 0) {
+        m_inTransaction = false;
+        Log::error("settings store " + m_file.string() +
+                   ": the writes since the last save were lost");
+    }
+}
+
+Status SettingsStore::save() {
+    if (!m_inTransaction) {
+        return Status::success();
+    }
+    StatementUse use(m_statements->commit);
+    if (sqlite3_step(m_statements->commit) == SQLITE_DONE) {
+        m_inTransaction = false;
+        return Status::success();
+    }
+    std::string message = describeFailure("cannot save");
+    if (sqlite3_get_autocommit(m_db) != 0) {
+        // The transaction is gone with its writes; later writes start a new one.
+        m_inTransaction = false;
+        message += " (the writes since the last save were lost)";
+    }
+    // Otherwise the transaction stays open and the next save tries again.
+    Log::error(message);
+    return Error{message};
+}
+
+Status SettingsStore::checkIntegrity() const {
+    return runCheck("PRAGMA integrity_check");
+}
+
+Status SettingsStore::runCheck(const char* pragma) const {
+    Result<std::string> check = queryTexts(m_db, pragma);
+    if (check && *check == "ok") {
+        return Status::success();
+    }
+    if (check) {
+        return Error{"settings store " + m_file.string() + ": the file is damaged: " + *check};
+    }
+    // SQLite reports some damage by failing the check itself rather than by listing it.
+    if ((sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_CORRUPT) {
+        return Error{describeFailure("the file is damaged")};
+    }
+    return Error{describeFailure("cannot check the file")};
+}
+
+}  // namespace engine

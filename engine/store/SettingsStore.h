@@ -1,0 +1,72 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/runtime/Result.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+/// Persistent integers and texts by key, kept in one SQLite file.
+///
+/// Writes are gathered in one open transaction that save() commits, so a frame's writes cost
+/// one commit. Committed data survives a crash of the process; writes after the last save()
+/// may be lost, but the file is never left damaged. Reads see the unsaved writes.
+/// Failures after open() (a full disk, a lost file) log one error line and read as fallbacks.
+class SettingsStore {
+public:
+    /// Opens the store at file, creating missing folders and the file itself. Fails when the file
+    /// is not a database, belongs to another program, or cannot be created.
+    static Result<std::unique_ptr<SettingsStore>> open(const std::filesystem::path& file);
+    /// Saves what is pending and closes the file.
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    /// Whether key holds a value of either kind.
+    bool hasKey(std::string_view key) const;
+    /// The integer under key; fallback when the key is absent or holds a text.
+    int getInt(std::string_view key, int fallback = 0) const;
+    /// The text under key; fallback when the key is absent or holds an integer.
+    std::string getString(std::string_view key, std::string_view fallback = "") const;
+    /// Stores an integer under key, replacing a value of either kind.
+    void setInt(std::string_view key, int value);
+    /// Stores a text under key, replacing a value of either kind.
+    void setString(std::string_view key, std::string_view value);
+    /// Removes key; nothing happens when it is absent.
+    void deleteKey(std::string_view key);
+    /// Removes every key.
+    void deleteAll();
+    /// Makes every write so far durable; called at the end of each frame and at quit.
+    Status save();
+
+    /// Runs SQLite's full integrity check on the file; the store stays usable.
+    Status checkIntegrity() const;
+    /// The file this store lives in.
+    const std::filesystem::path& file() const { return m_file; }
+
+private:
+    struct Statements;
+
+    SettingsStore(std::filesystem::path file, sqlite3* db);
+    Status prepare();
+    Status checkSchema();
+    Status createSchema();
+    Status exec(const char* sql);
+    std::string describeFailure(std::string_view what) const;
+    Status runCheck(const char* pragma) const;
+    bool beginWrite();
+    void runWrite(sqlite3_stmt* statement, const std::string& what);
+
+    std::filesystem::path m_file;
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<Statements> m_statements;
+    bool m_inTransaction = false;
+};
+
+}  // namespace engine
