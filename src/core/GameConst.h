@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+/// Static game state shared by the pages: board input lock, login, tile skin and sprite names.
+class GameConst {
+public:
+    GameConst() = delete;
+
+    /// Input lock of the board: while set, the game page ignores swipes.
+    static inline bool Passed = false;
+    /// The channel login has succeeded.
+    static inline bool IsLogin = false;
+    /// Current tile skin; also the name of that skin's sprite folder.
+    static inline std::string SkinName = "def";
+    /// The one handler run after the skin changes; assigned by its owner, never accumulated.
+    static inline std::function<void()> UpdateSkinEvent;
+
+    /// Skin-relative sprite name of a tile value, e.g. "def/64".
+    static std::string GetSpriteIcon(int value);
+    /// Switches the skin and runs the skin handler once, if one is installed.
+    static void UpdateSkin(std::string name);
+};
