@@ -38,4 +38,15 @@ private:
     std::string m_name;
 };
 
+/// The kind an asset class stands for: T::kKind where the class names one, else Any (the
+/// base class, or a class whose objects the loaders can only tell apart by their type).
+template <class T>
+constexpr AssetKind assetKindOf() {
+    if constexpr (requires { T::kKind; }) {
+        return T::kKind;
+    } else {
+        return AssetKind::Any;
+    }
+}
+
 }  // namespace engine

@@ -5,7 +5,8 @@
 namespace engine {
 
 /// A pointer press or release, delivered to every active component's onGuiEvent.
-/// Positions are in window pixels with the origin at the top left and y growing downward.
+/// Positions are in render pixels (the window's pixels when the picture fills it) with the
+/// origin at the top left and y growing downward.
 struct GuiEvent {
     enum class Type { PointerDown, PointerUp };
     Type type = Type::PointerDown;

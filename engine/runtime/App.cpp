@@ -5,11 +5,13 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/assets/AssetComponents.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Assert.h"
 #include "engine/runtime/Window.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/UiComponents.h"
 
 namespace engine {
 
@@ -42,7 +44,10 @@ App::App(AppOptions options)
             }
         }
     }
+    registerAssetComponents(m_componentTypes);
+    registerUiComponents(m_componentTypes);
     m_scene = std::make_unique<Scene>(*this, "Main");
+    addUiStages(*this);
 }
 
 App::~App() {
@@ -75,6 +80,24 @@ void App::openSettings() {
 }
 
 void App::loadScene(std::string name, const std::function<void(Scene&)>& build) {
+    if (m_inFrame) {
+        // Replacing the scene now would free it under the pass that is walking it.
+        m_pendingSceneLoad = SceneLoad{std::move(name), build};
+        return;
+    }
+    replaceScene(std::move(name), build);
+}
+
+void App::runPendingSceneLoads() {
+    // A build or a hook may ask for yet another scene; that one follows at once.
+    while (m_pendingSceneLoad) {
+        SceneLoad load = std::move(*m_pendingSceneLoad);
+        m_pendingSceneLoad.reset();
+        replaceScene(std::move(load.name), load.build);
+    }
+}
+
+void App::replaceScene(std::string name, const std::function<void(Scene&)>& build) {
     auto next = std::make_unique<Scene>(*this, std::move(name));
     m_scene->moveKeptRootsTo(*next);
     std::unique_ptr<Scene> previous = std::exchange(m_scene, std::move(next));
@@ -113,6 +136,7 @@ void App::runFixedSteps() {
 }
 
 void App::frame(double seconds) {
+    m_inFrame = true;
     advanceClocks(seconds);
     for (auto& stage : m_stages) {
         stage->beginFrame(*this);
@@ -124,6 +148,7 @@ void App::frame(double seconds) {
         stage->lateUpdate(*this);
     }
     m_scene->destroyPending();
+    runPendingSceneLoads();
     for (auto& stage : m_stages) {
         stage->draw(*this);
     }
@@ -131,6 +156,9 @@ void App::frame(double seconds) {
         m_window->presentBlank();
     }
     m_settings->save();
+    m_inFrame = false;
+    // Asked for while drawing: the scene is no longer being walked.
+    runPendingSceneLoads();
 }
 
 void App::step(double seconds) { frame(seconds); }
@@ -166,6 +194,7 @@ void App::run(uint64_t maxFrames, double maxSeconds) {
     auto last = SteadyClock::now();
     uint64_t frames = 0;
     double elapsed = 0;
+    const double startRealTime = m_clock.realTime;
     while (!m_quitRequested) {
         const auto frameStart = SteadyClock::now();
         const double seconds = std::chrono::duration<double>(frameStart - last).count();
@@ -177,8 +206,11 @@ void App::run(uint64_t maxFrames, double maxSeconds) {
         // A headless run without a wall clock advances by whole frames of the target rate.
         frame(m_options.headless ? 1.0 / std::max(m_targetFrameRate, 1) : seconds);
         frames += 1;
-        elapsed = m_options.headless ? m_clock.realTime : elapsed + seconds;
-        if ((maxFrames > 0 && frames >= maxFrames) || (maxSeconds > 0 && elapsed >= maxSeconds)) {
+        // Counted from the start of this run; the tolerance keeps sums of frame lengths that
+        // land a hair under the limit from running one frame too many.
+        elapsed = m_options.headless ? m_clock.realTime - startRealTime : elapsed + seconds;
+        if ((maxFrames > 0 && frames >= maxFrames) ||
+            (maxSeconds > 0 && elapsed + 1e-9 >= maxSeconds)) {
             break;
         }
         if (!m_options.headless && m_targetFrameRate > 0) {

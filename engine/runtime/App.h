@@ -61,7 +61,8 @@ public:
     // ---- scene ----------------------------------------------------------------------------
     Scene& scene() { return *m_scene; }
     /// Replaces the scene: objects kept across scenes move over, the rest is destroyed, then
-    /// `build` fills the new scene and sceneLoaded fires.
+    /// `build` fills the new scene and sceneLoaded fires. Asked for during a frame, the change
+    /// happens once the frame's updates, tasks and destruction are over, before drawing.
     void loadScene(std::string name, const std::function<void(Scene&)>& build = {});
     /// Fires after each scene load with the new scene.
     Signal<Scene&>& sceneLoaded() { return m_sceneLoaded; }
@@ -116,6 +117,13 @@ private:
     void runFixedSteps();
     void pollSdlEvents();
     void frame(double seconds);
+    void replaceScene(std::string name, const std::function<void(Scene&)>& build);
+    void runPendingSceneLoads();
+
+    struct SceneLoad {
+        std::string name;
+        std::function<void(Scene&)> build;
+    };
 
     AppOptions m_options;
     Clock m_clock;
@@ -132,6 +140,9 @@ private:
     int m_targetFrameRate = 60;
     bool m_quitRequested = false;
     bool m_sdlStarted = false;
+    /// Set while a frame runs: the scene must not be replaced under its passes.
+    bool m_inFrame = false;
+    std::optional<SceneLoad> m_pendingSceneLoad;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "engine/runtime/Clock.h"
@@ -26,6 +27,19 @@ struct TaskWait {
 struct TaskState {
     bool done = false;
     bool stopped = false;
+    /// For a sub-task: the state of the task awaiting it, which takes the sub-task with it
+    /// when it is stopped.
+    std::shared_ptr<const TaskState> parent;
+
+    /// Stopped itself or through a task that awaits it.
+    bool stoppedInChain() const {
+        for (const TaskState* state = this; state != nullptr; state = state->parent.get()) {
+            if (state->stopped) {
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 /// A resumable task advanced once per frame, written as a C++20 coroutine returning
@@ -150,19 +164,37 @@ inline auto nextFixedStep() {
     });
 }
 
+/// What may be handed to a wait inside a co_await expression: a named variable, or a temporary
+/// without a destructor (a lambda capturing only `this`, references or plain numbers).
+/// GCC 12 destroys a temporary that has a destructor twice when it is made inside a co_await
+/// expression, which frees a captured shared_ptr or string under the task; bind such a value
+/// to a local variable and pass that.
+template <class T>
+concept SafeInCoAwait =
+    std::is_lvalue_reference_v<T> || std::is_trivially_destructible_v<std::remove_cvref_t<T>>;
+
 /// Resumes on the first frame on which `predicate` holds (tested from the next frame on).
-inline auto until(std::function<bool()> predicate) {
-    return wait_detail::makeWait([predicate = std::move(predicate)](TaskWait& wait, const Clock&) {
+template <class Predicate>
+requires SafeInCoAwait<Predicate> && std::is_invocable_r_v<bool, Predicate&>
+auto until(Predicate&& predicate) {
+    std::function<bool()> held(std::forward<Predicate>(predicate));
+    return wait_detail::makeWait([held = std::move(held)](TaskWait& wait, const Clock& clock) {
         wait.kind = TaskWait::Kind::Predicate;
-        wait.predicate = predicate;
+        // The frame it starts waiting on, so that it is first tested on a later one.
+        wait.frame = clock.frameCount;
+        wait.predicate = held;
     });
 }
 
 /// Resumes once an operation (anything with isDone()) has finished. The operation must live
-/// until then; hold it by shared_ptr.
-template <class Operation>
-auto untilDone(std::shared_ptr<Operation> operation) {
-    return until([operation = std::move(operation)] { return operation->isDone(); });
+/// until then; pass the shared_ptr that holds it as a named variable.
+template <class Pointer>
+requires SafeInCoAwait<Pointer>
+auto untilDone(Pointer&& operation) {
+    using Operation = typename std::remove_cvref_t<Pointer>::element_type;
+    std::shared_ptr<Operation> held = operation;
+    auto isDone = [held = std::move(held)] { return held->isDone(); };
+    return until(isDone);
 }
 
 }  // namespace engine

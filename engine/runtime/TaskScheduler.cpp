@@ -24,6 +24,7 @@ bool FrameTask::Awaiter::await_suspend(Handle parent) {
     ENGINE_ASSERT(scheduler != nullptr, "a sub-task needs a running parent task");
     const Weak<Component> host = scheduler->m_currentHost;
     scheduler->bind(child, host);
+    child.promise().state->parent = parent.promise().state;
     std::shared_ptr<const TaskState> childState = child.promise().state;
     const Weak<Component> previousHost = scheduler->m_currentHost;
     child.resume();
@@ -89,7 +90,7 @@ bool TaskScheduler::isDue(const TaskWait& wait) const {
         case TaskWait::Kind::FixedStep:
             return m_clock.fixedStepCount >= wait.fixedStep;
         case TaskWait::Kind::Predicate:
-            return !wait.predicate || wait.predicate();
+            return m_clock.frameCount > wait.frame && (!wait.predicate || wait.predicate());
         case TaskWait::Kind::Task:
             return !wait.task || wait.task->done || wait.task->stopped;
     }
@@ -100,7 +101,7 @@ void TaskScheduler::resumeDue() {
     // Tasks started during this pass are resumed from the next frame on.
     const size_t count = m_entries.size();
     for (size_t i = 0; i < count; ++i) {
-        if (m_entries[i].state->stopped || !m_entries[i].host ||
+        if (m_entries[i].state->stoppedInChain() || !m_entries[i].host ||
             !m_entries[i].host->isActiveAndEnabled()) {
             continue;
         }
@@ -119,9 +120,12 @@ void TaskScheduler::resumeDue() {
 
 void TaskScheduler::sweep() {
     std::erase_if(m_entries, [](Entry& entry) {
-        const bool finished = entry.handle.done() || entry.state->stopped || !entry.host;
+        const bool finished = entry.handle.done() || entry.state->stoppedInChain() || !entry.host;
         if (finished && !entry.running) {
+            // Whatever ends a task that has not run to its end counts as stopping it, so that
+            // its handle and the tasks awaiting it see it as over.
             entry.state->done = entry.state->done || entry.handle.done();
+            entry.state->stopped = entry.state->stopped || !entry.state->done;
             entry.handle.destroy();
             return true;
         }
@@ -139,7 +143,7 @@ void TaskScheduler::clear() {
 size_t TaskScheduler::runningCount() const {
     size_t count = 0;
     for (const Entry& entry : m_entries) {
-        count += entry.state->stopped || entry.handle.done() ? 0 : 1;
+        count += entry.state->stoppedInChain() || entry.handle.done() ? 0 : 1;
     }
     return count;
 }

@@ -30,7 +30,7 @@ void Component::setEnabled(bool enabled) {
     }
     m_enabled = enabled;
     if (m_owner != nullptr && m_owner->scene() != nullptr) {
-        m_owner->refreshLiveness(false);
+        m_owner->refreshComponent(*this);
     }
 }
 

@@ -29,6 +29,8 @@ public:
 
     /// The object this component is attached to.
     SceneObject& sceneObject() const { return *m_owner; }
+    /// Whether the component has been added to an object yet.
+    bool attached() const { return m_owner != nullptr; }
     /// The application that runs the scene this component lives in.
     App& app() const;
 

@@ -19,7 +19,7 @@ SceneObject& Scene::addRoot(std::unique_ptr<SceneObject> root) {
     SceneObject& added = *root;
     m_roots.push_back(std::move(root));
     added.attachToScene(this);
-    added.refreshLiveness(false);
+    added.refreshLiveness();
     return added;
 }
 
@@ -148,6 +148,8 @@ void Scene::moveKeptRootsTo(Scene& next) {
         }
     }
     std::erase(m_roots, nullptr);
+    // What a kept tree marked for destruction this frame is destroyed in the new scene.
+    next.m_hasPendingDestroy = next.m_hasPendingDestroy || m_hasPendingDestroy;
     // Their components keep their place in the update order.
     for (Weak<Component>& handle : m_components) {
         if (handle && handle->sceneObject().scene() == &next) {

@@ -33,46 +33,58 @@ void SceneObject::setActive(bool active) {
     }
     m_activeSelf = active;
     if (m_scene != nullptr) {
-        refreshLiveness(!active);
+        refreshLiveness();
     }
 }
 
-void SceneObject::refreshLiveness(bool deactivating) {
+void SceneObject::refreshLiveness() {
+    // Handles, not indices: a hook may add or remove components and children. Those added
+    // during the pass have been brought up to date by addComponent or addChild already.
     const Weak<SceneObject> self(this);
-    for (size_t i = 0; i < m_components.size() && self; ++i) {
-        Component& component = *m_components[i];
-        const Weak<Component> handle(&component);
-        const bool inActiveTree = m_scene != nullptr && activeInHierarchy();
-        if (inActiveTree && !component.m_awoken && !component.m_destroyed) {
-            component.m_awoken = true;
-            m_scene->registerComponent(component);
-            component.awake();
-            if (!handle || !self) {
-                return;
-            }
-        }
-        const bool shouldLive = m_scene != nullptr && activeInHierarchy() && component.m_enabled &&
-                                !component.m_destroyed;
-        if (shouldLive == component.m_live) {
-            continue;
-        }
-        component.m_live = shouldLive;
-        if (shouldLive) {
-            component.onEnable();
-        } else {
-            if (deactivating || !activeInHierarchy()) {
-                component.stopAllTasks();
-            }
-            component.onDisable();
-        }
+    for (const Weak<Component>& component : componentHandles()) {
         if (!self) {
             return;
         }
+        if (component) {
+            refreshComponent(*component);
+        }
     }
     for (const Weak<SceneObject>& child : childHandles()) {
-        if (child && self) {
-            child->refreshLiveness(deactivating);
+        if (!self) {
+            return;
         }
+        if (child) {
+            child->refreshLiveness();
+        }
+    }
+}
+
+void SceneObject::refreshComponent(Component& component) {
+    const Weak<Component> handle(&component);
+    if (m_scene != nullptr && activeInHierarchy() && !component.m_awoken &&
+        !component.m_destroyed) {
+        component.m_awoken = true;
+        m_scene->registerComponent(component);
+        component.awake();
+        if (!handle) {
+            return;
+        }
+    }
+    const bool inActiveTree = m_scene != nullptr && activeInHierarchy();
+    const bool shouldLive = inActiveTree && component.m_enabled && !component.m_destroyed;
+    // Leaving the active tree ends a component's tasks, also a disabled one's, whose tasks
+    // were only paused.
+    if (!inActiveTree) {
+        component.stopAllTasks();
+    }
+    if (shouldLive == component.m_live) {
+        return;
+    }
+    component.m_live = shouldLive;
+    if (shouldLive) {
+        component.onEnable();
+    } else {
+        component.onDisable();
     }
 }
 
@@ -80,6 +92,15 @@ void SceneObject::refreshLiveness(bool deactivating) {
 
 SceneObject* SceneObject::child(size_t index) const {
     return index < m_children.size() ? m_children[index].get() : nullptr;
+}
+
+std::vector<Weak<Component>> SceneObject::componentHandles() const {
+    std::vector<Weak<Component>> handles;
+    handles.reserve(m_components.size());
+    for (const auto& component : m_components) {
+        handles.emplace_back(component.get());
+    }
+    return handles;
 }
 
 std::vector<Weak<SceneObject>> SceneObject::childHandles() const {
@@ -101,7 +122,7 @@ SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
     m_children.push_back(std::move(child));
     added.attachToScene(m_scene);
     if (m_scene != nullptr) {
-        added.refreshLiveness(false);
+        added.refreshLiveness();
     }
     return added;
 }
@@ -220,8 +241,10 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
     Component& added = *component;
     added.m_owner = this;
     m_components.push_back(std::move(component));
+    // Only the new component changes state; the others are left as they are, so that one
+    // added from another's awake does not enable that other before its awake has returned.
     if (m_scene != nullptr) {
-        refreshLiveness(false);
+        refreshComponent(added);
     }
     return added;
 }

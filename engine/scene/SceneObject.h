@@ -153,10 +153,13 @@ private:
     void remapClone(SceneObject& copy, const CloneMap& map) const;
     void attachToScene(Scene* scene);
     /// Brings every component's lifecycle state in line with the tree's activation.
-    void refreshLiveness(bool deactivating);
+    void refreshLiveness();
+    /// Brings one component's lifecycle state in line with its object and enabled flag.
+    void refreshComponent(Component& component);
     void teardown();
     std::unique_ptr<SceneObject> releaseFromOwner();
     std::vector<Weak<SceneObject>> childHandles() const;
+    std::vector<Weak<Component>> componentHandles() const;
 
     std::string m_name;
     bool m_activeSelf = true;

@@ -1,14 +1,32 @@
 #pragma once
 
+#include <any>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Vectors.h"
 #include "engine/scene/Weak.h"
+#include "resources/eLoadedNotify.h"
+#include "ui/FuncInfo.h"
+#include "ui/UIBase.h"
 
 class ResourceLoadManager;
 class AssetManager;
 class MusicManager;
 
-/// The page manager. Its service slots are how every part of the game reaches the managers
-/// that the start-up object carries; they are filled once at start-up and never cleared.
+namespace engine {
+class Camera;
+class EventDispatcher;
+}  // namespace engine
+
+/// The page manager: owns the UI root, registers pages under it, opens and closes them,
+/// knows the page on top, and delivers calls to pages by method name once they have loaded.
+/// Its service slots are how every part of the game reaches the managers that the start-up
+/// object carries; they are filled once at start-up and never cleared.
 class UIManager {
 public:
     // ---- service slots --------------------------------------------------------------------
@@ -22,4 +40,121 @@ public:
     static inline engine::Weak<engine::SceneObject> Pool;
     /// The parent of positional sound sources ("VoiceRoot").
     static inline engine::Weak<engine::SceneObject> voiceRoot;
+
+    // ---- pages ----------------------------------------------------------------------------
+    /// The UI root, once its template has loaded.
+    static inline engine::Weak<engine::SceneObject> _mUIRoot;
+    /// Registered pages by class name.
+    static inline std::map<std::string, engine::Weak<UIBase>, std::less<>> _mdicUIUnderRoot;
+    /// Open pages in the order they were opened; the last is on top.
+    static inline std::vector<engine::Weak<UIBase>> _SuperpositionUIList;
+    /// The camera every page canvas is bound to.
+    static inline engine::Weak<engine::Camera> mUICamera;
+    /// The design resolution.
+    static inline engine::Vec2 mReferenceResolution{1280, 720};
+    /// The page on top.
+    static inline engine::Weak<UIBase> mCurOpenUI;
+    /// The input event dispatcher of the UI root.
+    static inline engine::Weak<engine::EventDispatcher> eventSystem;
+    /// Calls waiting per page, in the order they were asked for.
+    static inline std::map<const UIBase*, std::vector<FuncInfo>> _mdicUIFuncCache;
+    /// Every page holder made by addUIToRoot, in creation order.
+    static inline std::vector<engine::Weak<engine::SceneObject>> mUIList;
+
+    UIManager() = default;
+
+    /// Stores the design resolution and builds the UI root.
+    static void init(engine::Vec2 Resolution);
+
+    /// Registers a page of class T and starts loading its template from `spath`.
+    template <class T>
+    static void addUIToRoot(const std::string& spath) {
+        if (_getUIUnderRoot<T>() != nullptr) {
+            return;
+        }
+        engine::SceneObject* holder = makeHolder(pageName<T>());
+        if (holder == nullptr) {
+            return;
+        }
+        T& page = holder->addComponent<T>();
+        registerHolder(*holder, page, spath);
+    }
+
+    /// Shows the registered page of class T.
+    template <class T>
+    static void openUI() {
+        openPage(findPage(pageName<T>()));
+    }
+
+    /// Hides the registered page of class T.
+    template <class T>
+    static void closeUIInRoot() {
+        closePage(_getUIUnderRoot<T>(), pageName<T>());
+    }
+
+    /// Calls the method `funname` of the page now, or once its visual has loaded.
+    template <class T>
+    static void setUIDoFunc(const std::string& funname) {
+        setUIDoFunc<T>(funname, std::any());
+    }
+    template <class T>
+    static void setUIDoFunc(const std::string& funcName, std::any param) {
+        sendCall(_getUIUnderRoot<T>(), pageName<T>(), funcName, std::move(param));
+    }
+
+    /// A page of class T is registered and its holder is active in the scene.
+    template <class T>
+    static bool checkTargetUIActive() {
+        UIBase* page = findPage(pageName<T>());
+        return page != nullptr && page->sceneObject().activeInHierarchy();
+    }
+
+    /// Builds an unregistered page and starts loading its template; the page comes back at
+    /// once, before its visual exists.
+    template <class T>
+    static T* createUI(const std::string& path) {
+        engine::SceneObject* holder = makeLooseHolder(path);
+        if (holder == nullptr) {
+            return nullptr;
+        }
+        T& page = holder->addComponent<T>();
+        requestLooseVisual(page, path);
+        return &page;
+    }
+
+    /// Releases and destroys a registered page.
+    static void removeUIFromUIRoot(const std::string& uiname);
+
+    /// The page registered under the name of T, if it is a T.
+    template <class T>
+    static T* _getUIUnderRoot() {
+        return dynamic_cast<T*>(findPage(pageName<T>()));
+    }
+    static void _registUI(const std::string& uiname, UIBase& uiobj);
+    static void _DoCacheFunc(UIBase& ui);
+    static void _OnLoadedUIAddToRoot(std::any o, eLoadedNotify loadedNotify);
+    static void _OnLoadedUI(std::any o, eLoadedNotify loadedNotify);
+
+    /// The simple class name of a page class ("Page_Game").
+    template <class T>
+    static std::string pageName() {
+        return simpleTypeName(typeid(T).name());
+    }
+
+    /// Forgets every page and the root, for a fresh App (the service slots stay as they are).
+    static void resetPages();
+
+private:
+    static std::string simpleTypeName(const char* mangled);
+    static UIBase* findPage(std::string_view name);
+    static engine::SceneObject* makeHolder(const std::string& name);
+    static engine::SceneObject* makeLooseHolder(const std::string& path);
+    static void registerHolder(engine::SceneObject& holder, UIBase& page, const std::string& spath);
+    static void requestLooseVisual(UIBase& page, const std::string& path);
+    static void openPage(UIBase* page);
+    static void closePage(UIBase* page, const std::string& name);
+    static void sendCall(UIBase* page, const std::string& name, const std::string& funcName,
+                         std::any param);
+    static void invoke(UIBase& page, const FuncInfo& call);
+    static void onRootLoaded(std::any o, eLoadedNotify loadedNotify);
 };

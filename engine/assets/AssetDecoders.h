@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+#include "engine/assets/TemplateLoader.h"
+#include "engine/runtime/Result.h"
+
+namespace engine {
+
+class ComponentRegistry;
+
+/// What decoding a template needs: the component types and the images it may name.
+struct DecodeContext {
+    const ComponentRegistry* components = nullptr;
+    SpriteLookup sprites;
+};
+
+/// Turns an audio file's bytes into an audio clip asset.
+using AudioDecoder =
+    std::function<Result<std::shared_ptr<Asset>>(std::string name, std::vector<uint8_t> bytes)>;
+
+/// Turns a file's bytes into an asset, chosen by the file's extension and the asked kind:
+///   .json  object template (or, asked for a manifest, the bundle manifest)
+///   .mat   material            .bytes .txt  raw bytes
+///   .png   sprite or texture   .wav .ogg    audio clip, through the registered audio decoder
+class AssetDecoders {
+public:
+    /// Sets the decoder for .wav and .ogg files; the audio layer registers it at start.
+    static void setAudioDecoder(AudioDecoder decoder);
+    static bool hasAudioDecoder();
+
+    /// Whether a file with this extension (".png") can become an asset of `kind`.
+    static bool canProduce(std::string_view extension, AssetKind kind);
+    /// Decodes one file; an error says what is wrong and names the asset.
+    static Result<std::shared_ptr<Asset>> decode(const std::string& name,
+                                                 std::string_view extension,
+                                                 std::vector<uint8_t> bytes, AssetKind kind,
+                                                 const DecodeContext& context);
+};
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/assets/Asset.h"
+#include "engine/runtime/Result.h"
+
+namespace engine {
+
+/// An asynchronous asset load. It completes on a later frame than the one it started on, the
+/// first time it is polled with isDone() there; whoever waits polls it once per frame.
+class AssetRequest {
+public:
+    using Job = std::function<Result<std::shared_ptr<Asset>>()>;
+
+    /// A request that runs `job` when it completes.
+    static std::shared_ptr<AssetRequest> start(Job job);
+
+    /// Whether the load has ended; completes it when polled on a later frame.
+    bool isDone();
+    /// The loaded asset once done, or nullptr (not done, or failed).
+    const std::shared_ptr<Asset>& asset() const { return m_asset; }
+    /// Why the load failed, or the empty text.
+    const std::string& error() const { return m_error; }
+
+    explicit AssetRequest(Job job, uint64_t startFrame);
+
+private:
+    static uint64_t currentFrame();
+
+    Job m_job;
+    uint64_t m_startFrame;
+    bool m_done = false;
+    std::shared_ptr<Asset> m_asset;
+    std::string m_error;
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/assets/Asset.h"
+#include "engine/assets/AssetRequest.h"
+
+namespace engine {
+
+class ComponentRegistry;
+
+/// The resources shipped inside the program's Resources/ folder, found by their path without
+/// extension ("UnAssetBundle/UIRoot") and by kind; see AssetDecoders for the file kinds.
+class BuiltinResources {
+public:
+    /// `components` decodes templates; it must outlive the loads (the App owns it).
+    BuiltinResources(std::filesystem::path root, const ComponentRegistry* components);
+
+    const std::filesystem::path& root() const { return m_root; }
+    /// The file for `path` that can be an asset of `kind`, or nothing. Paths that would
+    /// leave the Resources folder find nothing.
+    std::optional<std::filesystem::path> find(std::string_view path, AssetKind kind) const;
+    /// Starts loading; the request completes on a later frame. A missing resource fails
+    /// quietly; a damaged one fails with an error line in the engine log.
+    std::shared_ptr<AssetRequest> loadAsync(std::string path, AssetKind kind) const;
+
+private:
+    Result<std::shared_ptr<Asset>> load(const std::string& path, AssetKind kind) const;
+
+    std::filesystem::path m_root;
+    const ComponentRegistry* m_components;
+};
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+#include "engine/assets/AssetRequest.h"
+#include "engine/assets/Sprite.h"
+#include "engine/runtime/Result.h"
+
+struct zip;
+
+namespace engine {
+
+class Bundle;
+class ComponentRegistry;
+
+/// What loading a template from a bundle needs besides the bundle itself.
+struct BundleLoadContext {
+    /// The component types templates may name; nullptr allows none.
+    const ComponentRegistry* components = nullptr;
+    /// Bundles whose images the bundle's templates may name, searched after the bundle itself.
+    std::vector<std::shared_ptr<Bundle>> dependencies;
+};
+
+/// A bundle: a zip archive whose entries are assets, named by the entry name without its
+/// extension ("64@obj.json" is the asset "64@obj"). Assets are decoded when loaded and stay
+/// alive with whoever holds them, also after the bundle is unloaded.
+class Bundle : public std::enable_shared_from_this<Bundle> {
+public:
+    /// Opens an archive from a file; a damaged or non-zip file is an error naming the bundle.
+    static Result<std::shared_ptr<Bundle>> open(std::string name,
+                                                const std::filesystem::path& file);
+    /// Opens an archive held in memory.
+    static Result<std::shared_ptr<Bundle>> fromBytes(std::string name, std::vector<uint8_t> bytes);
+
+    Bundle(const Bundle&) = delete;
+    Bundle& operator=(const Bundle&) = delete;
+    ~Bundle();
+
+    const std::string& name() const { return m_name; }
+    /// The archive's entry names, in archive order.
+    std::vector<std::string> entryNames() const;
+    /// Whether an asset of that name can be loaded as `kind`.
+    bool contains(std::string_view asset, AssetKind kind = AssetKind::Any) const;
+
+    /// Loads and decodes an asset now. A missing asset is a quiet error; damaged data is an
+    /// error that is also written to the engine log.
+    Result<std::shared_ptr<Asset>> loadAsset(std::string_view asset, AssetKind kind,
+                                             const BundleLoadContext& context);
+    /// Starts loading an asset; the request completes on a later frame.
+    std::shared_ptr<AssetRequest> loadAssetAsync(std::string asset, AssetKind kind,
+                                                 BundleLoadContext context);
+    /// An image of this bundle as a sprite, decoded once and kept; nullptr when missing.
+    std::shared_ptr<const Sprite> sprite(std::string_view asset);
+
+    /// Closes the archive. Assets loaded from it stay alive; later loads fail.
+    void unload();
+    bool isLoaded() const { return m_archive != nullptr; }
+
+private:
+    struct EntryRef {
+        uint64_t index;
+        std::string extension;
+    };
+
+    Bundle(std::string name, std::vector<uint8_t> bytes);
+    Status openArchive();
+    const EntryRef* findEntry(std::string_view asset, AssetKind kind) const;
+    Result<std::vector<uint8_t>> readEntry(uint64_t index) const;
+
+    std::string m_name;
+    std::vector<uint8_t> m_bytes;
+    ::zip* m_archive = nullptr;
+    std::vector<std::string> m_entryNames;
+    std::map<std::string, std::vector<EntryRef>, std::less<>> m_assets;
+    std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> m_sprites;
+};
+
+}  // namespace engine

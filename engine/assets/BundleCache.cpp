@@ -1,0 +1,84 @@
+#include "engine/assets/BundleCache.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "engine/assets/FileBytes.h"
+#include "engine/assets/Sha256.h"
+
+namespace engine {
+
+std::string BundleCache::normalisedHash(std::string_view hash) {
+    std::string lower(hash);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+BundleCache::BundleCache(const std::filesystem::path& cacheFolder) {
+    // Appended rather than concatenated: GCC 12 warns falsely on "v" + text at -O2.
+    std::string layout = "v";
+    layout += std::to_string(kLayoutVersion);
+    m_folder = cacheFolder / "bundles" / layout;
+}
+
+std::filesystem::path BundleCache::urlFolder(std::string_view url) const {
+    return m_folder / Sha256::hex(url);
+}
+
+std::filesystem::path BundleCache::versionFile(std::string_view url, std::string_view hash) const {
+    return urlFolder(url) / (Sha256::hex(normalisedHash(hash)) + ".bundle");
+}
+
+std::optional<std::filesystem::path> BundleCache::find(std::string_view url,
+                                                       std::string_view hash) const {
+    if (!Sha256::isDigest(hash)) {
+        return std::nullopt;
+    }
+    const std::filesystem::path file = versionFile(url, hash);
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(file, failure)) {
+        return std::nullopt;
+    }
+    // A copy damaged on disk is treated as absent, so it is fetched again.
+    auto actual = Sha256::hexOfFile(file);
+    if (!actual || *actual != normalisedHash(hash)) {
+        std::filesystem::remove(file, failure);
+        return std::nullopt;
+    }
+    return file;
+}
+
+Result<std::filesystem::path> BundleCache::store(std::string_view url, std::string_view hash,
+                                                 const std::vector<uint8_t>& bytes) {
+    if (!Sha256::isDigest(hash)) {
+        return Error{"the expected content hash \"" + std::string(hash) +
+                     "\" is not a SHA-256 digest"};
+    }
+    const std::string actual = Sha256::hex(bytes);
+    if (actual != normalisedHash(hash)) {
+        return Error{"content hash mismatch for " + std::string(url) + ": expected " +
+                     normalisedHash(hash) + ", got " + actual};
+    }
+    const std::filesystem::path folder = urlFolder(url);
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure) {
+        return Error{"cannot create the bundle cache folder " + folder.string() + ": " +
+                     failure.message()};
+    }
+    const std::filesystem::path file = versionFile(url, hash);
+    if (auto written = FileBytes::writeAtomically(file, bytes); !written) {
+        return Error{written.error()};
+    }
+    // Only the newest version of a URL is worth keeping.
+    for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
+        if (entry.path() != file) {
+            std::filesystem::remove(entry.path(), failure);
+        }
+    }
+    return file;
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/runtime/Result.h"
+
+namespace engine {
+
+/// Downloaded bundles kept on disk, one version per URL, below `<cache folder>/bundles`.
+/// A version is the bundle's content hash (SHA-256 hex): a stored copy is used only while its
+/// version is asked for and its contents still hash to it. File names are digests of the URL
+/// and the version, so no name from a manifest or an archive ever becomes part of a path.
+class BundleCache {
+public:
+    /// Bumped when the layout changes; older layouts are ignored.
+    static constexpr int kLayoutVersion = 1;
+
+    /// `cacheFolder` is the user's cache folder; the cache keeps to its "bundles" folder.
+    explicit BundleCache(const std::filesystem::path& cacheFolder);
+
+    const std::filesystem::path& folder() const { return m_folder; }
+    /// The stored copy of `url` at version `hash`, when present and intact.
+    std::optional<std::filesystem::path> find(std::string_view url, std::string_view hash) const;
+    /// Checks that `bytes` hash to `hash` and stores them as that version of `url`, replacing
+    /// other versions. A mismatch stores nothing and says so.
+    Result<std::filesystem::path> store(std::string_view url, std::string_view hash,
+                                        const std::vector<uint8_t>& bytes);
+
+    /// A hash as the cache compares it (lower case).
+    static std::string normalisedHash(std::string_view hash);
+
+private:
+    std::filesystem::path urlFolder(std::string_view url) const;
+    std::filesystem::path versionFile(std::string_view url, std::string_view hash) const;
+
+    std::filesystem::path m_folder;
+};
+
+}  // namespace engine

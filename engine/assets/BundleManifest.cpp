@@ -1,0 +1,153 @@
+#include "engine/assets/BundleManifest.h"
+
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Sha256.h"
+
+namespace engine {
+
+BundleManifest::BundleManifest(std::string name) : Asset(std::move(name)) {}
+
+void BundleManifest::add(Entry entry) {
+    for (Entry& existing : m_entries) {
+        if (existing.name == entry.name) {
+            existing = std::move(entry);
+            return;
+        }
+    }
+    m_entries.push_back(std::move(entry));
+}
+
+const BundleManifest::Entry* BundleManifest::find(std::string_view bundle) const {
+    for (const Entry& entry : m_entries) {
+        if (entry.name == bundle) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> BundleManifest::bundleNames() const {
+    std::vector<std::string> names;
+    for (const Entry& entry : m_entries) {
+        names.push_back(entry.name);
+    }
+    return names;
+}
+
+bool BundleManifest::contains(std::string_view bundle) const {
+    return find(bundle) != nullptr;
+}
+
+std::string BundleManifest::hash(std::string_view bundle) const {
+    const Entry* entry = find(bundle);
+    return entry ? entry->hash : std::string();
+}
+
+std::vector<std::string> BundleManifest::dependencies(std::string_view bundle) const {
+    const Entry* entry = find(bundle);
+    return entry ? entry->dependencies : std::vector<std::string>();
+}
+
+std::vector<std::string> BundleManifest::allDependencies(std::string_view bundle) const {
+    std::set<std::string, std::less<>> reached;
+    std::vector<std::string> pending = dependencies(bundle);
+    while (!pending.empty()) {
+        std::string next = std::move(pending.back());
+        pending.pop_back();
+        if (next == bundle || !reached.insert(next).second) {
+            continue;
+        }
+        for (std::string& further : dependencies(next)) {
+            pending.push_back(std::move(further));
+        }
+    }
+    std::vector<std::string> ordered;
+    for (const Entry& entry : m_entries) {
+        if (reached.contains(entry.name)) {
+            ordered.push_back(entry.name);
+        }
+    }
+    return ordered;
+}
+
+std::string BundleManifest::toJson() const {
+    nlohmann::json bundles = nlohmann::json::array();
+    for (const Entry& entry : m_entries) {
+        bundles.push_back(
+            {{"name", entry.name}, {"hash", entry.hash}, {"dependencies", entry.dependencies}});
+    }
+    return nlohmann::json{{"bundles", bundles}}.dump(2);
+}
+
+namespace {
+
+Result<BundleManifest::Entry> parseEntry(const nlohmann::json& json, const std::string& where) {
+    if (!json.is_object()) {
+        return Error{where + ": an object is required"};
+    }
+    BundleManifest::Entry entry;
+    if (!json.contains("name") || !json["name"].is_string() ||
+        json["name"].get<std::string>().empty()) {
+        return Error{where + ".name: a bundle name is required"};
+    }
+    entry.name = json["name"].get<std::string>();
+    if (!json.contains("hash") || !json["hash"].is_string() ||
+        !Sha256::isDigest(json["hash"].get<std::string>())) {
+        return Error{where + ".hash: a SHA-256 digest (64 hexadecimal digits) is required"};
+    }
+    entry.hash = json["hash"].get<std::string>();
+    if (json.contains("dependencies")) {
+        const nlohmann::json& list = json["dependencies"];
+        if (!list.is_array()) {
+            return Error{where + ".dependencies: a list of bundle names is required"};
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i].is_string()) {
+                return Error{where + ".dependencies[" + std::to_string(i) +
+                             "]: a bundle name is required"};
+            }
+            entry.dependencies.push_back(list[i].get<std::string>());
+        }
+    }
+    return entry;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<BundleManifest>> BundleManifest::parse(std::string name,
+                                                              std::string_view jsonText) {
+    const nlohmann::json json = nlohmann::json::parse(jsonText, nullptr, false);
+    if (json.is_discarded()) {
+        return Error{name + ": not valid JSON"};
+    }
+    if (!json.is_object() || !json.contains("bundles") || !json["bundles"].is_array()) {
+        return Error{name + ": bundles: a list of bundles is required"};
+    }
+    auto manifest = std::make_shared<BundleManifest>(name);
+    const nlohmann::json& bundles = json["bundles"];
+    for (size_t i = 0; i < bundles.size(); ++i) {
+        const std::string where = name + ": bundles[" + std::to_string(i) + "]";
+        auto entry = parseEntry(bundles[i], where);
+        if (!entry) {
+            return Error{entry.error()};
+        }
+        if (manifest->contains(entry->name)) {
+            return Error{where + ".name: bundle \"" + entry->name + "\" is listed twice"};
+        }
+        manifest->m_entries.push_back(std::move(entry.value()));
+    }
+    for (size_t i = 0; i < manifest->m_entries.size(); ++i) {
+        for (const std::string& dependency : manifest->m_entries[i].dependencies) {
+            if (!manifest->contains(dependency)) {
+                return Error{name + ": bundles[" + std::to_string(i) + "].dependencies: \"" +
+                             dependency + "\" is not a listed bundle"};
+            }
+        }
+    }
+    return manifest;
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+#include "engine/runtime/Result.h"
+
+namespace engine {
+
+/// What a set of bundles holds: per bundle its content hash (SHA-256 of the archive) and the
+/// bundles it depends on. Stored as the asset "AssetBundleManifest" of the manifest bundle:
+/// {"bundles": [{"name": "gameui", "hash": "<64 hex digits>", "dependencies": ["common"]}]}.
+/// The list order is the manifest order that dependency lists follow.
+class BundleManifest : public Asset {
+public:
+    static constexpr AssetKind kKind = AssetKind::Manifest;
+    /// The asset name of the manifest inside its bundle.
+    static constexpr std::string_view kAssetName = "AssetBundleManifest";
+
+    struct Entry {
+        std::string name;
+        std::string hash;
+        std::vector<std::string> dependencies;
+    };
+
+    explicit BundleManifest(std::string name = std::string(kAssetName));
+
+    AssetKind kind() const override { return kKind; }
+
+    /// Adds a bundle at the end of the manifest order; a name already listed is replaced.
+    void add(Entry entry);
+    /// Every bundle name, in manifest order.
+    std::vector<std::string> bundleNames() const;
+    bool contains(std::string_view bundle) const;
+    /// The bundle's content hash, or the empty text for an unlisted bundle.
+    std::string hash(std::string_view bundle) const;
+    /// The bundles `bundle` names itself, in its own order.
+    std::vector<std::string> dependencies(std::string_view bundle) const;
+    /// Every bundle `bundle` depends on directly or through others, in manifest order, without
+    /// `bundle` itself; a cycle does not loop.
+    std::vector<std::string> allDependencies(std::string_view bundle) const;
+
+    /// The JSON form.
+    std::string toJson() const;
+    /// Reads the JSON form; every error names the manifest and the JSON path.
+    static Result<std::shared_ptr<BundleManifest>> parse(std::string name,
+                                                         std::string_view jsonText);
+
+private:
+    const Entry* find(std::string_view bundle) const;
+
+    std::vector<Entry> m_entries;
+};
+
+}  // namespace engine

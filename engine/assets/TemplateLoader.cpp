@@ -1,0 +1,281 @@
+#include "engine/assets/TemplateLoader.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/RectLayout.h"
+#include "engine/scene/Vectors.h"
+
+namespace engine {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string joinPath(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "." + key;
+}
+
+std::string indexed(const std::string& path, const std::string& key, size_t index) {
+    return joinPath(path, key + "[" + std::to_string(index) + "]");
+}
+
+/// Gives factories the template's images and the place being read, and logs missing images.
+class LoaderContext : public TemplateContext {
+public:
+    LoaderContext(const std::string& templateName, const SpriteLookup& sprites)
+        : m_templateName(templateName), m_sprites(sprites) {}
+
+    void setPath(std::string path) { m_path = std::move(path); }
+
+    std::shared_ptr<const Sprite> sprite(std::string_view name) override {
+        std::shared_ptr<const Sprite> found = m_sprites ? m_sprites(name) : nullptr;
+        if (!found) {
+            Log::error(where() + ": no image named \"" + std::string(name) +
+                       "\" in the template's bundle or its dependencies");
+        }
+        return found;
+    }
+
+    std::string where() const override { return m_templateName + ": " + m_path; }
+
+private:
+    const std::string& m_templateName;
+    const SpriteLookup& m_sprites;
+    std::string m_path;
+};
+
+class Parser {
+public:
+    static constexpr size_t kMaxDepth = 128;
+
+    Parser(const std::string& templateName, const ComponentRegistry& components,
+           const SpriteLookup& sprites)
+        : m_templateName(templateName),
+          m_components(components),
+          m_context(templateName, sprites) {}
+
+    Result<std::unique_ptr<SceneObject>> object(const Json& json, const std::string& path,
+                                                size_t depth = 0) {
+        if (!json.is_object()) {
+            return fail(path, "an object is required");
+        }
+        // Each level is a call; a damaged file must not run the stack out.
+        if (depth > kMaxDepth) {
+            return fail(path,
+                        "children nested more than " + std::to_string(kMaxDepth) + " levels deep");
+        }
+        auto node = std::make_unique<SceneObject>(m_templateName);
+        if (auto status = identity(json, path, *node); !status) {
+            return Error{status.error()};
+        }
+        if (auto status = placement(json, path, *node); !status) {
+            return Error{status.error()};
+        }
+        if (auto status = components(json, path, *node); !status) {
+            return Error{status.error()};
+        }
+        if (auto status = children(json, path, *node, depth); !status) {
+            return Error{status.error()};
+        }
+        return node;
+    }
+
+private:
+    Error fail(const std::string& path, const std::string& problem) const {
+        return Error{m_templateName + ": " + (path.empty() ? problem : path + ": " + problem)};
+    }
+
+    Status identity(const Json& json, const std::string& path, SceneObject& node) {
+        if (json.contains("name")) {
+            if (!json["name"].is_string()) {
+                return fail(joinPath(path, "name"), "a text is required");
+            }
+            node.setName(json["name"].get<std::string>());
+        }
+        if (json.contains("active")) {
+            if (!json["active"].is_boolean()) {
+                return fail(joinPath(path, "active"), "true or false is required");
+            }
+            node.setActive(json["active"].get<bool>());
+        }
+        if (json.contains("layer")) {
+            if (!json["layer"].is_number_integer()) {
+                return fail(joinPath(path, "layer"), "a whole number is required");
+            }
+            node.setLayer(json["layer"].get<int>());
+        }
+        return {};
+    }
+
+    Result<Vec2> vec2(const Json& json, const std::string& path) const {
+        if (!json.is_array() || json.size() != 2 || !json[0].is_number() || !json[1].is_number()) {
+            return fail(path, "two numbers [x, y] are required");
+        }
+        return Vec2{json[0].get<float>(), json[1].get<float>()};
+    }
+
+    Result<Vec3> scale(const Json& json, const std::string& path) const {
+        if (json.is_number()) {
+            const float uniform = json.get<float>();
+            return Vec3{uniform, uniform, uniform};
+        }
+        const bool numbers = json.is_array() && (json.size() == 2 || json.size() == 3) &&
+                             std::all_of(json.begin(), json.end(),
+                                         [](const Json& item) { return item.is_number(); });
+        if (!numbers) {
+            return fail(path, "a number or two or three numbers are required");
+        }
+        return Vec3{json[0].get<float>(), json[1].get<float>(),
+                    json.size() == 3 ? json[2].get<float>() : 1.0f};
+    }
+
+    /// Reads the "rect" block into a layout; members left out keep the layout's defaults.
+    Status rect(const Json& json, const std::string& path, RectLayout& layout) const {
+        if (!json.is_object()) {
+            return fail(path, "an object is required");
+        }
+        const std::pair<const char*, void (RectLayout::*)(Vec2)> fields[] = {
+            {"anchorMin", &RectLayout::setAnchorMin},
+            {"anchorMax", &RectLayout::setAnchorMax},
+            {"pivot", &RectLayout::setPivot},
+            {"size", &RectLayout::setSizeDelta},
+            {"pos", &RectLayout::setAnchoredPosition}};
+        // Parsed first, then applied in this order: the position is placed by the others.
+        std::vector<std::pair<void (RectLayout::*)(Vec2), Vec2>> values;
+        for (const auto& [key, setter] : fields) {
+            if (!json.contains(key)) {
+                continue;
+            }
+            auto value = vec2(json[key], joinPath(path, key));
+            if (!value) {
+                return Error{value.error()};
+            }
+            values.emplace_back(setter, *value);
+        }
+        for (const auto& [setter, value] : values) {
+            (layout.*setter)(value);
+        }
+        return {};
+    }
+
+    Status placement(const Json& json, const std::string& path, SceneObject& node) {
+        if (json.contains("scale")) {
+            auto value = scale(json["scale"], joinPath(path, "scale"));
+            if (!value) {
+                return Error{value.error()};
+            }
+            node.transform().setLocalScale(*value);
+        }
+        if (json.contains("rect")) {
+            auto layout = std::make_unique<RectLayout>();
+            if (auto status = rect(json["rect"], joinPath(path, "rect"), *layout); !status) {
+                return status;
+            }
+            node.addComponent(std::move(layout));
+        }
+        return {};
+    }
+
+    Status components(const Json& json, const std::string& path, SceneObject& node) {
+        if (!json.contains("components")) {
+            return {};
+        }
+        const Json& list = json["components"];
+        if (!list.is_array()) {
+            return fail(joinPath(path, "components"), "a list is required");
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (auto status = component(list[i], indexed(path, "components", i), node); !status) {
+                return status;
+            }
+        }
+        return {};
+    }
+
+    Status component(const Json& fields, const std::string& path, SceneObject& node) {
+        if (!fields.is_object()) {
+            return fail(path, "an object with a \"type\" is required");
+        }
+        if (!fields.contains("type") || !fields["type"].is_string()) {
+            return fail(joinPath(path, "type"), "a component type name is required");
+        }
+        const std::string type = fields["type"].get<std::string>();
+        const ComponentFactory* factory = m_components.find(type);
+        if (factory == nullptr) {
+            return fail(joinPath(path, "type"), "unknown component type \"" + type + "\"");
+        }
+        m_context.setPath(path);
+        auto made = runFactory(*factory, fields, path);
+        if (!made) {
+            return Error{made.error()};
+        }
+        node.addComponent(std::move(made.value()));
+        return {};
+    }
+
+    Result<std::unique_ptr<Component>> runFactory(const ComponentFactory& factory,
+                                                  const Json& fields, const std::string& path) {
+        // A factory that reads a field with the wrong JSON type throws; that is bad data too.
+        try {
+            auto made = factory(fields, m_context);
+            if (!made) {
+                return Error{m_templateName + ": " + path + "." + made.error()};
+            }
+            if (made.value() == nullptr) {
+                return fail(path, "the component could not be made");
+            }
+            return made;
+        } catch (const std::exception& error) {
+            return fail(path, error.what());
+        }
+    }
+
+    Status children(const Json& json, const std::string& path, SceneObject& node, size_t depth) {
+        if (!json.contains("children")) {
+            return {};
+        }
+        const Json& list = json["children"];
+        if (!list.is_array()) {
+            return fail(joinPath(path, "children"), "a list is required");
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            auto child = object(list[i], indexed(path, "children", i), depth + 1);
+            if (!child) {
+                return Error{child.error()};
+            }
+            node.addChild(std::move(child.value()));
+        }
+        return {};
+    }
+
+    const std::string& m_templateName;
+    const ComponentRegistry& m_components;
+    LoaderContext m_context;
+};
+
+}  // namespace
+
+Result<std::shared_ptr<ObjectTemplate>> TemplateLoader::load(const std::string& templateName,
+                                                             std::string_view jsonText,
+                                                             const ComponentRegistry& components,
+                                                             const SpriteLookup& sprites) {
+    Json json = Json::parse(jsonText, nullptr, false);
+    if (json.is_discarded()) {
+        return Error{templateName + ": not valid JSON"};
+    }
+    Parser parser(templateName, components, sprites);
+    auto root = parser.object(json, "");
+    if (!root) {
+        return Error{root.error()};
+    }
+    return std::make_shared<ObjectTemplate>(templateName, std::move(root.value()));
+}
+
+}  // namespace engine

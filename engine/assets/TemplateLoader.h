@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/assets/ObjectTemplate.h"
+#include "engine/assets/Sprite.h"
+#include "engine/runtime/Result.h"
+
+namespace engine {
+
+class ComponentRegistry;
+
+/// Finds an image by asset name for a template being loaded; nullptr when there is none.
+using SpriteLookup = std::function<std::shared_ptr<const Sprite>(std::string_view name)>;
+
+/// Reads object templates from JSON. Each object is
+///   {"name": "Btn_OK", "active": true, "layer": 5,
+///    "rect": {"anchorMin": [x, y], "anchorMax": [x, y], "pivot": [x, y], "size": [w, h],
+///             "pos": [x, y]},
+///    "scale": [x, y, z] (or [x, y], or one number),
+///    "components": [{"type": "Image", ...fields}], "children": [ ...objects ]}
+/// and every member is optional. "rect" becomes the object's RectLayout ("size" is its size
+/// delta, "pos" its anchored position). Component types are looked up in the registry; a factory
+/// reports a bad field as "field: what is wrong", which the loader puts after the JSON path.
+/// Every error names the template and the JSON path, e.g.
+///   Page_Game: children[1].components[2].type: unknown component type "Foo"
+class TemplateLoader {
+public:
+    static Result<std::shared_ptr<ObjectTemplate>> load(const std::string& templateName,
+                                                        std::string_view jsonText,
+                                                        const ComponentRegistry& components,
+                                                        const SpriteLookup& sprites);
+};
+
+}  // namespace engine

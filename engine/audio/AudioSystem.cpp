@@ -1,0 +1,256 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/assets/AssetDecoders.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/MixerDevice.h"
+#include "engine/log/Log.h"
+#include "engine/runtime/App.h"
+#include "engine/scene/SceneObject.h"
+
+namespace engine {
+
+namespace {
+
+/// The object's origin in world space.
+Vec2 worldPosition(const SceneObject& object) {
+    Affine2 toWorld;
+    for (const SceneObject* node = &object; node != nullptr; node = node->parent()) {
+        toWorld = node->transform().localToParent() * toWorld;
+    }
+    return toWorld.apply({0, 0});
+}
+
+/// The clip's samples played `pitch` times faster, by linear interpolation.
+std::vector<int16_t> resampled(const AudioClip& clip, float pitch) {
+    const std::vector<int16_t>& in = clip.samples();
+    const size_t inFrames = clip.frameCount();
+    const auto outFrames = static_cast<size_t>(static_cast<double>(inFrames) / pitch);
+    std::vector<int16_t> out(outFrames * AudioClip::kChannels);
+    for (size_t frame = 0; frame < outFrames; ++frame) {
+        const double position = static_cast<double>(frame) * pitch;
+        const auto first = static_cast<size_t>(position);
+        const size_t second = std::min(first + 1, inFrames - 1);
+        const double weight = position - static_cast<double>(first);
+        for (int channel = 0; channel < AudioClip::kChannels; ++channel) {
+            const double a = in[first * AudioClip::kChannels + channel];
+            const double b = in[second * AudioClip::kChannels + channel];
+            out[frame * AudioClip::kChannels + channel] =
+                static_cast<int16_t>(std::lround(a + (b - a) * weight));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+/// A sound in progress: its clip (kept alive while it plays, even if its owner lets go of it),
+/// the samples the mixer reads, and the channel it plays on (-1 without a device).
+struct AudioSystem::Voice {
+    Weak<AudioPlayer> player;
+    std::shared_ptr<const AudioClip> clip;
+    std::vector<int16_t> pitched;
+    Mix_Chunk* chunk = nullptr;
+    int channel = -1;
+    float volumeScale = 1.0f;
+    bool oneShot = false;
+    double endTime = 0;
+};
+
+AudioSystem& AudioSystem::of(App& app) {
+    if (auto* existing = app.stage<AudioSystem>()) {
+        return *existing;
+    }
+    return static_cast<AudioSystem&>(app.addStage(std::make_unique<AudioSystem>(app)));
+}
+
+AudioSystem::AudioSystem(App& app) : m_app(app) {
+    if (!AssetDecoders::hasAudioDecoder()) {
+        AudioClip::registerAsAssetDecoder();
+    }
+}
+
+AudioSystem::~AudioSystem() {
+    for (auto& voice : m_voices) {
+        endVoice(*voice);
+    }
+    m_voices.clear();
+    if (m_deviceTried) {
+        MixerDevice::release();
+    }
+}
+
+bool AudioSystem::openDevice() {
+    if (m_deviceTried) {
+        return m_deviceOpen;
+    }
+    m_deviceTried = true;
+    m_deviceOpen = MixerDevice::acquire(m_app.headless());
+    if (m_deviceOpen) {
+        m_channelBusy.assign(static_cast<size_t>(Mix_AllocateChannels(-1)), false);
+    }
+    return m_deviceOpen;
+}
+
+int AudioSystem::freeChannel() {
+    auto found = std::find(m_channelBusy.begin(), m_channelBusy.end(), false);
+    if (found == m_channelBusy.end()) {
+        // More sounds at once than channels: double them rather than cut one off.
+        const size_t grown = std::max<size_t>(m_channelBusy.size() * 2, 8);
+        m_channelBusy.resize(static_cast<size_t>(Mix_AllocateChannels(static_cast<int>(grown))),
+                             false);
+        found = std::find(m_channelBusy.begin(), m_channelBusy.end(), false);
+        if (found == m_channelBusy.end()) {
+            return -1;
+        }
+    }
+    *found = true;
+    return static_cast<int>(found - m_channelBusy.begin());
+}
+
+void AudioSystem::startVoice(AudioPlayer& player, std::shared_ptr<const AudioClip> clip,
+                             float volumeScale, bool oneShot) {
+    openDevice();
+    if (!oneShot) {
+        for (auto& voice : m_voices) {
+            if (!voice->oneShot && voice->player == &player) {
+                endVoice(*voice);
+            }
+        }
+        std::erase_if(m_voices, [](const auto& voice) { return voice->clip == nullptr; });
+    }
+    auto voice = std::make_unique<Voice>();
+    voice->player = Weak<AudioPlayer>(&player);
+    voice->clip = std::move(clip);
+    voice->volumeScale = volumeScale;
+    voice->oneShot = oneShot;
+    const bool loop = !oneShot && player.loop();
+    const float pitch = player.pitch();
+    if (std::fabs(pitch - 1.0f) > 1e-4f) {
+        voice->pitched = resampled(*voice->clip, pitch);
+    }
+    const std::vector<int16_t>& samples =
+        voice->pitched.empty() ? voice->clip->samples() : voice->pitched;
+    const double seconds =
+        static_cast<double>(samples.size() / AudioClip::kChannels) / AudioClip::kSampleRate;
+    voice->endTime =
+        loop ? std::numeric_limits<double>::infinity() : m_app.clock().realTime + seconds;
+
+    m_record.push_back({voice->clip->name(), player.volume() * (oneShot ? volumeScale : 1.0f),
+                        oneShot, loop, pitch, m_app.clock().realTime, player.sceneObject().name()});
+    if (m_record.size() > kRecordLimit) {
+        m_record.pop_front();
+    }
+
+    if (m_deviceOpen && !samples.empty()) {
+        voice->channel = freeChannel();
+        auto* data = reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples.data()));
+        voice->chunk =
+            Mix_QuickLoad_RAW(data, static_cast<Uint32>(samples.size() * sizeof(int16_t)));
+        if (voice->channel >= 0 && voice->chunk != nullptr) {
+            applyLoudness(*voice, activeListener());
+            Mix_PlayChannel(voice->channel, voice->chunk, loop ? -1 : 0);
+        }
+    }
+    m_voices.push_back(std::move(voice));
+}
+
+void AudioSystem::endVoice(Voice& voice) {
+    if (voice.channel >= 0) {
+        Mix_HaltChannel(voice.channel);
+        m_channelBusy[static_cast<size_t>(voice.channel)] = false;
+        voice.channel = -1;
+    }
+    if (voice.chunk != nullptr) {
+        Mix_FreeChunk(voice.chunk);
+        voice.chunk = nullptr;
+    }
+    voice.clip.reset();
+}
+
+void AudioSystem::stopVoices(const AudioPlayer& player) {
+    for (auto& voice : m_voices) {
+        if (voice->player.get() == &player) {
+            endVoice(*voice);
+        }
+    }
+    std::erase_if(m_voices, [](const auto& voice) { return voice->clip == nullptr; });
+}
+
+bool AudioSystem::isSounding(const AudioPlayer& player) const {
+    const double now = m_app.clock().realTime;
+    return std::any_of(m_voices.begin(), m_voices.end(), [&](const auto& voice) {
+        return voice->player.get() == &player && now < voice->endTime;
+    });
+}
+
+void AudioSystem::addListener(AudioListener& listener) {
+    std::erase_if(m_listeners, [](const auto& known) { return known.expired(); });
+    if (std::find(m_listeners.begin(), m_listeners.end(), &listener) == m_listeners.end()) {
+        m_listeners.emplace_back(&listener);
+    }
+}
+
+const AudioListener* AudioSystem::activeListener() const {
+    for (const auto& listener : m_listeners) {
+        if (listener && listener->isActiveAndEnabled()) {
+            return listener.get();
+        }
+    }
+    return nullptr;
+}
+
+bool AudioSystem::audible() const {
+    return activeListener() != nullptr;
+}
+
+float AudioSystem::gainOf(const Voice& voice, const AudioListener* listener) const {
+    const AudioPlayer* player = voice.player.get();
+    if (player == nullptr || listener == nullptr) {
+        return 0;
+    }
+    const Vec2 offset =
+        worldPosition(player->sceneObject()) - worldPosition(listener->sceneObject());
+    const float gain = player->volume() * voice.volumeScale * player->rolloffGain(offset.length());
+    return std::clamp(gain, 0.0f, 1.0f);
+}
+
+void AudioSystem::applyLoudness(Voice& voice, const AudioListener* listener) {
+    if (voice.channel >= 0) {
+        Mix_Volume(voice.channel,
+                   static_cast<int>(std::lround(gainOf(voice, listener) * MIX_MAX_VOLUME)));
+    }
+}
+
+float AudioSystem::loudness(const AudioPlayer& player) const {
+    const double now = m_app.clock().realTime;
+    const Voice* chosen = nullptr;
+    for (const auto& voice : m_voices) {
+        if (voice->player.get() == &player && now < voice->endTime &&
+            (chosen == nullptr || chosen->oneShot)) {
+            chosen = voice.get();
+        }
+    }
+    return chosen != nullptr ? gainOf(*chosen, activeListener()) : 0.0f;
+}
+
+void AudioSystem::lateUpdate(App& app) {
+    const double now = app.clock().realTime;
+    const AudioListener* listener = activeListener();
+    for (auto& voice : m_voices) {
+        if (!voice->player || now >= voice->endTime) {
+            endVoice(*voice);
+        } else {
+            applyLoudness(*voice, listener);
+        }
+    }
+    std::erase_if(m_voices, [](const auto& voice) { return voice->clip == nullptr; });
+}
+
+}  // namespace engine

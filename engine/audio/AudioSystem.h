@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/runtime/FrameStage.h"
+#include "engine/scene/Weak.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+class App;
+class AudioListener;
+class AudioPlayer;
+
+/// One sound that started playing, as the play record keeps it.
+struct PlayRecordEntry {
+    /// The clip's name.
+    std::string clip;
+    /// Loudness asked for: the player's volume, times the volume scale for a one-shot.
+    float volume = 1.0f;
+    bool oneShot = false;
+    bool loop = false;
+    float pitch = 1.0f;
+    /// Real time of the App's clock when it started, in seconds.
+    double time = 0;
+    /// The name of the player's scene object.
+    std::string object;
+};
+
+/// The App's sound: the voices that players start, mixed by SDL_mixer on channels of their
+/// own (one-shots overlap), the listener rule, and a record of everything that started.
+///
+/// The device opens on the first sound, not before; without a device every voice still runs
+/// its course on the App's clock, silently, so the game and the record behave the same. A
+/// voice ends by the clock (its length over its pitch), not by the device, which keeps headless
+/// runs on a manual clock deterministic.
+class AudioSystem : public FrameStage {
+public:
+    /// The App's audio system, added as a frame stage on first use.
+    static AudioSystem& of(App& app);
+
+    /// How many entries the play record keeps; a game of hours plays tens of thousands.
+    static constexpr size_t kRecordLimit = 4096;
+
+    explicit AudioSystem(App& app);
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+    ~AudioSystem() override;
+
+    /// Ends finished voices and sets the loudness of the others (volume, roll-off, listener).
+    void lateUpdate(App& app) override;
+
+    // ---- voices (used by AudioPlayer) -----------------------------------------------------
+    /// Starts `clip` for `player`; a main voice (not a one-shot) replaces the player's last one.
+    void startVoice(AudioPlayer& player, std::shared_ptr<const AudioClip> clip, float volumeScale,
+                    bool oneShot);
+    /// Stops every voice of `player`.
+    void stopVoices(const AudioPlayer& player);
+    /// Whether `player` has a voice that is still sounding.
+    bool isSounding(const AudioPlayer& player) const;
+    /// Voices sounding now.
+    size_t voiceCount() const { return m_voices.size(); }
+    /// How loud `player`'s main voice (else its latest one-shot) reaches the mixer, 0 to 1:
+    /// volume, volume scale, roll-off and the listener together; 0 when it sounds nothing.
+    float loudness(const AudioPlayer& player) const;
+
+    // ---- listener -------------------------------------------------------------------------
+    /// Registers a listener; the first active and enabled one is used.
+    void addListener(AudioListener& listener);
+    /// Whether anything can be heard: a listener is active and enabled.
+    bool audible() const;
+
+    // ---- record and device ----------------------------------------------------------------
+    /// The most recent kRecordLimit sounds that started playing, oldest first.
+    const std::deque<PlayRecordEntry>& playRecord() const { return m_record; }
+    void clearPlayRecord() { m_record.clear(); }
+    /// Whether a mixer device is open (the device opens with the first sound).
+    bool deviceOpen() const { return m_deviceOpen; }
+    /// Opens the device now if it has not been tried yet; whether it is open.
+    bool openDevice();
+
+private:
+    struct Voice;
+
+    float gainOf(const Voice& voice, const AudioListener* listener) const;
+    void applyLoudness(Voice& voice, const AudioListener* listener);
+    void endVoice(Voice& voice);
+    int freeChannel();
+    const AudioListener* activeListener() const;
+
+    App& m_app;
+    bool m_deviceTried = false;
+    bool m_deviceOpen = false;
+    std::vector<std::unique_ptr<Voice>> m_voices;
+    std::vector<bool> m_channelBusy;
+    std::vector<Weak<AudioListener>> m_listeners;
+    std::deque<PlayRecordEntry> m_record;
+};
+
+}  // namespace engine

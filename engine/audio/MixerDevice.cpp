@@ -1,0 +1,103 @@
+#include "engine/audio/MixerDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdlib>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kChunkFrames = 1024;
+constexpr int kInitialChannels = 32;
+
+int g_users = 0;
+bool g_open = false;
+std::string g_failure;
+
+/// Opens SDL audio and the mixer on the driver SDL chooses (or the one forced by a hint).
+bool openMixer() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        g_failure = SDL_GetError();
+        return false;
+    }
+    // No format changes allowed: clips are decoded into the device format and played as they
+    // are, so it must be the clip format; SDL converts for the hardware behind the scenes.
+    if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels,
+                            kChunkFrames, nullptr, 0) != 0) {
+        g_failure = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    // OGG support is loaded on demand by SDL_mixer; without it only WAV decodes.
+    if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
+        Log::warning(std::string("audio: OGG decoding is unavailable: ") + Mix_GetError());
+    }
+    Mix_AllocateChannels(kInitialChannels);
+    g_failure.clear();
+    return true;
+}
+
+/// Opens the mixer with the silent driver, overriding SDL_AUDIODRIVER for this one attempt.
+bool openDummyMixer() {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool opened = openMixer();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return opened;
+}
+
+}  // namespace
+
+bool MixerDevice::acquire(bool preferDummy) {
+    g_users += 1;
+    if (g_users > 1) {
+        return g_open;
+    }
+    const bool driverNamed = std::getenv("SDL_AUDIODRIVER") != nullptr;
+    if (preferDummy && !driverNamed) {
+        g_open = openDummyMixer();
+    } else {
+        g_open = openMixer();
+        if (!g_open) {
+            Log::warning("audio: no sound device (" + g_failure + "); the game plays silently");
+            g_open = openDummyMixer();
+        }
+    }
+    if (!g_open) {
+        Log::error("audio: cannot open even the silent audio driver: " + g_failure);
+    }
+    return g_open;
+}
+
+void MixerDevice::release() {
+    if (g_users == 0) {
+        return;
+    }
+    g_users -= 1;
+    if (g_users == 0 && g_open) {
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_open = false;
+    }
+}
+
+bool MixerDevice::isOpen() {
+    return g_open;
+}
+
+std::string MixerDevice::driverName() {
+    const char* name = g_open ? SDL_GetCurrentAudioDriver() : nullptr;
+    return name != nullptr ? name : "";
+}
+
+const std::string& MixerDevice::failure() {
+    return g_failure;
+}
+
+}  // namespace engine

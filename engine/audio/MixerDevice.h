@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+/// The process-wide SDL_mixer device, shared by reference count between the audio system of
+/// the running App and clip decoding (SDL_mixer only decodes into an open device's format).
+///
+/// The device is always opened in the clip format (44.1 kHz, signed 16-bit, stereo); SDL
+/// converts to whatever the hardware takes. When the configured driver cannot open, the
+/// silent "dummy" driver is tried, so that decoding and the play record keep working on a
+/// machine without sound.
+class MixerDevice {
+public:
+    /// Opens the device on the first acquisition; true when a mixer is open afterwards.
+    /// `preferDummy`: open the silent driver unless SDL_AUDIODRIVER names one (headless runs).
+    static bool acquire(bool preferDummy);
+    /// Drops one acquisition; the last one closes the device.
+    static void release();
+    /// Whether a mixer is open now.
+    static bool isOpen();
+    /// The SDL driver in use, or the empty text when closed.
+    static std::string driverName();
+    /// Why the device could not be opened, for messages; empty when it is open.
+    static const std::string& failure();
+};
+
+/// Holds one acquisition of the mixer device for a scope.
+class ScopedMixer {
+public:
+    explicit ScopedMixer(bool preferDummy) : m_open(MixerDevice::acquire(preferDummy)) {}
+    ~ScopedMixer() { MixerDevice::release(); }
+    ScopedMixer(const ScopedMixer&) = delete;
+    ScopedMixer& operator=(const ScopedMixer&) = delete;
+    bool open() const { return m_open; }
+
+private:
+    bool m_open;
+};
+
+}  // namespace engine

@@ -1,0 +1,452 @@
+#include "engine/input/Input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log/Log.h"
+#include "engine/render/Letterbox.h"
+#include "engine/runtime/App.h"
+#include "engine/runtime/Window.h"
+#include "engine/scene/RectLayout.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/EventDispatcher.h"
+#include "engine/ui/UiCollector.h"
+
+namespace engine {
+
+namespace {
+
+// Sticks rest a little off centre and rarely reach the last few percent of their travel.
+constexpr float kDeadZone = 0.19f;
+constexpr float kFullDeflection = 0.95f;
+
+constexpr int code(KeyCode key) { return static_cast<int>(key); }
+
+// Pad buttons in the numbering's order: A, B, X, Y, the shoulders, back, start, the sticks.
+int padButtonNumber(int sdlButton) {
+    switch (sdlButton) {
+        case SDL_CONTROLLER_BUTTON_A: return 0;
+        case SDL_CONTROLLER_BUTTON_B: return 1;
+        case SDL_CONTROLLER_BUTTON_X: return 2;
+        case SDL_CONTROLLER_BUTTON_Y: return 3;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return 4;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return 5;
+        case SDL_CONTROLLER_BUTTON_BACK: return 6;
+        case SDL_CONTROLLER_BUTTON_START: return 7;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return 8;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return 9;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+Input::Input(App& app) : m_app(app) {
+    if (!app.headless() && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        m_sdlControllers = true;
+    }
+}
+
+Input::~Input() {
+    for (Pad& pad : m_pads) {
+        if (pad.controller != nullptr) {
+            SDL_GameControllerClose(pad.controller);
+        }
+    }
+    if (m_textInput && !m_app.headless()) {
+        SDL_StopTextInput();
+    }
+    if (m_sdlControllers) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+}
+
+// ---- key numbers ----------------------------------------------------------------------------
+
+int Input::keyCodeFromSdl(int sdlKey) {
+    if (sdlKey >= SDLK_a && sdlKey <= SDLK_z) {
+        return sdlKey;
+    }
+    if (sdlKey >= SDLK_0 && sdlKey <= SDLK_9) {
+        return sdlKey;
+    }
+    if (sdlKey >= SDLK_F1 && sdlKey <= SDLK_F12) {
+        return code(KeyCode::F1) + (sdlKey - SDLK_F1);
+    }
+    switch (sdlKey) {
+        case SDLK_BACKSPACE: return code(KeyCode::Backspace);
+        case SDLK_TAB: return code(KeyCode::Tab);
+        case SDLK_RETURN: return code(KeyCode::Return);
+        case SDLK_ESCAPE: return code(KeyCode::Escape);
+        // The Back key of Android remotes and phones.
+        case SDLK_AC_BACK: return code(KeyCode::Escape);
+        case SDLK_SPACE: return code(KeyCode::Space);
+        case SDLK_DELETE: return code(KeyCode::Delete);
+        case SDLK_KP_ENTER: return code(KeyCode::KeypadEnter);
+        // The centre key of a TV remote's d-pad.
+        case SDLK_SELECT: return code(KeyCode::RemoteSelect);
+        case SDLK_UP: return code(KeyCode::UpArrow);
+        case SDLK_DOWN: return code(KeyCode::DownArrow);
+        case SDLK_RIGHT: return code(KeyCode::RightArrow);
+        case SDLK_LEFT: return code(KeyCode::LeftArrow);
+        case SDLK_INSERT: return code(KeyCode::Insert);
+        case SDLK_HOME: return code(KeyCode::Home);
+        case SDLK_END: return code(KeyCode::End);
+        case SDLK_PAGEUP: return code(KeyCode::PageUp);
+        case SDLK_PAGEDOWN: return code(KeyCode::PageDown);
+        case SDLK_RSHIFT: return code(KeyCode::RightShift);
+        case SDLK_LSHIFT: return code(KeyCode::LeftShift);
+        case SDLK_RCTRL: return code(KeyCode::RightControl);
+        case SDLK_LCTRL: return code(KeyCode::LeftControl);
+        case SDLK_RALT: return code(KeyCode::RightAlt);
+        case SDLK_LALT: return code(KeyCode::LeftAlt);
+        default:
+            // Other printable keys keep their character code.
+            return sdlKey > 32 && sdlKey < 127 ? sdlKey : 0;
+    }
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+float Input::axis(std::string_view name) const {
+    if (auto found = m_axes.find(name); found != m_axes.end()) {
+        return found->second;
+    }
+    const bool horizontal = name == kHorizontalAxis;
+    if (!horizontal && name != kVerticalAxis) {
+        if (m_unknownAxesLogged.insert(std::string(name)).second) {
+            Log::error("no input axis named \"" + std::string(name) + "\"");
+        }
+        return 0;
+    }
+    float strongest = 0;
+    auto consider = [&](const std::map<int, Vec2>& readings) {
+        for (const auto& [pad, reading] : readings) {
+            const float value = horizontal ? reading.x : reading.y;
+            if (std::fabs(value) > std::fabs(strongest)) {
+                strongest = value;
+            }
+        }
+    };
+    consider(m_stickByPad);
+    consider(m_dpadByPad);
+    return strongest;
+}
+
+float Input::shapeAxis(float value) {
+    value = std::clamp(value, -1.0f, 1.0f);
+    if (std::fabs(value) < kDeadZone) {
+        return 0;
+    }
+    if (std::fabs(value) >= kFullDeflection) {
+        return value > 0 ? 1.0f : -1.0f;
+    }
+    return value;
+}
+
+void Input::setTextInputActive(bool active) {
+    if (active == m_textInput) {
+        return;
+    }
+    m_textInput = active;
+    if (!m_app.headless()) {
+        if (active) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
+    if (!active) {
+        m_composition.clear();
+    }
+}
+
+// ---- injection ----------------------------------------------------------------------------
+
+void Input::pressKey(int keyCode) {
+    m_pending.push_back({Pending::Kind::KeyDown, keyCode, {}, {}, 0});
+    m_pending.push_back({Pending::Kind::KeyUp, keyCode, {}, "next frame", 0});
+}
+
+void Input::holdKey(int keyCode) { m_pending.push_back({Pending::Kind::KeyDown, keyCode, {}, {}, 0}); }
+
+void Input::releaseKey(int keyCode) { m_pending.push_back({Pending::Kind::KeyUp, keyCode, {}, {}, 0}); }
+
+void Input::pointerDown(Vec2 position, int button) {
+    m_pending.push_back({Pending::Kind::PointerDown, button, position, {}, 0});
+}
+
+void Input::pointerUp(Vec2 position, int button) {
+    m_pending.push_back({Pending::Kind::PointerUp, button, position, {}, 0});
+}
+
+void Input::pointerMove(Vec2 position) {
+    m_pending.push_back({Pending::Kind::PointerMove, 0, position, {}, 0});
+}
+
+void Input::typeText(std::string_view text) {
+    m_pending.push_back({Pending::Kind::Text, 0, {}, std::string(text), 0});
+}
+
+void Input::setComposition(std::string_view text) {
+    m_pending.push_back({Pending::Kind::Composition, 0, {}, std::string(text), 0});
+}
+
+void Input::setAxis(std::string_view name, float value) {
+    m_pending.push_back({Pending::Kind::Axis, 0, {}, std::string(name), std::clamp(value, -1.0f, 1.0f)});
+}
+
+Status Input::click(std::string_view path) {
+    Scene& scene = m_app.scene();
+    SceneObject* object = scene.find(path);
+    if (object == nullptr) {
+        object = scene.findActiveAnywhere(path);
+    }
+    if (object == nullptr) {
+        return Error{"cannot click " + std::string(path) + ": no such object"};
+    }
+    if (!object->activeInHierarchy()) {
+        return Error{"cannot click " + std::string(path) + ": it is not active"};
+    }
+    const Vec2 world = RectLayout::objectToWorld(*object).apply(RectLayout::objectRect(*object).center());
+    const Screen& screen = m_app.screen();
+    const Vec2 pixel =
+        UiCollector::worldToPixels(screen.renderWidth(), screen.renderHeight()).apply(world);
+    pointerDown(pixel);
+    pointerUp(pixel);
+    return {};
+}
+
+// ---- SDL events ---------------------------------------------------------------------------
+
+Vec2 Input::windowToRender(float x, float y) const {
+    const Screen& screen = m_app.screen();
+    int width = screen.width();
+    int height = screen.height();
+    if (Window* window = m_app.window()) {
+        SDL_GetWindowSize(window->handle(), &width, &height);
+    }
+    const Letterbox box = Letterbox::fit(screen.renderWidth(), screen.renderHeight(), width, height);
+    return box.toRender({x, y}, screen.renderWidth(), screen.renderHeight());
+}
+
+void Input::onSdlEvent(App& /*app*/, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (event.key.repeat != 0) {
+                return;
+            }
+            const int keyCode = keyCodeFromSdl(event.key.keysym.sym);
+            if (keyCode != 0) {
+                const auto kind = event.type == SDL_KEYDOWN ? Pending::Kind::KeyDown : Pending::Kind::KeyUp;
+                m_pending.push_back({kind, keyCode, {}, {}, 0});
+            }
+            return;
+        }
+        case SDL_TEXTINPUT:
+            typeText(event.text.text);
+            return;
+        case SDL_TEXTEDITING:
+            setComposition(event.edit.text);
+            return;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID) {
+                pointerMove(windowToRender(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            }
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID) {
+                return;  // touches arrive as finger events of their own
+            }
+            const Vec2 position = windowToRender(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                               : event.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                          : 2;
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                pointerDown(position, button);
+            } else {
+                pointerUp(position, button);
+            }
+            return;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            // Only the first finger down acts as the pointer.
+            const long long finger = static_cast<long long>(event.tfinger.fingerId);
+            if (event.type == SDL_FINGERDOWN && m_touchFinger < 0) {
+                m_touchFinger = finger;
+            } else if (finger != m_touchFinger) {
+                return;
+            }
+            int width = m_app.screen().width();
+            int height = m_app.screen().height();
+            if (Window* window = m_app.window()) {
+                SDL_GetWindowSize(window->handle(), &width, &height);
+            }
+            const Vec2 position = windowToRender(event.tfinger.x * width, event.tfinger.y * height);
+            if (event.type == SDL_FINGERDOWN) {
+                pointerDown(position);
+            } else if (event.type == SDL_FINGERUP) {
+                pointerUp(position);
+                m_touchFinger = -1;
+            } else {
+                pointerMove(position);
+            }
+            return;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            openPad(event.cdevice.which);
+            return;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            closePad(event.cdevice.which);
+            return;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            padButton(event.cbutton.which, event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+            return;
+        case SDL_CONTROLLERAXISMOTION:
+            padAxis(event.caxis.which, event.caxis.axis, event.caxis.value);
+            return;
+        default:
+            return;
+    }
+}
+
+void Input::openPad(int deviceIndex) {
+    if (!m_sdlControllers) {
+        return;
+    }
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr) {
+        Log::warning(std::string("cannot open a game pad: ") + SDL_GetError());
+        return;
+    }
+    const int instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    int number = 0;
+    while (std::any_of(m_pads.begin(), m_pads.end(), [&](const Pad& pad) { return pad.number == number; })) {
+        ++number;
+    }
+    m_pads.push_back({instance, controller, number});
+}
+
+void Input::closePad(int instance) {
+    for (auto it = m_pads.begin(); it != m_pads.end(); ++it) {
+        if (it->instance == instance) {
+            SDL_GameControllerClose(it->controller);
+            m_stickByPad.erase(instance);
+            m_dpadByPad.erase(instance);
+            m_pads.erase(it);
+            return;
+        }
+    }
+}
+
+void Input::padButton(int instance, int button, bool down) {
+    const auto pad = std::find_if(m_pads.begin(), m_pads.end(), [&](const Pad& p) { return p.instance == instance; });
+    const int padNumber = pad == m_pads.end() ? 0 : pad->number;
+    Vec2& dpad = m_dpadByPad[instance];
+    const float press = down ? 1.0f : 0.0f;
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: dpad.y = press; return;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: dpad.y = -press; return;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: dpad.x = -press; return;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: dpad.x = press; return;
+        default: break;
+    }
+    const int number = padButtonNumber(button);
+    if (number < 0) {
+        return;
+    }
+    const auto kind = down ? Pending::Kind::KeyDown : Pending::Kind::KeyUp;
+    m_pending.push_back({kind, code(KeyCode::JoystickButton0) + number, {}, {}, 0});
+    if (padNumber < kNumberedPads) {
+        m_pending.push_back({kind, code(KeyCode::Joystick1Button0) + kButtonsPerPad * padNumber + number, {}, {}, 0});
+    }
+}
+
+void Input::padAxis(int instance, int sdlAxis, int raw) {
+    const float value = shapeAxis(static_cast<float>(raw) / 32767.0f);
+    Vec2& stick = m_stickByPad[instance];
+    if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTX) {
+        stick.x = value;
+    } else if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTY) {
+        stick.y = -value;  // SDL's y grows downward; the axis reads +1 pushed up
+    }
+}
+
+// ---- the frame ----------------------------------------------------------------------------
+
+void Input::beginFrame(App& /*app*/) {
+    m_down.clear();
+    m_up.clear();
+    m_typed.clear();
+    for (int keyCode : m_releaseNext) {
+        if (m_held.erase(keyCode) > 0) {
+            m_up.insert(keyCode);
+        }
+    }
+    m_releaseNext.clear();
+    // Handlers may queue more input while this runs; that waits for the next frame.
+    std::vector<Pending> pending;
+    pending.swap(m_pending);
+    for (const Pending& event : pending) {
+        apply(event);
+    }
+}
+
+void Input::movePointer(Vec2 position) {
+    if (position == m_pointer) {
+        return;
+    }
+    m_pointer = position;
+    if (EventDispatcher* dispatcher = EventDispatcher::current()) {
+        dispatcher->pointerMoved(position);
+    }
+}
+
+void Input::apply(const Pending& event) {
+    switch (event.kind) {
+        case Pending::Kind::KeyDown:
+            if (m_held.insert(event.code).second) {
+                m_down.insert(event.code);
+            }
+            return;
+        case Pending::Kind::KeyUp:
+            if (!event.text.empty()) {
+                m_releaseNext.push_back(event.code);  // a tap: up on the next frame
+            } else if (m_held.erase(event.code) > 0) {
+                m_up.insert(event.code);
+            }
+            return;
+        case Pending::Kind::PointerMove:
+            movePointer(event.position);
+            return;
+        case Pending::Kind::PointerDown:
+            movePointer(event.position);
+            m_pointerHeld = true;
+            m_app.dispatchGuiEvent({GuiEvent::Type::PointerDown, event.position, event.code});
+            return;
+        case Pending::Kind::PointerUp:
+            movePointer(event.position);
+            m_pointerHeld = false;
+            m_app.dispatchGuiEvent({GuiEvent::Type::PointerUp, event.position, event.code});
+            return;
+        case Pending::Kind::Text:
+            m_typed += event.text;
+            m_composition.clear();
+            return;
+        case Pending::Kind::Composition:
+            m_composition = event.text;
+            return;
+        case Pending::Kind::Axis:
+            m_axes[event.text] = event.value;
+            return;
+    }
+}
+
+}  // namespace engine

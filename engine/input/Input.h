@@ -1,0 +1,132 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/input/KeyCode.h"
+#include "engine/runtime/FrameStage.h"
+#include "engine/runtime/Result.h"
+#include "engine/scene/Vectors.h"
+
+struct _SDL_GameController;
+
+namespace engine {
+
+/// The frame's input: keys that went down, are held or came up, the named joystick axes,
+/// typed text and the IME composition, and the pointer (mouse or first touch), whose presses
+/// and releases become GUI events. Real SDL events and the injection calls below queue the
+/// same events, which the frame applies in order at its start, so tests and headless scripts
+/// drive the game exactly as a player does.
+class Input : public FrameStage {
+public:
+    /// The axes the pads feed.
+    static constexpr std::string_view kHorizontalAxis = "HorizontalJoystick";
+    static constexpr std::string_view kVerticalAxis = "VerticalJoystick";
+
+    explicit Input(App& app);
+    ~Input() override;
+
+    // ---- reading, for the current frame -----------------------------------------------------
+    /// The key went down this frame.
+    bool keyDown(int code) const { return m_down.contains(code); }
+    bool keyDown(KeyCode code) const { return keyDown(static_cast<int>(code)); }
+    /// The key is held.
+    bool key(int code) const { return m_held.contains(code); }
+    bool key(KeyCode code) const { return key(static_cast<int>(code)); }
+    /// The key came up this frame.
+    bool keyUp(int code) const { return m_up.contains(code); }
+    bool keyUp(KeyCode code) const { return keyUp(static_cast<int>(code)); }
+    /// A named axis from -1 to +1, exactly ±1 at full deflection; 0 for an unknown name
+    /// (logged once).
+    float axis(std::string_view name) const;
+    /// Text typed this frame (UTF-8).
+    const std::string& typedText() const { return m_typed; }
+    /// The text an input method is composing, not yet typed.
+    const std::string& composition() const { return m_composition; }
+    /// The pointer's last position in render pixels.
+    Vec2 pointerPosition() const { return m_pointer; }
+    bool pointerHeld() const { return m_pointerHeld; }
+
+    /// Turns the platform's text input (and its input method) on or off.
+    void setTextInputActive(bool active);
+    bool textInputActive() const { return m_textInput; }
+
+    // ---- injection: the next frame sees these as real events ---------------------------------
+    /// The key goes down and comes up again a frame later.
+    void pressKey(int code);
+    void pressKey(KeyCode code) { pressKey(static_cast<int>(code)); }
+    /// The key goes down and stays held until releaseKey.
+    void holdKey(int code);
+    void holdKey(KeyCode code) { holdKey(static_cast<int>(code)); }
+    void releaseKey(int code);
+    void releaseKey(KeyCode code) { releaseKey(static_cast<int>(code)); }
+    void pointerDown(Vec2 position, int button = 0);
+    void pointerUp(Vec2 position, int button = 0);
+    void pointerMove(Vec2 position);
+    /// UTF-8 text as a keyboard or input method types it.
+    void typeText(std::string_view text);
+    /// The input method's composition in progress (empty when it ends).
+    void setComposition(std::string_view text);
+    /// Sets an axis reading, clamped to -1 to +1; it stays until changed.
+    void setAxis(std::string_view name, float value);
+    /// Presses and releases the pointer at the centre of the object at a scene path
+    /// ("UIRoot/Page_Game/..."), as a player's tap. An unknown, inactive or unplaced object
+    /// is an error and nothing is pressed.
+    Status click(std::string_view path);
+
+    // ---- frame stage --------------------------------------------------------------------------
+    void onSdlEvent(App& app, const SDL_Event& event) override;
+    void beginFrame(App& app) override;
+
+    /// The engine's key number for an SDL key, or 0 for keys it has no number for.
+    static int keyCodeFromSdl(int sdlKey);
+
+private:
+    struct Pending {
+        enum class Kind { KeyDown, KeyUp, PointerDown, PointerUp, PointerMove, Text, Composition, Axis };
+        Kind kind;
+        int code = 0;
+        Vec2 position;
+        std::string text;
+        float value = 0;
+    };
+    struct Pad {
+        int instance = -1;
+        _SDL_GameController* controller = nullptr;
+        int number = 0;
+    };
+
+    void apply(const Pending& event);
+    void movePointer(Vec2 position);
+    Vec2 windowToRender(float x, float y) const;
+    void padButton(int instance, int button, bool down);
+    void padAxis(int instance, int axis, int raw);
+    void openPad(int deviceIndex);
+    void closePad(int instance);
+    static float shapeAxis(float value);
+
+    App& m_app;
+    std::vector<Pending> m_pending;
+    std::vector<int> m_releaseNext;
+    std::unordered_set<int> m_held;
+    std::unordered_set<int> m_down;
+    std::unordered_set<int> m_up;
+    std::map<std::string, float, std::less<>> m_axes;
+    // Pads push their sticks and d-pads here; the frame reads the stronger of the two.
+    std::map<int, Vec2> m_stickByPad;
+    std::map<int, Vec2> m_dpadByPad;
+    mutable std::unordered_set<std::string> m_unknownAxesLogged;
+    std::vector<Pad> m_pads;
+    std::string m_typed;
+    std::string m_composition;
+    Vec2 m_pointer;
+    bool m_pointerHeld = false;
+    long long m_touchFinger = -1;
+    bool m_textInput = false;
+    bool m_sdlControllers = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#include "engine/render/ImageCodec.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// SDL_image writes PNGs only through an SDL_RWops; this one appends to a growing buffer.
+size_t appendToBuffer(SDL_RWops* stream, const void* data, size_t size, size_t count) {
+    auto* buffer = static_cast<std::vector<uint8_t>*>(stream->hidden.unknown.data1);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    buffer->insert(buffer->end(), bytes, bytes + size * count);
+    return count;
+}
+
+Sint64 bufferStreamSize(SDL_RWops* stream) {
+    return static_cast<Sint64>(
+        static_cast<std::vector<uint8_t>*>(stream->hidden.unknown.data1)->size());
+}
+
+Sint64 bufferStreamSeek(SDL_RWops* stream, Sint64 offset, int whence) {
+    // Only "where am I" is answered: the stream is append-only.
+    return offset == 0 && whence == RW_SEEK_CUR ? bufferStreamSize(stream) : -1;
+}
+
+size_t readNothing(SDL_RWops* /*stream*/, void* /*data*/, size_t /*size*/, size_t /*count*/) {
+    return 0;
+}
+
+int closeBufferStream(SDL_RWops* stream) {
+    SDL_FreeRW(stream);
+    return 0;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<Texture>> ImageCodec::decodePng(std::string name,
+                                                       const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) {
+        return Error{name + ": empty image file"};
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SurfacePtr decoded(IMG_LoadTyped_RW(stream, 1, "PNG"));
+    if (!decoded) {
+        return Error{name + ": not a readable PNG image (" + IMG_GetError() + ")"};
+    }
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    if (!rgba) {
+        return Error{name + ": cannot convert the image to RGBA (" + SDL_GetError() + ")"};
+    }
+    const int width = rgba->w;
+    const int height = rgba->h;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    SDL_LockSurface(rgba.get());
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(
+            pixels.data() + static_cast<size_t>(row) * width * 4,
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(row) * rgba->pitch,
+            static_cast<size_t>(width) * 4);
+    }
+    SDL_UnlockSurface(rgba.get());
+    return std::make_shared<Texture>(std::move(name), width, height, std::move(pixels));
+}
+
+Result<std::vector<uint8_t>> ImageCodec::encodePng(const Texture& texture) {
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(texture.pixels().data()), texture.width(), texture.height(), 32,
+        texture.width() * 4, SDL_PIXELFORMAT_RGBA32));
+    if (!surface) {
+        return Error{texture.name() + ": cannot wrap the pixels (" + SDL_GetError() + ")"};
+    }
+    std::vector<uint8_t> buffer;
+    SDL_RWops* stream = SDL_AllocRW();
+    if (stream == nullptr) {
+        return Error{texture.name() + ": out of memory"};
+    }
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->hidden.unknown.data1 = &buffer;
+    stream->size = bufferStreamSize;
+    stream->seek = bufferStreamSeek;
+    stream->read = readNothing;
+    stream->write = appendToBuffer;
+    stream->close = closeBufferStream;
+    if (IMG_SavePNG_RW(surface.get(), stream, 1) != 0) {
+        return Error{texture.name() + ": cannot encode PNG (" + IMG_GetError() + ")"};
+    }
+    return buffer;
+}
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Texture.h"
+#include "engine/runtime/Result.h"
+
+namespace engine {
+
+/// PNG images to and from textures in memory.
+class ImageCodec {
+public:
+    /// Decodes a PNG into RGBA pixels; a damaged or non-PNG file is an error naming `name`.
+    static Result<std::shared_ptr<Texture>> decodePng(std::string name,
+                                                      const std::vector<uint8_t>& bytes);
+    /// Encodes a texture as a PNG file's bytes.
+    static Result<std::vector<uint8_t>> encodePng(const Texture& texture);
+};
+
+}  // namespace engine

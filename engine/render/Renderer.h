@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "engine/runtime/FrameStage.h"
+#include "engine/runtime/Result.h"
+#include "engine/scene/Vectors.h"
+#include "engine/ui/UiCollector.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+class TextCache;
+class TextureCache;
+
+/// Draws the scene's canvases in sorting order at the render size (Screen::renderWidth and
+/// renderHeight) and shows the picture letterboxed in the window. Images are tinted and
+/// faded by their colour; texts come from the text cache. A frame that would look exactly
+/// like the last one is not drawn again, so an idle page costs almost nothing. Headless runs
+/// draw with SDL's software renderer on a surface in memory, which screenshots and pixel
+/// reads use as well.
+class Renderer : public FrameStage {
+public:
+    /// The settings key whose text, when present, names the font file for all texts.
+    static constexpr const char* kFontSetting = "engine.fontFile";
+
+    explicit Renderer(App& app);
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    ~Renderer() override;
+
+    /// The renderer of the running App, or nullptr.
+    static Renderer* current();
+
+    void draw(App& app) override;
+    void onSdlEvent(App& app, const SDL_Event& event) override;
+
+    /// Draws the current state now, whether or not it changed.
+    void drawNow();
+    /// Makes the next frame draw even if nothing changed.
+    void invalidate() { m_dirty = true; }
+    /// Frames actually drawn so far (unchanged frames are skipped).
+    uint64_t framesDrawn() const { return m_framesDrawn; }
+    /// Whether the renderer has somewhere to draw.
+    bool ready() const { return m_renderer != nullptr; }
+
+    /// A pixel of the last drawn frame in render pixels; transparent black outside it.
+    Color pixelAt(int x, int y);
+    /// Writes the last drawn frame as a PNG file (drawing one first if none was drawn).
+    Status saveScreenshot(const std::filesystem::path& file);
+
+    /// Uses this font file for texts (an empty path: ask fontconfig again).
+    void setFontFile(const std::filesystem::path& file);
+    /// The font file texts are drawn with, once a text has been drawn.
+    std::filesystem::path fontFile() const;
+
+    /// What the last collected frame held.
+    const UiFrame& lastFrame() const { return m_frame; }
+
+private:
+    bool prepareTarget();
+    void render();
+    void drawCommand(const DrawCommand& command);
+    void drawText(const DrawCommand& command);
+    void present();
+    uint64_t hashFrame() const;
+    SDL_Surface* readFrame();
+
+    App& m_app;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Surface* m_surface = nullptr;  // headless: the picture itself
+    SDL_Texture* m_target = nullptr;   // windowed: the picture before letterboxing
+    bool m_ownsRenderer = false;
+    int m_width = 0;
+    int m_height = 0;
+    std::unique_ptr<TextureCache> m_textures;
+    std::unique_ptr<TextCache> m_texts;
+    UiFrame m_frame;
+    uint64_t m_lastHash = 0;
+    bool m_dirty = true;
+    bool m_presentNeeded = false;
+    uint64_t m_framesDrawn = 0;
+    PixelClip m_activeClip;
+};
+
+}  // namespace engine

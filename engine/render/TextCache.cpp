@@ -1,0 +1,330 @@
+#include "engine/render/TextCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "engine/log/Log.h"
+#include "engine/render/FontLocator.h"
+#include "engine/ui/Utf8.h"
+
+namespace engine {
+
+namespace {
+
+// Characters of the game's own Chinese texts; the main font must have them all.
+constexpr std::u32string_view kProbe = U"中文开始继续返回设置分数最高任务游戏结束";
+// Runs unused for this many frames are freed, past a small working set.
+constexpr uint64_t kIdleFrames = 120;
+constexpr size_t kKeptRuns = 64;
+
+int wrappedAlign(TextAlign align) {
+    switch (align) {
+        case TextAlign::UpperCenter:
+        case TextAlign::MiddleCenter:
+        case TextAlign::LowerCenter: return TTF_WRAPPED_ALIGN_CENTER;
+        case TextAlign::UpperRight:
+        case TextAlign::MiddleRight:
+        case TextAlign::LowerRight: return TTF_WRAPPED_ALIGN_RIGHT;
+        default: return TTF_WRAPPED_ALIGN_LEFT;
+    }
+}
+
+}  // namespace
+
+TextCache::TextCache(SDL_Renderer* renderer) : m_renderer(renderer) {
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        Log::error(std::string("cannot start the font library: ") + TTF_GetError());
+    }
+}
+
+TextCache::~TextCache() {
+    for (auto& [key, run] : m_runs) {
+        SDL_DestroyTexture(run.texture);
+    }
+    for (auto& [key, font] : m_fonts) {
+        TTF_CloseFont(font);
+    }
+}
+
+void TextCache::setFontFile(const std::filesystem::path& file) {
+    for (auto& [key, run] : m_runs) {
+        SDL_DestroyTexture(run.texture);
+    }
+    m_runs.clear();
+    m_primary = file;
+    m_primaryChosen = !file.empty();
+    m_primaryMissingLogged = false;
+}
+
+const std::filesystem::path& TextCache::primary() {
+    if (!m_primaryChosen) {
+        m_primaryChosen = true;
+        if (auto found = FontLocator::covering(kProbe)) {
+            m_primary = *found;
+        } else if (auto latin = FontLocator::covering(U"ABCabc0123")) {
+            Log::warning("no installed font has Chinese characters; texts use " + latin->string());
+            m_primary = *latin;
+        } else {
+            Log::error("no usable font is installed; texts are not drawn");
+        }
+    }
+    return m_primary;
+}
+
+TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
+    const auto key = std::make_pair(file.string(), pixels);
+    if (auto found = m_fonts.find(key); found != m_fonts.end()) {
+        return found->second;
+    }
+    TTF_Font* opened = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixels);
+    if (opened == nullptr && !m_primaryMissingLogged) {
+        m_primaryMissingLogged = true;
+        Log::error("cannot open the font " + file.string() + ": " + TTF_GetError());
+    }
+    m_fonts[key] = opened;
+    return opened;
+}
+
+std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int pixels) {
+    TTF_Font* main = font(primary(), pixels);
+    std::vector<TTF_Font*> fonts(characters.size(), main);
+    std::u32string missing;
+    for (char32_t point : characters) {
+        const bool control = point < 0x20;
+        if (!control && (main == nullptr || TTF_GlyphIsProvided32(main, point) == 0) && !m_fallbacks.contains(point) &&
+            missing.find(point) == std::u32string::npos) {
+            missing.push_back(point);
+        }
+    }
+    if (!missing.empty()) {
+        // One query for all of them usually finds one font; only stragglers cost a query each.
+        const auto together = FontLocator::covering(missing);
+        for (char32_t point : missing) {
+            if (together) {
+                m_fallbacks[point] = *together;
+            } else {
+                const auto alone = FontLocator::covering(std::u32string(1, point));
+                m_fallbacks[point] = alone ? *alone : primary();
+            }
+        }
+    }
+    for (size_t i = 0; i < characters.size(); ++i) {
+        if (auto found = m_fallbacks.find(characters[i]); found != m_fallbacks.end()) {
+            if (TTF_Font* other = font(found->second, pixels)) {
+                fonts[i] = other;
+            }
+        }
+    }
+    return fonts;
+}
+
+namespace {
+
+// Chinese, Japanese and Korean text breaks between any two characters.
+bool breaksAnywhere(char32_t point) { return point >= 0x2E80; }
+
+void appendUtf8(std::string& out, char32_t point) {
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        out += static_cast<char>(0xE0 | (point >> 12));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (point >> 18));
+        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    }
+}
+
+int widthOf(TTF_Font* font, const std::string& text) {
+    int width = 0;
+    int height = 0;
+    if (font == nullptr || text.empty() || TTF_SizeUTF8(font, text.c_str(), &width, &height) != 0) {
+        return 0;
+    }
+    return width;
+}
+
+}  // namespace
+
+std::vector<TextCache::Line> TextCache::layout(const std::string& text, int pixels, int wrapPixels) {
+    const std::u32string characters = utf8::decode(text);
+    const std::vector<TTF_Font*> fonts = fontsFor(characters, pixels);
+
+    // Tokens: a line break, a space, one character that may break anywhere, or a word of
+    // other characters in one font.
+    struct Token {
+        TTF_Font* font;
+        std::string text;
+        bool lineBreak;
+        bool space;
+    };
+    std::vector<Token> tokens;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const char32_t point = characters[i];
+        if (point == U'\n') {
+            tokens.push_back({nullptr, {}, true, false});
+            continue;
+        }
+        if (point < 0x20) {
+            continue;
+        }
+        const bool space = point == U' ';
+        const bool alone = space || breaksAnywhere(point);
+        if (!alone && !tokens.empty()) {
+            Token& last = tokens.back();
+            if (!last.lineBreak && !last.space && last.font == fonts[i] && !last.text.empty() &&
+                !breaksAnywhere(utf8::decode(last.text).back())) {
+                appendUtf8(last.text, point);
+                continue;
+            }
+        }
+        Token token{fonts[i], {}, false, space};
+        appendUtf8(token.text, point);
+        tokens.push_back(std::move(token));
+    }
+
+    std::vector<Line> lines(1);
+    int lineWidth = 0;
+    for (const Token& token : tokens) {
+        if (token.lineBreak) {
+            lines.emplace_back();
+            lineWidth = 0;
+            continue;
+        }
+        const int width = widthOf(token.font, token.text);
+        if (wrapPixels > 0 && lineWidth + width > wrapPixels && !lines.back().segments.empty()) {
+            lines.emplace_back();
+            lineWidth = 0;
+            if (token.space) {
+                continue;  // a wrapped line does not start with the space it broke at
+            }
+        }
+        std::vector<Segment>& segments = lines.back().segments;
+        if (!segments.empty() && segments.back().font == token.font) {
+            segments.back().text += token.text;
+        } else {
+            segments.push_back({token.font, token.text, 0});
+        }
+        lineWidth += width;
+    }
+    for (Line& line : lines) {
+        line.width = 0;
+        for (Segment& segment : line.segments) {
+            segment.width = widthOf(segment.font, segment.text);
+            line.width += segment.width;
+        }
+    }
+    return lines;
+}
+
+const TextCache::Run* TextCache::run(const std::string& text, int pixels, int wrapPixels, TextAlign align) {
+    if (text.empty() || pixels <= 0) {
+        return nullptr;
+    }
+    const int alignment = wrappedAlign(align);
+    const auto key = std::make_tuple(text, pixels, wrapPixels, alignment);
+    if (auto found = m_runs.find(key); found != m_runs.end()) {
+        found->second.lastUsed = m_frame;
+        return found->second.texture != nullptr ? &found->second : nullptr;
+    }
+    Run& made = m_runs[key];
+    made.lastUsed = m_frame;
+    TTF_Font* main = font(primary(), pixels);
+    if (main == nullptr) {
+        return nullptr;
+    }
+    const std::vector<Line> lines = layout(text, pixels, wrapPixels);
+    struct Metrics {
+        int ascent;
+        int skip;
+    };
+    std::vector<Metrics> metrics;
+    int width = 1;
+    int height = 0;
+    for (const Line& line : lines) {
+        Metrics m{TTF_FontAscent(main), TTF_FontLineSkip(main)};
+        for (const Segment& segment : line.segments) {
+            m.ascent = std::max(m.ascent, TTF_FontAscent(segment.font));
+            m.skip = std::max(m.skip, TTF_FontLineSkip(segment.font));
+        }
+        metrics.push_back(m);
+        width = std::max(width, line.width);
+        height += m.skip;
+    }
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (canvas == nullptr) {
+        return nullptr;
+    }
+    // Transparent white: blending white glyphs onto it keeps their colour and their alpha.
+    SDL_FillRect(canvas, nullptr, 0x00FFFFFF);
+    const SDL_Color white{255, 255, 255, 255};
+    int top = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        int x = alignment == TTF_WRAPPED_ALIGN_CENTER  ? (width - line.width) / 2
+                : alignment == TTF_WRAPPED_ALIGN_RIGHT ? width - line.width
+                                                       : 0;
+        for (const Segment& segment : line.segments) {
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(segment.font, segment.text.c_str(), white);
+            if (glyphs == nullptr) {
+                continue;
+            }
+            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
+            SDL_Rect at{x, top + metrics[i].ascent - TTF_FontAscent(segment.font), glyphs->w, glyphs->h};
+            SDL_BlitSurface(glyphs, nullptr, canvas, &at);
+            SDL_FreeSurface(glyphs);
+            x += segment.width;
+        }
+        top += metrics[i].skip;
+    }
+    made.texture = SDL_CreateTextureFromSurface(m_renderer, canvas);
+    made.width = canvas->w;
+    made.height = canvas->h;
+    made.font = main;
+    SDL_FreeSurface(canvas);
+    if (made.texture == nullptr) {
+        Log::error(std::string("cannot make a texture for a text: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+    return &made;
+}
+
+int TextCache::measure(const std::string& text, int pixels) {
+    int width = 0;
+    for (const Line& line : layout(text, pixels, 0)) {
+        width = std::max(width, line.width);
+    }
+    return width;
+}
+
+int TextCache::lineHeight(int pixels) {
+    TTF_Font* main = font(primary(), pixels);
+    return main != nullptr ? TTF_FontLineSkip(main) : pixels;
+}
+
+void TextCache::endFrame() {
+    ++m_frame;
+    if (m_runs.size() <= kKeptRuns) {
+        return;
+    }
+    for (auto it = m_runs.begin(); it != m_runs.end();) {
+        if (m_frame - it->second.lastUsed > kIdleFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = m_runs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/ui/DrawList.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+/// Fonts and rendered text runs. A run is rasterised once in white at its pixel size and
+/// wrap width and kept while it is in use, so a text costs one copy per frame; the colour
+/// is applied when it is drawn. The main font is the one set, or else the one fontconfig
+/// names for the game's Chinese texts; characters it lacks (the Chinese fallback font has
+/// no Latin letters or digits) come from the font fontconfig names for them. Lines break at
+/// spaces and between Chinese characters, and at line breaks.
+class TextCache {
+public:
+    /// A rendered run.
+    struct Run {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        TTF_Font* font = nullptr;
+        uint64_t lastUsed = 0;
+    };
+
+    explicit TextCache(SDL_Renderer* renderer);
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+    ~TextCache();
+
+    /// Uses this font file for every text (an empty path: ask fontconfig).
+    void setFontFile(const std::filesystem::path& file);
+    /// The file texts are drawn with, once one has been chosen.
+    const std::filesystem::path& fontFile() const { return m_primary; }
+
+    /// The run for a text, made now if needed; nullptr for an empty text or a failure.
+    const Run* run(const std::string& text, int pixels, int wrapPixels, TextAlign align);
+    /// The width in pixels of a text laid out on one line.
+    int measure(const std::string& text, int pixels);
+    /// The height of a line at a size.
+    int lineHeight(int pixels);
+    /// Called once per frame: forgets runs unused for a while.
+    void endFrame();
+    size_t size() const { return m_runs.size(); }
+
+private:
+    struct Segment {
+        TTF_Font* font = nullptr;
+        std::string text;
+        int width = 0;
+    };
+    struct Line {
+        std::vector<Segment> segments;
+        int width = 0;
+    };
+
+    TTF_Font* font(const std::filesystem::path& file, int pixels);
+    const std::filesystem::path& primary();
+    /// The font each character is drawn with.
+    std::vector<TTF_Font*> fontsFor(const std::u32string& characters, int pixels);
+    std::vector<Line> layout(const std::string& text, int pixels, int wrapPixels);
+
+    SDL_Renderer* m_renderer;
+    std::filesystem::path m_primary;
+    bool m_primaryChosen = false;
+    bool m_primaryMissingLogged = false;
+    std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
+    std::map<char32_t, std::filesystem::path> m_fallbacks;
+    std::map<std::tuple<std::string, int, int, int>, Run> m_runs;
+    uint64_t m_frame = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Vectors.h"
+
+namespace engine {
+
+/// An axis-aligned rectangle: its lower-left corner and its size (y grows upward in UI space).
+struct Rect {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+
+    Vec2 min() const { return {x, y}; }
+    Vec2 max() const { return {x + width, y + height}; }
+    Vec2 size() const { return {width, height}; }
+    Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+/// Something that fixes the rectangle of the top of a UI tree (a root canvas): the screen's
+/// rectangle in its own units and the map from those units into the UI world.
+class RectRoot {
+public:
+    virtual ~RectRoot() = default;
+    /// Whether this object starts a UI tree; a nested canvas does not.
+    virtual bool isRootRect() const = 0;
+    /// The rectangle of the whole tree, centred on the object's origin.
+    virtual Rect rootRect() const = 0;
+    /// The map from the tree's units into the UI world (render pixels, origin at the centre).
+    virtual Affine2 rootToWorld() const = 0;
+};
+
+/// The rectangle of a UI object, placed within its parent's rectangle. The anchors are
+/// fractions of the parent's rectangle (min and max corner); the size delta is what the
+/// rectangle adds to the span between the anchors; the anchored position moves the pivot away
+/// from its reference point between the anchors. The object's transform keeps the resolved
+/// pivot position, so code that reads or sets the local position sees layout results, and a
+/// local position set from outside moves the anchored position along with it.
+class RectLayout : public Cloneable<RectLayout> {
+public:
+    /// The rectangle objects without a layout above them resolve in (the design size).
+    static constexpr Vec2 kDefaultRootSize{1280, 720};
+
+    Vec2 anchorMin() const { return m_anchorMin; }
+    void setAnchorMin(Vec2 anchor);
+    Vec2 anchorMax() const { return m_anchorMax; }
+    void setAnchorMax(Vec2 anchor);
+    Vec2 pivot() const { return m_pivot; }
+    void setPivot(Vec2 pivot);
+    Vec2 sizeDelta() const { return m_sizeDelta; }
+    void setSizeDelta(Vec2 sizeDelta);
+    Vec2 anchoredPosition() const;
+    void setAnchoredPosition(Vec2 position);
+
+    /// The resolved rectangle in the object's own units, with the pivot at the origin.
+    Rect rect() const;
+    /// The resolved size.
+    Vec2 size() const { return rect().size(); }
+    /// Sets the size on both axes, keeping the anchors.
+    void setSize(Vec2 size);
+    /// Sets the width (axis 0) or height (axis 1), keeping the anchors.
+    void setSizeWithCurrentAnchors(int axis, float size);
+
+    /// The rectangle of the parent this one is placed in.
+    Rect parentRect() const;
+    /// Resolves against a known parent rectangle (for top-down passes), writes the pivot
+    /// position into the transform, and returns the rectangle as rect() does.
+    Rect resolve(const Rect& parentRect);
+    /// The map from this object's units into the UI world.
+    Affine2 localToWorld() const;
+    /// The world position of the centre of the rectangle.
+    Vec2 worldCenter() const;
+
+    /// The map from any object's units into the UI world, through layouts and transforms.
+    static Affine2 objectToWorld(const SceneObject& object);
+    /// The rectangle any object lays its children out in.
+    static Rect objectRect(const SceneObject& object);
+
+private:
+    Vec2 pivotPositionIn(const Rect& parentRect) const;
+    void adoptExternalPosition() const;
+    void writeTransform(const Rect& parentRect);
+
+    Vec2 m_anchorMin{0.5f, 0.5f};
+    Vec2 m_anchorMax{0.5f, 0.5f};
+    Vec2 m_pivot{0.5f, 0.5f};
+    Vec2 m_sizeDelta{100, 100};
+    mutable Vec2 m_anchoredPosition{0, 0};
+    // The pivot position last written into the transform, to notice outside changes.
+    mutable Vec2 m_writtenPosition{0, 0};
+    mutable bool m_written = false;
+};
+
+}  // namespace engine

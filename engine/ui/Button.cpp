@@ -1,0 +1,20 @@
+#include "engine/ui/Button.h"
+
+namespace engine {
+
+void Button::press() {
+    if (isInteractable()) {
+        const std::shared_ptr<Signal<>> listeners = m_onClick;
+        listeners->emit();
+    }
+}
+
+void Button::onPointerClick(PointerEventData& data) {
+    if (data.button == 0) {
+        press();
+    }
+}
+
+void Button::onSubmit(BaseEventData& /*data*/) { press(); }
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Vectors.h"
+
+namespace engine {
+
+/// The camera that canvases are bound to; the renderer clears each frame with the colour of
+/// the first live camera (black without one).
+class Camera : public Cloneable<Camera> {
+public:
+    Color backgroundColor() const { return m_background; }
+    void setBackgroundColor(Color color) { m_background = color; }
+    /// Cameras with a lower depth are asked first for the background.
+    int depth() const { return m_depth; }
+    void setDepth(int depth) { m_depth = depth; }
+
+private:
+    Color m_background{0, 0, 0, 1};
+    int m_depth = 0;
+};
+
+}  // namespace engine

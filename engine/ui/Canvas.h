@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/RectLayout.h"
+#include "engine/scene/Weak.h"
+#include "engine/ui/Camera.h"
+
+namespace engine {
+
+/// Groups what draws below it. Canvases draw in sorting order (ties in tree order); a canvas
+/// with no canvas above it covers the whole render area, scaled from its reference size.
+class Canvas : public Cloneable<Canvas>, public RectRoot {
+public:
+    /// How the canvas unit relates to render pixels.
+    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+    int sortingOrder() const { return m_sortingOrder; }
+    void setSortingOrder(int order) { m_sortingOrder = order; }
+    /// The camera the canvas is drawn for, or empty.
+    Weak<Camera> camera() const { return m_camera; }
+    void setCamera(Weak<Camera> camera) { m_camera = camera; }
+
+    ScaleMode scaleMode() const { return m_scaleMode; }
+    void setScaleMode(ScaleMode mode) { m_scaleMode = mode; }
+    Vec2 referenceResolution() const { return m_referenceResolution; }
+    void setReferenceResolution(Vec2 size);
+    /// 0 matches the reference width, 1 its height, values between blend the two.
+    float matchWidthOrHeight() const { return m_match; }
+    void setMatchWidthOrHeight(float match);
+
+    /// Render pixels per canvas unit.
+    float scaleFactor() const;
+    /// Whether this canvas starts a UI tree (no canvas above it).
+    bool isRootCanvas() const;
+
+    bool isRootRect() const override { return isRootCanvas(); }
+    Rect rootRect() const override;
+    Affine2 rootToWorld() const override;
+
+    void remapReferences(const CloneMap& map) override { m_camera = map.remap(m_camera); }
+
+private:
+    Vec2 renderSize() const;
+
+    int m_sortingOrder = 0;
+    Weak<Camera> m_camera;
+    ScaleMode m_scaleMode = ScaleMode::ScaleWithScreenSize;
+    Vec2 m_referenceResolution{1280, 720};
+    float m_match = 0.5f;
+};
+
+}  // namespace engine

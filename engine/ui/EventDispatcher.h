@@ -1,0 +1,104 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/input/GuiEvent.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Weak.h"
+#include "engine/ui/EventHandlers.h"
+
+namespace engine {
+
+class Selectable;
+
+/// Turns the pointer and the keys into UI events. Pointers are hit-tested against what is
+/// drawn (topmost first); the object hit and its ancestors receive enter, exit, down, up,
+/// click and the drag events through the handler interfaces. It holds the selected (focused)
+/// object, moves the selection with the arrow keys or a pad's stick between selectable
+/// controls by their positions, and submits it with Return, Enter, Space or the pad's first
+/// button. The first live dispatcher of the scene is the current one.
+class EventDispatcher : public Cloneable<EventDispatcher> {
+public:
+    EventDispatcher() = default;
+    EventDispatcher(const EventDispatcher& other);
+    ~EventDispatcher() override;
+
+    /// The dispatcher that takes input now, or nullptr.
+    static EventDispatcher* current();
+
+    // ---- selection ----------------------------------------------------------------------------
+    /// The selected object, or nullptr.
+    SceneObject* selected() const { return m_selected.get(); }
+    /// Selects an object (nullptr clears), sending deselect to the old and select to the new.
+    void setSelected(SceneObject* object);
+    /// What a first navigation key selects when nothing is selected.
+    void setFirstSelected(SceneObject* object) { m_firstSelected = object; }
+    SceneObject* firstSelected() const { return m_firstSelected.get(); }
+
+    // ---- pointer ------------------------------------------------------------------------------
+    /// Pixels a pressed pointer moves before a drag begins.
+    float dragThreshold() const { return m_dragThreshold; }
+    void setDragThreshold(float pixels) { m_dragThreshold = pixels < 0 ? 0 : pixels; }
+    /// Whether keys and pads move and submit the selection.
+    bool navigationEnabled() const { return m_navigation; }
+    void setNavigationEnabled(bool enabled) { m_navigation = enabled; }
+    /// The pointer moved (the input stage calls this before presses and releases).
+    void pointerMoved(Vec2 pixel);
+    /// The topmost object a pointer at this render pixel hits, or nullptr.
+    SceneObject* raycast(Vec2 pixel) const;
+    /// The object the pointer is over, or nullptr.
+    SceneObject* hovered() const { return m_pointer.pointerEnter.get(); }
+    /// The pointer's state as handlers saw it last.
+    const PointerEventData& pointerData() const { return m_pointer; }
+
+    /// The component of type H on the object or its nearest ancestor that has a live one,
+    /// with the object it sits on.
+    template <class H>
+    static H* findHandler(SceneObject* object, SceneObject** holder = nullptr);
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+    void update() override;
+    void onGuiEvent(const GuiEvent& event) override;
+
+private:
+    void press(Vec2 pixel, int button);
+    void release(Vec2 pixel, int button);
+    void updateHover(SceneObject* hit);
+    void navigate(MoveDirection direction);
+    MoveDirection navigationThisFrame();
+    Selectable* defaultSelection() const;
+
+    Weak<SceneObject> m_selected;
+    Weak<SceneObject> m_firstSelected;
+    PointerEventData m_pointer;
+    bool m_pressed = false;
+    float m_dragThreshold = 10;
+    bool m_navigation = true;
+    Vec2 m_lastAxes;
+};
+
+// ---- handler lookup -------------------------------------------------------------------------
+
+template <class H>
+H* EventDispatcher::findHandler(SceneObject* object, SceneObject** holder) {
+    for (SceneObject* node = object; node != nullptr; node = node->parent()) {
+        for (size_t i = 0; i < node->componentCount(); ++i) {
+            Component* component = node->component(i);
+            if (!component->isActiveAndEnabled()) {
+                continue;
+            }
+            if (auto* handler = dynamic_cast<H*>(component)) {
+                if (holder != nullptr) {
+                    *holder = node;
+                }
+                return handler;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace engine

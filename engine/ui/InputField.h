@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/runtime/Signal.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+/// A one-line text entry. A click or the submit key starts editing: the platform's text
+/// input (with its input method) turns on, typed text goes in at the caret, and the input
+/// method's composition shows at the caret until it is typed. Backspace, Delete, the arrows,
+/// Home and End edit as usual; Return ends editing and submits; Escape ends it and restores
+/// the text from before. The shown text lives in a Text child; a placeholder graphic shows
+/// while the field is empty.
+class InputField : public Cloneable<InputField, Selectable>,
+                   public PointerClickHandler,
+                   public SubmitHandler,
+                   public UpdateSelectedHandler,
+                   public MoveHandler {
+public:
+    /// Which characters the field takes.
+    enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric, Password };
+
+    InputField() = default;
+    /// A copy keeps the settings and text; listeners stay with the original.
+    InputField(const InputField& other);
+
+    const std::string& text() const { return m_text; }
+    /// Replaces the text (filtered and cut to the limit) and tells the listeners.
+    void setText(std::string text);
+    /// Characters allowed (0: no limit); a longer text is cut.
+    int characterLimit() const { return m_characterLimit; }
+    void setCharacterLimit(int limit);
+    ContentType contentType() const { return m_contentType; }
+    void setContentType(ContentType type) { m_contentType = type; }
+
+    Text* textComponent() const;
+    void setTextComponent(Weak<Text> text) { m_textComponent = text; }
+    void setTextComponentPath(std::string path) { m_textPath = std::move(path); }
+    Graphic* placeholder() const;
+    void setPlaceholder(Weak<Graphic> placeholder) { m_placeholder = placeholder; }
+    void setPlaceholderPath(std::string path) { m_placeholderPath = std::move(path); }
+
+    /// Whether the field is being edited.
+    bool isFocused() const { return m_focused; }
+    /// Starts editing (selecting the field).
+    void activate();
+    /// Ends editing, telling onEndEdit.
+    void deactivate();
+    /// The caret as a byte offset into the text.
+    size_t caretPosition() const { return m_caret; }
+
+    /// The text after every change.
+    Signal<const std::string&>& onValueChanged() { return *m_onValueChanged; }
+    /// The text when editing ends.
+    Signal<const std::string&>& onEndEdit() { return *m_onEndEdit; }
+    /// The text when Return ends editing.
+    Signal<const std::string&>& onSubmitText() { return *m_onSubmit; }
+
+    void onPointerClick(PointerEventData& data) override;
+    void onSubmit(BaseEventData& data) override;
+    void onUpdateSelected(BaseEventData& data) override;
+    void onDeselect(BaseEventData& data) override;
+    void onMove(AxisEventData& data) override;
+    void remapReferences(const CloneMap& map) override;
+
+protected:
+    void awake() override;
+    void onDisable() override;
+    void update() override;
+
+private:
+    std::string filtered(std::string_view typed, size_t room) const;
+    void insert(std::string_view typed);
+    void editWithKeys();
+    void refreshDisplay();
+    void changed();
+
+    std::string m_text;
+    std::string m_before;
+    size_t m_caret = 0;
+    int m_characterLimit = 0;
+    ContentType m_contentType = ContentType::Standard;
+    Weak<Text> m_textComponent;
+    std::string m_textPath;
+    Weak<Graphic> m_placeholder;
+    std::string m_placeholderPath;
+    bool m_focused = false;
+    double m_focusTime = 0;
+    uint64_t m_endedFrame = 0;
+    std::shared_ptr<Signal<const std::string&>> m_onValueChanged = std::make_shared<Signal<const std::string&>>();
+    std::shared_ptr<Signal<const std::string&>> m_onEndEdit = std::make_shared<Signal<const std::string&>>();
+    std::shared_ptr<Signal<const std::string&>> m_onSubmit = std::make_shared<Signal<const std::string&>>();
+};
+
+}  // namespace engine

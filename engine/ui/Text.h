@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+/// Draws a UTF-8 text (Chinese included) in its rectangle at a font size in canvas units,
+/// aligned as asked and wrapped at the rectangle's width unless wrapping is off.
+class Text : public Cloneable<Text, Graphic> {
+public:
+    const std::string& text() const { return m_text; }
+    void setText(std::string text) { m_text = std::move(text); }
+    int fontSize() const { return m_fontSize; }
+    /// Sets the size; sizes below 1 become 1.
+    void setFontSize(int size) { m_fontSize = size < 1 ? 1 : size; }
+    TextAlign alignment() const { return m_alignment; }
+    void setAlignment(TextAlign alignment) { m_alignment = alignment; }
+    bool wrap() const { return m_wrap; }
+    void setWrap(bool wrap) { m_wrap = wrap; }
+
+    /// Draws a caret before this byte of the text (-1: none); input fields use it.
+    void setCaret(int byteOffset) { m_caret = byteOffset; }
+    int caret() const { return m_caret; }
+
+    void describe(const DrawContext& context, DrawList& out) const override;
+
+private:
+    std::string m_text;
+    int m_fontSize = 28;
+    TextAlign m_alignment = TextAlign::UpperLeft;
+    bool m_wrap = true;
+    int m_caret = -1;
+};
+
+}  // namespace engine

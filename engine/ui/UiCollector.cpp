@@ -1,0 +1,209 @@
+#include "engine/ui/UiCollector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/runtime/App.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask.h"
+
+namespace engine {
+
+namespace {
+
+struct Group {
+    int order = 0;
+    size_t sequence = 0;
+    DrawList commands;
+    std::vector<HitTarget> hits;
+};
+
+PixelClip intersect(const PixelClip& a, const PixelClip& b) {
+    if (!a.enabled) {
+        return b;
+    }
+    if (!b.enabled) {
+        return a;
+    }
+    const int left = std::max(a.x, b.x);
+    const int top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.width, b.x + b.width);
+    const int bottom = std::min(a.y + a.height, b.y + b.height);
+    return {true, left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+PixelClip boundsOf(const Affine2& toPixels, const Rect& rect) {
+    const Vec2 corners[] = {toPixels.apply(rect.min()), toPixels.apply(rect.max()),
+                            toPixels.apply({rect.x, rect.y + rect.height}),
+                            toPixels.apply({rect.x + rect.width, rect.y})};
+    float left = corners[0].x, right = corners[0].x, top = corners[0].y, bottom = corners[0].y;
+    for (const Vec2& corner : corners) {
+        left = std::min(left, corner.x);
+        right = std::max(right, corner.x);
+        top = std::min(top, corner.y);
+        bottom = std::max(bottom, corner.y);
+    }
+    const int x = static_cast<int>(std::lround(left));
+    const int y = static_cast<int>(std::lround(top));
+    return {true, x, y, static_cast<int>(std::lround(right)) - x,
+            static_cast<int>(std::lround(bottom)) - y};
+}
+
+bool clipContains(const PixelClip& clip, Vec2 pixel) {
+    return !clip.enabled || (pixel.x >= clip.x && pixel.x < clip.x + clip.width &&
+                             pixel.y >= clip.y && pixel.y < clip.y + clip.height);
+}
+
+class Walker {
+public:
+    Walker(int width, int height, bool wantCommands, bool wantHits)
+        : m_worldToPixels(UiCollector::worldToPixels(width, height)),
+          m_wantCommands(wantCommands),
+          m_wantHits(wantHits) {}
+
+    void walk(SceneObject& object, const Affine2& parentWorld, const Rect& parentRect,
+              PixelClip clip, int group, float canvasScale) {
+        if (!object.activeSelf()) {
+            return;
+        }
+        Rect rect = parentRect;
+        Affine2 world;
+        auto* canvas = object.getComponent<Canvas>();
+        if (canvas != nullptr && !canvas->enabled()) {
+            return;
+        }
+        if (canvas != nullptr && group < 0) {
+            rect = canvas->rootRect();
+            world = canvas->rootToWorld();
+            canvasScale = canvas->scaleFactor();
+        } else {
+            const Transform& transform = object.transform();
+            Vec2 position = transform.localPosition().xy();
+            if (auto* layout = object.getComponent<RectLayout>()) {
+                rect = layout->resolve(parentRect);
+                position = transform.localPosition().xy();
+            }
+            world = parentWorld * Affine2::fromParts(position, transform.localRotation().z,
+                                                     {transform.localScale().x,
+                                                      transform.localScale().y});
+        }
+        if (canvas != nullptr) {
+            m_groups.push_back({canvas->sortingOrder(), m_groups.size(), {}, {}});
+            group = static_cast<int>(m_groups.size()) - 1;
+        }
+        if (group >= 0) {
+            const Affine2 toPixels = m_worldToPixels * world;
+            if (object.getComponent<RectMask>() != nullptr) {
+                clip = intersect(clip, boundsOf(toPixels, rect));
+                if (clip.width <= 0 || clip.height <= 0) {
+                    return;
+                }
+            }
+            describe(object, toPixels, rect, clip, group, canvasScale);
+        }
+        for (size_t i = 0; i < object.childCount(); ++i) {
+            walk(*object.child(i), world, rect, clip, group, canvasScale);
+        }
+    }
+
+    void finish(UiFrame& frame) {
+        std::stable_sort(m_groups.begin(), m_groups.end(),
+                         [](const Group& a, const Group& b) { return a.order < b.order; });
+        for (Group& group : m_groups) {
+            for (DrawCommand& command : group.commands) {
+                frame.commands.push_back(std::move(command));
+            }
+            for (HitTarget& hit : group.hits) {
+                frame.hits.push_back(std::move(hit));
+            }
+        }
+    }
+
+private:
+    void describe(SceneObject& object, const Affine2& toPixels, const Rect& rect,
+                  const PixelClip& clip, int group, float canvasScale) {
+        for (size_t i = 0; i < object.componentCount(); ++i) {
+            auto* graphic = dynamic_cast<Graphic*>(object.component(i));
+            if (graphic == nullptr || !graphic->isActiveAndEnabled()) {
+                continue;
+            }
+            if (m_wantCommands) {
+                graphic->describe({toPixels, rect, clip, canvasScale}, m_groups[group].commands);
+            }
+            if (m_wantHits && graphic->raycastTarget()) {
+                m_groups[group].hits.push_back({Weak<SceneObject>(&object), toPixels.inverse(),
+                                                rect, clip});
+            }
+        }
+    }
+
+    Affine2 m_worldToPixels;
+    bool m_wantCommands;
+    bool m_wantHits;
+    std::vector<Group> m_groups;
+};
+
+Color backgroundOf(Scene& scene) {
+    const Camera* chosen = nullptr;
+    for (size_t i = 0; i < scene.rootCount(); ++i) {
+        for (const Camera* camera : scene.root(i)->getComponentsInChildren<Camera>()) {
+            if (camera->isActiveAndEnabled() && (chosen == nullptr || camera->depth() < chosen->depth())) {
+                chosen = camera;
+            }
+        }
+    }
+    return chosen != nullptr ? chosen->backgroundColor() : Color{0, 0, 0, 1};
+}
+
+}  // namespace
+
+Affine2 UiCollector::worldToPixels(int renderWidth, int renderHeight) {
+    return {1, 0, 0, -1, renderWidth * 0.5f, renderHeight * 0.5f};
+}
+
+Vec2 UiCollector::pixelToLocal(const SceneObject& object, Vec2 pixel) {
+    const Screen& screen = object.scene()->app().screen();
+    const Affine2 toPixels = worldToPixels(screen.renderWidth(), screen.renderHeight()) * RectLayout::objectToWorld(object);
+    return toPixels.inverse().apply(pixel);
+}
+
+Vec2 UiCollector::localToPixel(const SceneObject& object, Vec2 local) {
+    const Screen& screen = object.scene()->app().screen();
+    const Affine2 toPixels = worldToPixels(screen.renderWidth(), screen.renderHeight()) * RectLayout::objectToWorld(object);
+    return toPixels.apply(local);
+}
+
+void UiCollector::collect(Scene& scene, int renderWidth, int renderHeight, UiFrame& frame,
+                          bool wantCommands, bool wantHits) {
+    frame.commands.clear();
+    frame.hits.clear();
+    Walker walker(renderWidth, renderHeight, wantCommands, wantHits);
+    const Rect root{-RectLayout::kDefaultRootSize.x * 0.5f, -RectLayout::kDefaultRootSize.y * 0.5f,
+                    RectLayout::kDefaultRootSize.x, RectLayout::kDefaultRootSize.y};
+    for (size_t i = 0; i < scene.rootCount(); ++i) {
+        walker.walk(*scene.root(i), Affine2{}, root, PixelClip{}, -1, 1);
+    }
+    walker.finish(frame);
+    if (wantCommands) {
+        frame.background = backgroundOf(scene);
+    }
+}
+
+SceneObject* UiCollector::hitTest(const UiFrame& frame, Vec2 pixel) {
+    for (auto it = frame.hits.rbegin(); it != frame.hits.rend(); ++it) {
+        SceneObject* object = it->object.get();
+        if (object == nullptr || !clipContains(it->clip, pixel)) {
+            continue;
+        }
+        if (it->rect.contains(it->fromPixels.apply(pixel))) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace engine

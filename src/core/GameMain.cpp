@@ -1,0 +1,17 @@
+#include "core/GameMain.h"
+
+#include "engine/runtime/App.h"
+#include "engine/store/SettingsStore.h"
+
+bool GameMain::LoadingData() {
+    return LoadNum > 0;
+}
+
+bool GameMain::isFirst() {
+    // Without a running application there is no store to read: that is a first run.
+    engine::App* app = engine::App::current();
+    if (app == nullptr) {
+        return true;
+    }
+    return app->settings().getInt("isFirst", 0) == 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/assets/MaterialAsset.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture.h"
+#include "engine/scene/Weak.h"
+#include "engine/ui/Image.h"
+#include "resources/eLoadedNotify.h"
+
+namespace UISystem {
+
+/// Puts sprites on image controls by path. Sprites travel inside bundles as small carrier
+/// templates ("Sprite/def/64" travels as "64@obj" in the bundle "def"); the first load of each
+/// is kept, so later uses are immediate.
+class LoadSpriteManager {
+public:
+    LoadSpriteManager() = delete;
+
+    /// What a sprite load carries through the resource loader to its handler.
+    struct LoadParam {
+        /// The carrier path: the sprite path followed by "@obj".
+        std::string path;
+        /// Resize the image control to the sprite's native size.
+        bool bnative = false;
+        /// The image control to fill; it may be gone by the time the carrier arrives.
+        engine::Weak<engine::Image> image;
+    };
+
+    /// Sprites already taken from their carriers, by carrier path; entries are never replaced.
+    static inline std::map<std::string, std::shared_ptr<const engine::Sprite>> _mdicLoadSprite;
+    /// Split-alpha materials, one per colour texture (by the texture's id).
+    static inline std::map<uint64_t, std::shared_ptr<engine::MaterialAsset>> _mdicmat;
+
+    /// Shows the sprite at `sloadspritepath` on `image` (which may be nullptr): at once when it
+    /// is cached, else when its carrier arrives. Every uncached call makes its own request.
+    static void setImageSprite(engine::Image* image, const std::string& sloadspritepath,
+                               bool bsetNativeSize);
+
+    /// The resource loader's callback for a carrier request.
+    static void _onLoadedSprite(std::any o, eLoadedNotify loadedNotify);
+
+    /// The split-alpha material for a sprite whose alpha is kept in a separate texture, or
+    /// nullptr while the material template "Sprite/etc1alpha" has not arrived.
+    static std::shared_ptr<engine::MaterialAsset> _getMatbySprite(const engine::Sprite& sprite);
+    /// Makes and keeps the split-alpha material for `texture`, once the template is loaded.
+    static void _addMatETC1(const std::shared_ptr<const engine::Texture>& texture,
+                            const std::shared_ptr<const engine::Texture>& texturealpha);
+
+private:
+    static void show(engine::Image& image, const std::shared_ptr<const engine::Sprite>& sprite,
+                     bool bnative);
+};
+
+}  // namespace UISystem

@@ -1,0 +1,87 @@
+#include "resources/ResourceLoadManager.h"
+
+#include "engine/runtime/App.h"
+
+namespace {
+
+constexpr const char* kMissingLine = "---------------------";
+
+}  // namespace
+
+bool ResourceLoadManager::isBuiltinRoute(const std::string& path, engine::AssetKind t) {
+    return path == "UnAssetBundle/UIResourceLoading" || path == "UnAssetBundle/UIRoot" ||
+           t == engine::AssetKind::RawBytes;
+}
+
+bool ResourceLoadManager::splitBundlePath(const std::string& path, std::string& bundle,
+                                          std::string& asset) {
+    const size_t last = path.rfind('/');
+    if (last == std::string::npos) {
+        return false;
+    }
+    const size_t previous = last == 0 ? std::string::npos : path.rfind('/', last - 1);
+    const size_t start = previous == std::string::npos ? 0 : previous + 1;
+    bundle = path.substr(start, last - start);
+    asset = path.substr(last + 1);
+    return !bundle.empty() && !asset.empty();
+}
+
+void ResourceLoadManager::reportFailure(const ResFunc& func) {
+    if (func) {
+        func(std::any(), Load_Failed);
+    }
+}
+
+std::shared_ptr<engine::Asset> ResourceLoadManager::getRes(const std::string& path) {
+    auto found = _mdicUIUnderRoot.find(path);
+    std::shared_ptr<engine::Asset> asset =
+        found == _mdicUIUnderRoot.end() ? nullptr : found->second;
+    if (asset == nullptr) {
+        engine::Log::info(kMissingLine);
+    }
+    return asset;
+}
+
+const engine::BuiltinResources& ResourceLoadManager::builtin() {
+    if (!m_builtin) {
+        m_builtin.emplace(app().folders().dataPath / "Resources", &app().componentTypes());
+    }
+    return *m_builtin;
+}
+
+void ResourceLoadManager::startBuiltinLoad() {
+    // A task cannot run on an inactive loader; the request must still end.
+    if (!isActiveAndEnabled()) {
+        engine::Log::error("resource \"" + _mPath +
+                           "\" cannot load: the resource loader is not active in a scene");
+        reportFailure(assetFun);
+        return;
+    }
+    startTask(LoadObj(assetFun));
+}
+
+engine::FrameTask ResourceLoadManager::LoadObj(ResFunc _mFunc) {
+    const std::string path = _mPath;
+    const std::any param = _mParam;
+    if (_mdicUIUnderRoot.contains(path)) {
+        if (_mFunc) {
+            _mFunc(param, Load_OneSuccessfull);
+        }
+        co_return;
+    }
+    std::shared_ptr<engine::AssetRequest> request = builtin().loadAsync(path, _mType);
+    while (!request->isDone()) {
+        co_await engine::nextFrame();
+    }
+    const std::shared_ptr<engine::Asset>& asset = request->asset();
+    if (asset != nullptr) {
+        _mdicUIUnderRoot.emplace(path, asset);
+    }
+    if (_mFunc) {
+        if (asset != nullptr) {
+            _mFunc(param, Load_OneSuccessfull);
+        } else {
+            _mFunc(std::any(), Load_Failed);
+        }
+    }
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/assets/BundleCache.h"
+#include "engine/assets/Sha256.h"
+#include "fixtures/assets/BundleFixture.h"
+#include "support/TestApp.h"
+
+namespace {
+
+using engine::BundleCache;
+using engine::Sha256;
+
+std::vector<uint8_t> bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+/// Every file below `root`, as paths relative to it.
+std::vector<std::string> filesBelow(const std::filesystem::path& root) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path().lexically_relative(root).generic_string());
+        }
+    }
+    return files;
+}
+
+class BundleCacheTest : public testing::Test {
+protected:
+    testing_support::TempFolder folder;
+    std::filesystem::path cacheFolder = folder.path() / "cache";
+    BundleCache cache{cacheFolder};
+    std::vector<uint8_t> version1 = bytesOf("archive version one");
+    std::vector<uint8_t> version2 = bytesOf("archive version two");
+    std::string url = "file:///data/StreamingAssets/gameui";
+};
+
+TEST_F(BundleCacheTest, StoresAVersionAndFindsItByUrlAndHash) {
+    EXPECT_FALSE(cache.find(url, Sha256::hex(version1)));
+    auto stored = cache.store(url, Sha256::hex(version1), version1);
+    ASSERT_TRUE(stored.ok()) << stored.error();
+    auto found = cache.find(url, Sha256::hex(version1));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, stored.value());
+    EXPECT_FALSE(cache.find(url, Sha256::hex(version2)));
+    EXPECT_FALSE(cache.find(url + "x", Sha256::hex(version1)));
+    // Hashes are compared without regard to case.
+    std::string upper = Sha256::hex(version1);
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    EXPECT_TRUE(cache.find(url, upper));
+}
+
+TEST_F(BundleCacheTest, ANewVersionReplacesTheOldOne) {
+    ASSERT_TRUE(cache.store(url, Sha256::hex(version1), version1).ok());
+    ASSERT_TRUE(cache.store(url, Sha256::hex(version2), version2).ok());
+    EXPECT_FALSE(cache.find(url, Sha256::hex(version1)));
+    EXPECT_TRUE(cache.find(url, Sha256::hex(version2)));
+    EXPECT_EQ(filesBelow(cacheFolder).size(), 1u);
+}
+
+TEST_F(BundleCacheTest, AHashMismatchStoresNothing) {
+    auto stored = cache.store(url, Sha256::hex(version2), version1);
+    ASSERT_FALSE(stored.ok());
+    EXPECT_NE(stored.error().find("content hash mismatch"), std::string::npos) << stored.error();
+    EXPECT_FALSE(std::filesystem::exists(cacheFolder) && !filesBelow(cacheFolder).empty());
+}
+
+TEST_F(BundleCacheTest, ACopyDamagedOnDiskCountsAsAbsent) {
+    auto stored = cache.store(url, Sha256::hex(version1), version1);
+    ASSERT_TRUE(stored.ok());
+    fixtures::writeText(stored.value(), "flipped bits");
+    EXPECT_FALSE(cache.find(url, Sha256::hex(version1)));
+    EXPECT_FALSE(std::filesystem::exists(stored.value()));
+}
+
+TEST_F(BundleCacheTest, NoUrlOrHashLeadsOutsideItsFolder) {
+    const std::vector<std::string> hostileUrls = {"file:///../../../../tmp/evil", "../../outside",
+                                                  "/etc/passwd", "a/../../b",
+                                                  std::string(5000, '/')};
+    for (const std::string& hostile : hostileUrls) {
+        ASSERT_TRUE(cache.store(hostile, Sha256::hex(version1), version1).ok()) << hostile;
+        EXPECT_TRUE(cache.find(hostile, Sha256::hex(version1))) << hostile;
+    }
+    for (const std::string& badHash :
+         {std::string("../../../evil"), std::string(64, 'z'), std::string()}) {
+        auto stored = cache.store(url, badHash, version1);
+        ASSERT_FALSE(stored.ok()) << badHash;
+        EXPECT_FALSE(cache.find(url, badHash));
+    }
+    // Everything written lies inside the cache's own folder.
+    std::vector<std::string> top;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        top.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(top, std::vector<std::string>{"cache"});
+    for (const std::string& file : filesBelow(cacheFolder)) {
+        EXPECT_EQ(file.rfind("bundles/v1/", 0), 0u) << file;
+    }
+}
+
+}  // namespace

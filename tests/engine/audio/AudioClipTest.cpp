@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "support/TestApp.h"
+
+namespace {
+
+using engine::AudioClip;
+
+void put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+}
+
+/// A PCM WAV file of `frames` frames of a 440 Hz sine at half scale.
+std::vector<uint8_t> sineWav(int channels, int rate, int bits, int frames) {
+    std::vector<uint8_t> data;
+    for (int frame = 0; frame < frames; ++frame) {
+        const double value = 0.5 * std::sin(2 * 3.14159265 * 440 * frame / rate);
+        for (int channel = 0; channel < channels; ++channel) {
+            if (bits == 8) {
+                put(data, static_cast<uint32_t>(std::lround(128 + value * 127)), 1);
+            } else {
+                put(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(value * 32767))),
+                    2);
+            }
+        }
+    }
+    std::vector<uint8_t> wav = {'R', 'I', 'F', 'F'};
+    put(wav, static_cast<uint32_t>(36 + data.size()), 4);
+    for (char c : std::string("WAVEfmt "))
+        wav.push_back(static_cast<uint8_t>(c));
+    put(wav, 16, 4);
+    put(wav, 1, 2);
+    put(wav, static_cast<uint32_t>(channels), 2);
+    put(wav, static_cast<uint32_t>(rate), 4);
+    put(wav, static_cast<uint32_t>(rate * channels * bits / 8), 4);
+    put(wav, static_cast<uint32_t>(channels * bits / 8), 2);
+    put(wav, static_cast<uint32_t>(bits), 2);
+    for (char c : std::string("data"))
+        wav.push_back(static_cast<uint8_t>(c));
+    put(wav, static_cast<uint32_t>(data.size()), 4);
+    wav.insert(wav.end(), data.begin(), data.end());
+    return wav;
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int16_t peakOf(const AudioClip& clip) {
+    int peak = 0;
+    for (int16_t sample : clip.samples()) {
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    return static_cast<int16_t>(peak);
+}
+
+class AudioClipTest : public ::testing::Test {
+protected:
+    // Decoding goes through the mixer, which a headless App opens on the silent driver.
+    testing_support::TestApp m_app;
+};
+
+struct DecodeCase {
+    const char* label;
+    int channels;
+    int rate;
+    int bits;
+    int frames;
+};
+
+TEST_F(AudioClipTest, WavFilesOfEveryLayoutDecodeToTheClipFormatWithTheirLength) {
+    const DecodeCase cases[] = {
+        {"16-bit stereo at the clip rate", 2, 44100, 16, 4410},
+        {"16-bit mono at half the rate", 1, 22050, 16, 2205},
+        {"8-bit mono at 11 kHz", 1, 11025, 8, 1103},
+        {"16-bit mono at 48 kHz", 1, 48000, 16, 4800},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto clip = AudioClip::decode("tone", sineWav(c.channels, c.rate, c.bits, c.frames));
+        ASSERT_TRUE(clip.ok()) << clip.error();
+        EXPECT_EQ(clip.value()->name(), "tone");
+        EXPECT_EQ(clip.value()->kind(), engine::AssetKind::AudioClip);
+        EXPECT_NEAR(clip.value()->length(), static_cast<double>(c.frames) / c.rate, 0.002);
+        EXPECT_EQ(clip.value()->samples().size(), clip.value()->frameCount() * 2);
+        // Half scale in, about half scale out: the samples were converted, not reinterpreted.
+        EXPECT_NEAR(peakOf(*clip.value()), 16384, 1200);
+    }
+}
+
+TEST_F(AudioClipTest, OggFileDecodes) {
+    auto clip = AudioClip::decode("tone.ogg", fileBytes(VORNEX_FIXTURES_DIR "/audio/tone.ogg"));
+    ASSERT_TRUE(clip.ok()) << clip.error();
+    EXPECT_NEAR(clip.value()->length(), 0.25, 0.01);
+    EXPECT_NEAR(peakOf(*clip.value()), 16384, 2000);
+}
+
+TEST_F(AudioClipTest, BadFilesGiveAnErrorNamingTheClip) {
+    const std::vector<uint8_t> wav = sineWav(1, 22050, 16, 100);
+    const std::vector<uint8_t> ogg = fileBytes(VORNEX_FIXTURES_DIR "/audio/tone.ogg");
+    const std::string text = "this is not a sound file at all";
+    struct BadCase {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    const BadCase cases[] = {
+        {"empty", {}, "the file is empty"},
+        {"text", {text.begin(), text.end()}, "cannot decode"},
+        {"wav header only", {wav.begin(), wav.begin() + 20}, "cannot decode"},
+        {"ogg cut short", {ogg.begin(), ogg.begin() + 60}, "cannot decode"},
+        {"wav without samples", sineWav(1, 22050, 16, 0), "the file holds no samples"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto clip = AudioClip::decode("broken.wav", c.bytes);
+        ASSERT_FALSE(clip.ok());
+        EXPECT_NE(clip.error().find("\"broken.wav\""), std::string::npos) << clip.error();
+        EXPECT_NE(clip.error().find(c.says), std::string::npos) << clip.error();
+    }
+}
+
+TEST_F(AudioClipTest, ClipFromSamplesDropsAStrayHalfFrame) {
+    AudioClip clip("made", std::vector<int16_t>(2 * 441 + 1, 100));
+    EXPECT_EQ(clip.frameCount(), 441u);
+    EXPECT_DOUBLE_EQ(clip.length(), 0.01);
+}
+
+}  // namespace

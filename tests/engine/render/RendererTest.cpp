@@ -1,0 +1,278 @@
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/render/Renderer.h"
+#include "engine/runtime/TweenStage.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiTestScene.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+using ui_test::UiTestScene;
+
+// Channels of a read pixel as 0 to 255, for readable comparisons.
+struct Rgb {
+    int r, g, b;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+Rgb rgb(Color c) {
+    return {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
+            static_cast<int>(std::lround(c.b * 255))};
+}
+std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+bool near(const Rgb& a, const Rgb& b, int tolerance = 2) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::filesystem::path screensDir() { return std::filesystem::path(VORNEX_BUILD_DIR) / "test-screens"; }
+
+// ---- images -----------------------------------------------------------------------------------
+
+TEST(RendererTest, DrawsImagesTintedFadedAndFilledWhereTheirRectanglesAre) {
+    UiTestScene ui;
+    // Background of the camera, then a red sprite tinted half green... laid out left to right.
+    ui.canvasObject.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor({0, 0, 0.5f, 1});
+    auto white = UiTestScene::solidSprite(8, 8, 255, 255, 255);
+    engine::Image& tinted = ui.box(ui.canvasObject, "Tinted", {100, 100}, {-400, 0}, {1, 0.5f, 0, 1});
+    tinted.setSprite(white);
+    ui.box(ui.canvasObject, "Faded", {100, 100}, {-200, 0}, {1, 1, 1, 0.5f});
+    engine::Image& filled = ui.box(ui.canvasObject, "Filled", {100, 100}, {0, 0}, {0, 1, 0, 1});
+    filled.setSprite(white);
+    filled.setFillMethod(engine::Image::FillMethod::Horizontal);
+    filled.setFillAmount(0.5f);
+    engine::Image& hidden = ui.box(ui.canvasObject, "Hidden", {100, 100}, {200, 0}, {1, 0, 0, 1});
+    hidden.sceneObject().setActive(false);
+    ui.test.frames(1);
+
+    struct Case {
+        const char* what;
+        int x, y;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {"background outside every image", 20, 20, {0, 0, 128}},
+        {"white sprite tinted by the colour", 240, 360, {255, 128, 0}},
+        {"white at half alpha over the background", 440, 360, {128, 128, 191}},
+        {"left half of a half-filled image", 620, 360, {0, 255, 0}},
+        {"right half of a half-filled image", 680, 360, {0, 0, 128}},
+        {"an inactive image draws nothing", 840, 360, {0, 0, 128}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(near(rgb(ui.renderer().pixelAt(c.x, c.y)), c.expected))
+            << c.what << ": " << rgb(ui.renderer().pixelAt(c.x, c.y)) << " instead of " << c.expected;
+    }
+}
+
+TEST(RendererTest, HigherSortingOrderDrawsOverLaterCanvases) {
+    UiTestScene ui;
+    ui.box(ui.canvasObject, "Below", {200, 200}, {0, 0}, {1, 0, 0, 1});
+    engine::SceneObject& later = ui.test.scene().createObject("Later");
+    later.addComponent<engine::Canvas>().setSortingOrder(-1);
+    ui.box(later, "Under", {200, 200}, {0, 0}, {0, 1, 0, 1});
+    ui.test.frames(1);
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 360)), (Rgb{255, 0, 0}));
+
+    ui.canvas.setSortingOrder(-2);
+    ui.test.frames(1);
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 360)), (Rgb{0, 255, 0}));
+}
+
+TEST(RendererTest, MaskClipsItsChildren) {
+    UiTestScene ui;
+    engine::SceneObject& view = ui.place(ui.canvasObject, "View", {100, 100});
+    view.addComponent<engine::RectMask>();
+    ui.box(view, "Wide", {400, 50}, {0, 0}, {1, 1, 1, 1});
+    ui.test.frames(1);
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 360)), (Rgb{255, 255, 255}));
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640 + 80, 360)), (Rgb{0, 0, 0}));
+}
+
+TEST(RendererTest, ScaledAndRotatedObjectsCoverTheirTransformedArea) {
+    UiTestScene ui;
+    engine::Image& image = ui.box(ui.canvasObject, "Tile", {100, 20}, {0, 0}, {1, 1, 1, 1});
+    ui.test.frames(1);
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 360 + 30)), (Rgb{0, 0, 0}));
+
+    image.sceneObject().transform().setLocalRotation({0, 0, 90});
+    ui.test.frames(1);
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 360 + 30)), (Rgb{255, 255, 255}));
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640 + 30, 360)), (Rgb{0, 0, 0}));
+
+    image.sceneObject().transform().setLocalRotation({0, 0, 0});
+    image.sceneObject().transform().setLocalScale({2, 2, 1});
+    ui.test.frames(1);
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640 + 90, 360)), (Rgb{255, 255, 255}));
+}
+
+// ---- idle frames --------------------------------------------------------------------------------
+
+TEST(RendererTest, UnchangedFramesAreNotDrawnAgain) {
+    UiTestScene ui;
+    engine::Image& image = ui.box(ui.canvasObject, "Box", {100, 100}, {0, 0}, {1, 1, 1, 1});
+    ui.test.frames(1);
+    const uint64_t drawn = ui.renderer().framesDrawn();
+    ui.test.frames(30);
+    EXPECT_EQ(ui.renderer().framesDrawn(), drawn);
+
+    image.setColor({1, 0, 0, 1});
+    ui.test.frames(1);
+    EXPECT_EQ(ui.renderer().framesDrawn(), drawn + 1);
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 360)), (Rgb{255, 0, 0}));
+
+    // A tween changes the picture on every frame it runs, and then the picture rests.
+    engine::TweenStage::current()->scaleTo(image.sceneObject(), {2, 2, 1}, 0.1f);
+    ui.test.frames(12);
+    const uint64_t afterTween = ui.renderer().framesDrawn();
+    EXPECT_GE(afterTween, drawn + 6);
+    ui.test.frames(10);
+    EXPECT_EQ(ui.renderer().framesDrawn(), afterTween);
+}
+
+// ---- texts --------------------------------------------------------------------------------------
+
+int litPixels(engine::Renderer& renderer, int left, int top, int right, int bottom) {
+    int lit = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const Color c = renderer.pixelAt(x, y);
+            lit += c.r + c.g + c.b > 1.5f ? 1 : 0;
+        }
+    }
+    return lit;
+}
+
+TEST(RendererTest, ChineseTextDrawsInsideItsRectangleWithAFontThatHasIt) {
+    UiTestScene ui;
+    auto& text = ui.place(ui.canvasObject, "Title", {600, 100}, {0, 200}).addComponent<engine::Text>();
+    text.setText("点击设置 分数 2048");
+    text.setFontSize(48);
+    text.setAlignment(engine::TextAlign::MiddleCenter);
+    ui.test.frames(1);
+
+    // The rectangle spans pixels 340..940 across and 110..210 down.
+    EXPECT_GT(litPixels(ui.renderer(), 340, 110, 940, 210), 800);
+    EXPECT_EQ(litPixels(ui.renderer(), 340, 220, 940, 320), 0);
+    const std::string font = ui.renderer().fontFile().filename().string();
+    EXPECT_FALSE(font.empty());
+    EXPECT_NE(font.find("Droid"), std::string::npos) << font;
+}
+
+// ---- screenshots --------------------------------------------------------------------------------
+
+TEST(RendererTest, ScreenshotIsAPngOfTheRenderSize) {
+    UiTestScene ui;
+    ui.box(ui.canvasObject, "Box", {100, 100}, {0, 0}, {1, 0, 0, 1});
+    ui.test.frames(1);
+    const std::filesystem::path file = ui.test.dataDir() / "shot.png";
+    ASSERT_TRUE(ui.renderer().saveScreenshot(file).ok());
+
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->w, 1280);
+    EXPECT_EQ(loaded->h, 720);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto* pixel = static_cast<const uint8_t*>(rgba->pixels) + 360 * rgba->pitch + 640 * 4;
+    EXPECT_EQ((Rgb{pixel[0], pixel[1], pixel[2]}), (Rgb{255, 0, 0}));
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(loaded);
+
+    EXPECT_FALSE(ui.renderer().saveScreenshot("/proc/no/such/dir/shot.png").ok());
+}
+
+// Pages a player would see, kept as pictures to look at: a board with Chinese texts, and a
+// list scrolled part way down inside its clipped viewport.
+TEST(RendererTest, FixturePagesAreWrittenAsScreenshots) {
+    {
+        UiTestScene ui;
+        ui.canvasObject.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor({0.98f, 0.97f, 0.93f, 1});
+        auto title = &ui.place(ui.canvasObject, "Title", {800, 90}, {0, 300}).addComponent<engine::Text>();
+        title->setText("数字方块 · 最高分 8192");
+        title->setFontSize(56);
+        title->setColor({0.47f, 0.43f, 0.40f, 1});
+        title->setAlignment(engine::TextAlign::MiddleCenter);
+        ui.box(ui.canvasObject, "Board", {500, 500}, {-200, -40}, {0.73f, 0.68f, 0.63f, 1});
+        const int values[16] = {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 0, 4, 0, 2, 0};
+        for (int i = 0; i < 16; ++i) {
+            const Vec2 at{-200 - 180 + (i % 4) * 120.0f, -40 + 180 - (i / 4) * 120.0f};
+            const float shade = values[i] == 0 ? 0.80f : 0.93f - 0.04f * (i % 6);
+            engine::Image& tile = ui.box(ui.canvasObject, "Img_icon" + std::to_string(i), {108, 108}, at,
+                                         {shade, shade * 0.9f, values[i] >= 8 ? 0.45f : shade * 0.8f, 1});
+            if (values[i] != 0) {
+                auto& label = ui.place(tile.sceneObject(), "Value", {108, 108}).addComponent<engine::Text>();
+                label.setText(std::to_string(values[i]));
+                label.setFontSize(values[i] >= 1024 ? 34 : 44);
+                label.setAlignment(engine::TextAlign::MiddleCenter);
+                label.setColor({0.3f, 0.27f, 0.25f, 1});
+            }
+        }
+        const char* tasks[] = {"任务一：合成 256 两次", "任务二：合成 512", "任务三：得分超过 5000"};
+        for (int i = 0; i < 3; ++i) {
+            auto& task = ui.place(ui.canvasObject, "Txt_task" + std::to_string(i), {480, 60}, {330, 150 - i * 70.0f})
+                             .addComponent<engine::Text>();
+            task.setText(tasks[i]);
+            task.setFontSize(30);
+            task.setColor({0.3f, 0.27f, 0.25f, 1});
+            task.setAlignment(engine::TextAlign::MiddleLeft);
+        }
+        auto& score = ui.place(ui.canvasObject, "Txt_Score", {480, 70}, {330, -90}).addComponent<engine::Text>();
+        score.setText("分数 2048");
+        score.setFontSize(44);
+        score.setColor({0.8f, 0.4f, 0.2f, 1});
+        for (int i = 0; i < 2; ++i) {
+            engine::Image& button = ui.box(ui.canvasObject, i == 0 ? "btn_task0" : "btn_task1", {220, 80},
+                                           {215 + i * 240.0f, -220}, {0.56f, 0.48f, 0.40f, 1});
+            auto& label = ui.place(button.sceneObject(), "Text", {220, 80}).addComponent<engine::Text>();
+            label.setText(i == 0 ? "退出" : "设置");
+            label.setFontSize(36);
+            label.setAlignment(engine::TextAlign::MiddleCenter);
+        }
+        ui.test.frames(1);
+        EXPECT_TRUE(ui.renderer().saveScreenshot(screensDir() / "chinese-page.png").ok());
+        EXPECT_GT(litPixels(ui.renderer(), 340, 15, 940, 105), 0) << "the title is drawn";
+    }
+    {
+        UiTestScene ui;
+        ui.canvasObject.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor({0.15f, 0.16f, 0.2f, 1});
+        ui.box(ui.canvasObject, "Frame", {520, 520}, {0, 0}, {0.3f, 0.32f, 0.38f, 1});
+        engine::SceneObject& view = ui.place(ui.canvasObject, "Viewport", {500, 500});
+        view.addComponent<engine::RectMask>();
+        engine::SceneObject& content = ui.place(view, "Content", {0, 20 * 110.0f - 10}, {0, 250}, {0, 1}, {1, 1}, {0.5f, 1});
+        for (int i = 0; i < 20; ++i) {
+            engine::Image& row = ui.box(content, "Item" + std::to_string(i), {480, 100}, {0, 0},
+                                        i % 2 == 0 ? Color{0.85f, 0.55f, 0.3f, 1} : Color{0.3f, 0.55f, 0.85f, 1});
+            auto& layout = *row.sceneObject().getComponent<engine::RectLayout>();
+            layout.setAnchorMin({0.5f, 1});
+            layout.setAnchorMax({0.5f, 1});
+            layout.setPivot({0.5f, 1});
+            layout.setAnchoredPosition({0, -i * 110.0f});
+            auto& label = ui.place(row.sceneObject(), "Label", {440, 100}).addComponent<engine::Text>();
+            label.setText("皮肤 " + std::to_string(i + 1) + " · 第 " + std::to_string(i + 1) + " 项");
+            label.setFontSize(36);
+            label.setAlignment(engine::TextAlign::MiddleLeft);
+        }
+        ui.test.frames(1);
+        EXPECT_TRUE(ui.renderer().saveScreenshot(screensDir() / "scroll-list.png").ok());
+        // The list is clipped at the viewport's bottom edge (pixel row 610).
+        EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 612)), rgb({0.3f, 0.32f, 0.38f, 1}));
+    }
+}
+
+TEST(RendererTest, BiggerRenderSizeScalesTheCanvasFromItsReference) {
+    UiTestScene ui;
+    ui.app().screen().setResolution(1920, 1080, false);
+    ui.box(ui.canvasObject, "Box", {100, 100}, {100, 0}, {1, 1, 1, 1});
+    ui.test.frames(1);
+    // Scale 1.5: the box spans 1.5 x (150 ± 50) right of the centre, 885..1035.
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(960 + 80, 540)), (Rgb{255, 255, 255}));
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(960 + 60, 540)), (Rgb{0, 0, 0}));
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(960 + 220, 540)), (Rgb{255, 255, 255}));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "engine/runtime/App.h"
+#include "engine/runtime/Clock.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "support/TestApp.h"
+
+namespace {
+
+class AppTest : public ::testing::Test {
+protected:
+    testing_support::TestApp test;
+    engine::App& app = test.app();
+    const engine::Clock& clock = app.clock();
+};
+
+TEST_F(AppTest, GameTimeFollowsTheTimeScaleAndRealTimeDoesNot) {
+    struct Case {
+        double timeScale;
+        double frameSeconds;
+        double gameDelta;
+        double realDelta;
+    };
+    const Case cases[] = {
+        {1.0, 0.1, 0.1, 0.1},       {0.5, 0.1, 0.05, 0.1}, {2.0, 0.1, 0.2, 0.1},
+        {0.0, 0.1, 0.0, 0.1},       {-1.0, 0.1, 0.0, 0.1},  // a negative scale stops time
+        {1.0, 1.0, 1.0 / 3.0, 1.0},  // one long frame never jumps ahead more than 1/3 s
+        {2.0, 1.0, 2.0 / 3.0, 1.0},  // the limit applies before the scale
+        {1.0, -0.5, 0.0, 0.0},       // a clock going backwards counts as no time
+    };
+    for (const Case& c : cases) {
+        app.setTimeScale(c.timeScale);
+        const double game = clock.gameTime;
+        const double real = clock.realTime;
+        const uint64_t frames = clock.frameCount;
+        app.step(c.frameSeconds);
+        EXPECT_DOUBLE_EQ(clock.deltaTime, c.gameDelta) << "scale " << c.timeScale;
+        EXPECT_DOUBLE_EQ(clock.gameTime - game, c.gameDelta) << "scale " << c.timeScale;
+        EXPECT_DOUBLE_EQ(clock.realDeltaTime, c.realDelta) << "scale " << c.timeScale;
+        EXPECT_DOUBLE_EQ(clock.realTime - real, c.realDelta) << "scale " << c.timeScale;
+        EXPECT_EQ(clock.frameCount, frames + 1);
+    }
+}
+
+// Each case on an App of its own, started from zero.
+TEST(AppRunTest, RunForCountsFramesAndFixedSteps) {
+    struct Case {
+        double seconds;
+        double frameSeconds;
+        double timeScale;
+        uint64_t frames;
+        uint64_t fixedSteps;
+    };
+    const Case cases[] = {
+        {1.0, 1.0 / 60.0, 1.0, 60, 50},  {1.0, 0.02, 1.0, 50, 50},     {1.0, 0.1, 1.0, 10, 50},
+        {1.0, 1.0 / 60.0, 0.5, 60, 25},  // fixed steps run on game time
+        {2.0, 1.0 / 30.0, 1.0, 60, 100}, {0.0, 1.0 / 60.0, 1.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        testing_support::TestApp fresh;
+        fresh.app().setTimeScale(c.timeScale);
+        fresh.app().runFor(c.seconds, c.frameSeconds);
+        const engine::Clock& after = fresh.app().clock();
+        EXPECT_EQ(after.frameCount, c.frames) << c.seconds << " s in frames of " << c.frameSeconds;
+        EXPECT_EQ(after.fixedStepCount, c.fixedSteps)
+            << c.seconds << " s in frames of " << c.frameSeconds << " at scale " << c.timeScale;
+        EXPECT_NEAR(after.realTime, c.seconds, 1e-9);
+    }
+}
+
+class Quitter : public engine::Component {
+public:
+    int updates = 0;
+    int quitOn = 3;
+
+protected:
+    void update() override {
+        if (++updates == quitOn) {
+            app().quit();
+        }
+    }
+};
+
+TEST_F(AppTest, QuitEndsTheRunAfterTheCurrentFrame) {
+    Quitter& quitter = test.scene().createObject("Quitter").addComponent<Quitter>();
+    EXPECT_FALSE(app.quitRequested());
+
+    app.runFor(10.0);
+
+    EXPECT_TRUE(app.quitRequested());
+    EXPECT_EQ(quitter.updates, 3);
+    EXPECT_EQ(clock.frameCount, 3u);
+    app.runFor(1.0);
+    EXPECT_EQ(clock.frameCount, 3u) << "a quit application runs no more frames";
+    app.run(5);
+    EXPECT_EQ(clock.frameCount, 3u);
+}
+
+TEST_F(AppTest, HeadlessRunAdvancesWholeFramesOfTheTargetRate) {
+    app.setTargetFrameRate(50);
+    app.run(10);
+    EXPECT_EQ(clock.frameCount, 10u);
+    EXPECT_NEAR(clock.realTime, 0.2, 1e-9);
+    EXPECT_EQ(clock.fixedStepCount, 10u);
+
+    app.run(0, 0.5);
+    EXPECT_NEAR(clock.realTime, 0.7, 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <any>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BundleWorld.h"
+#include "engine/assets/MaterialAsset.h"
+#include "engine/assets/ObjectTemplate.h"
+#include "engine/assets/RawBytesAsset.h"
+#include "engine/assets/SpriteDisplay.h"
+#include "engine/log/Log.h"
+#include "resources/ObjLoadManager.h"
+
+namespace {
+
+using engine::AssetKind;
+using engine::ObjectTemplate;
+
+/// What one request's callback saw.
+struct Outcome {
+    int calls = 0;
+    eLoadedNotify notify = Load_Failed;
+    std::any param;
+};
+
+ResFunc recordInto(Outcome& outcome) {
+    return [&outcome](std::any obj, eLoadedNotify notify) {
+        ++outcome.calls;
+        outcome.notify = notify;
+        outcome.param = std::move(obj);
+    };
+}
+
+std::string paramText(const Outcome& outcome) {
+    return outcome.param.has_value() ? std::any_cast<std::string>(outcome.param) : "<nothing>";
+}
+
+class ResourceLoadManagerTest : public BundleWorld {};
+
+TEST_F(ResourceLoadManagerTest, BuiltInRouteLoadsOnALaterFrameAndCaches) {
+    Outcome table;
+    loader->requestRes<engine::RawBytesAsset>("Proto_Byte/TaskDataConfig", AssetKind::RawBytes,
+                                              recordInto(table), std::string("tables"));
+    EXPECT_EQ(table.calls, 0);
+    app->frames(1);
+    ASSERT_EQ(table.calls, 1);
+    EXPECT_EQ(table.notify, Load_OneSuccessfull);
+    EXPECT_EQ(paramText(table), "tables");
+    auto bytes = std::dynamic_pointer_cast<engine::RawBytesAsset>(
+        loader->getRes("Proto_Byte/TaskDataConfig"));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes->text(), "task table bytes");
+
+    // Cached: answered inside the call, through the task's first step.
+    Outcome again;
+    loader->requestRes<engine::RawBytesAsset>("Proto_Byte/TaskDataConfig", AssetKind::RawBytes,
+                                              recordInto(again), std::string("again"));
+    EXPECT_EQ(again.calls, 1);
+    EXPECT_EQ(paramText(again), "again");
+}
+
+TEST_F(ResourceLoadManagerTest, RouteIsChosenByPathAndKind) {
+    // The UI root comes from the built-in resources whatever its kind; so does every
+    // raw-bytes request, even on a bundle-like path. No bundle is fetched for either.
+    Outcome root;
+    Outcome raw;
+    loader->requestRes<engine::Asset>("UnAssetBundle/UIRoot", AssetKind::Any, recordInto(root));
+    loader->requestRes<engine::RawBytesAsset>("gameui/Page_Game", AssetKind::RawBytes,
+                                              recordInto(raw));
+    app->frames(2);
+    EXPECT_EQ(root.notify, Load_OneSuccessfull);
+    auto uiRoot = std::dynamic_pointer_cast<ObjectTemplate>(loader->getRes("UnAssetBundle/UIRoot"));
+    ASSERT_NE(uiRoot, nullptr);
+    EXPECT_NE(uiRoot->root().find("UICamera"), nullptr);
+    EXPECT_EQ(raw.calls, 1);
+    EXPECT_EQ(raw.notify, Load_Failed);
+    EXPECT_TRUE(AssetManager::m_LoadedAssetBundles.empty());
+    EXPECT_TRUE(AssetManager::m_DownloadingWWWs.empty());
+}
+
+TEST_F(ResourceLoadManagerTest, BundleRouteTakesTheLastTwoPiecesAndCaches) {
+    Outcome first;
+    loader->requestRes<ObjectTemplate>("x/GameUI/Page_Game", AssetKind::Any, recordInto(first),
+                                       std::string("first"));
+    ASSERT_TRUE(runUntil([&] { return first.calls > 0; }));
+    EXPECT_EQ(first.notify, Load_OneSuccessfull);
+    EXPECT_EQ(paramText(first), "first");
+    EXPECT_NE(std::dynamic_pointer_cast<ObjectTemplate>(loader->getRes("x/GameUI/Page_Game")),
+              nullptr);
+    EXPECT_TRUE(AssetManager::m_LoadedAssetBundles.contains("gameui"));
+
+    Outcome second;
+    loader->requestRes<ObjectTemplate>("x/GameUI/Page_Game", AssetKind::Any, recordInto(second),
+                                       std::string("second"));
+    EXPECT_EQ(second.calls, 1);
+    EXPECT_EQ(paramText(second), "second");
+}
+
+TEST_F(ResourceLoadManagerTest, OverlappingRequestsKeepTheirOwnParameters) {
+    Outcome a;
+    Outcome b;
+    loader->requestRes<ObjectTemplate>("gameui/Page_End", AssetKind::Any, recordInto(a),
+                                       std::string("a"));
+    loader->requestRes<ObjectTemplate>("gameui/Page_End", AssetKind::Any, recordInto(b),
+                                       std::string("b"));
+    ASSERT_TRUE(runUntil([&] { return a.calls > 0 && b.calls > 0; }));
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 1);
+    EXPECT_EQ(paramText(a), "a");
+    EXPECT_EQ(paramText(b), "b");
+    EXPECT_EQ(b.notify, Load_OneSuccessfull);
+}
+
+TEST_F(ResourceLoadManagerTest, FailuresReportNothingAndCacheNothing) {
+    const struct {
+        const char* path;
+        AssetKind kind;
+    } cases[] = {{"gameui/Page_Missing", AssetKind::Any},
+                 {"UnAssetBundle/UIResourceLoading", AssetKind::Any},
+                 {"Proto_Byte/Absent", AssetKind::RawBytes},
+                 {"NoSlash", AssetKind::Any}};
+    for (const auto& c : cases) {
+        Outcome outcome;
+        loader->requestRes<ObjectTemplate>(c.path, c.kind, recordInto(outcome), std::string("p"));
+        ASSERT_TRUE(runUntil([&] { return outcome.calls > 0; })) << c.path;
+        EXPECT_EQ(outcome.calls, 1) << c.path;
+        EXPECT_EQ(outcome.notify, Load_Failed) << c.path;
+        EXPECT_FALSE(outcome.param.has_value()) << c.path;
+        engine::LogCapture log;
+        EXPECT_EQ(loader->getRes(c.path), nullptr);
+        EXPECT_EQ(log.count("---------------------"), 1) << c.path;
+        EXPECT_FALSE(loader->_mdicUIUnderRoot.contains(c.path));
+    }
+}
+
+TEST_F(ResourceLoadManagerTest, RequestsWithoutCallbackStillFillTheCache) {
+    loader->requestRes<engine::MaterialAsset>("Sprite/etc1alpha", AssetKind::Material);
+    ASSERT_TRUE(runUntil([&] { return loader->_mdicUIUnderRoot.contains("Sprite/etc1alpha"); }));
+    EXPECT_EQ(loader->getRes("Sprite/etc1alpha")->kind(), AssetKind::Material);
+}
+
+TEST_F(ResourceLoadManagerTest, ObjLoadManagerHandsBackAFreshCloneOfTemplatesOnly) {
+    std::vector<std::unique_ptr<engine::SceneObject>> clones;
+    auto keep = [&](std::unique_ptr<engine::SceneObject> clone) {
+        clones.push_back(std::move(clone));
+    };
+    ObjLoadManager::Instance().LoadObj("def/64@obj", keep);
+    ASSERT_TRUE(runUntil([&] { return clones.size() == 1; }));
+    ObjLoadManager::Instance().LoadObj("def/64@obj", keep);
+    ASSERT_EQ(clones.size(), 2u);
+    EXPECT_NE(clones[0].get(), clones[1].get());
+    EXPECT_NE(clones[0]->getComponent<engine::SpriteDisplay>(), nullptr);
+    app->scene().addRoot(std::move(clones[0]));
+
+    // A path whose cached asset is not a template, and one that cannot load: nothing is called.
+    Outcome image;
+    loader->requestRes<engine::Asset>("def/64", AssetKind::Sprite, recordInto(image));
+    ASSERT_TRUE(runUntil([&] { return image.calls > 0; }));
+    ASSERT_EQ(image.notify, Load_OneSuccessfull);
+    ObjLoadManager::Instance().LoadObj("def/64", keep);
+    ObjLoadManager::Instance().LoadObj("def/65@obj", keep);
+    app->frames(10);
+    EXPECT_EQ(clones.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The tile renderer's legibility rules and what it writes. The rules are checked on the
+// skin descriptions directly; the program itself is run as the build runs it.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/render/ImageCodec.h"
+#include "support/TestApp.h"
+#include "tools/tile_renderer/Colour.h"
+#include "tools/tile_renderer/SkinCheck.h"
+#include "tools/tile_renderer/SkinStyle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tile_renderer::Colour;
+using tile_renderer::SkinCheck;
+using tile_renderer::SkinStyle;
+
+Colour hex(const char* text) {
+    return *Colour::parse(text);
+}
+
+/// A skin that passes: dark numbers on light tiles whose fills step far apart.
+nlohmann::json goodSkin() {
+    const char* fills[] = {"#FFFFFF", "#FFE600", "#00E5FF", "#33FF66", "#FF9900", "#FF80FF",
+                           "#CCFF00", "#FFD0A0", "#A0FFE0", "#E0C0FF", "#FFFF99", "#99CCFF"};
+    nlohmann::json tiles = nlohmann::json::object();
+    for (size_t i = 0; i < tile_renderer::kTileValues.size(); ++i) {
+        tiles[std::to_string(tile_renderer::kTileValues[i])] = {{"fill", fills[i]},
+                                                                {"text", "#000000"}};
+    }
+    return {{"font", "DejaVu Sans:style=Bold"}, {"cornerRadius", 20}, {"tiles", tiles}};
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+// ---- contrast and colour distance -----------------------------------------------------------
+
+TEST(TileColour, ContrastRatioFollowsWcag) {
+    struct Case {
+        const char* a;
+        const char* b;
+        double ratio;
+    };
+    // #767676 is the lightest grey that still passes 4.5:1 on white; #777777 just misses it.
+    const Case cases[] = {
+        {"#FFFFFF", "#000000", 21.0}, {"#000000", "#FFFFFF", 21.0}, {"#123456", "#123456", 1.0},
+        {"#767676", "#FFFFFF", 4.54}, {"#777777", "#FFFFFF", 4.48}, {"#595959", "#FFFFFF", 7.00},
+        {"#0000FF", "#FFFFFF", 8.59}, {"#FF0000", "#000000", 5.25},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(Colour::contrastRatio(hex(c.a), hex(c.b)), c.ratio, 0.01) << c.a << " " << c.b;
+    }
+}
+
+TEST(TileColour, ParsesOnlySixDigitHex) {
+    EXPECT_EQ(Colour::parse("#0aFf10"), (Colour{0x0A, 0xFF, 0x10}));
+    for (const char* bad : {"", "0AFF10", "#0AFF1", "#0AFF100", "#0AFG10", "red"}) {
+        EXPECT_FALSE(Colour::parse(bad).has_value()) << bad;
+    }
+}
+
+TEST(TileColour, PerceivedDistanceSeparatesLookalikes) {
+    EXPECT_NEAR(Colour::perceivedDistance(hex("#336699"), hex("#336699")), 0.0, 1e-9);
+    EXPECT_LT(Colour::perceivedDistance(hex("#336699"), hex("#34679A")), 1.0);
+    EXPECT_GT(Colour::perceivedDistance(hex("#000000"), hex("#FFFFFF")), 99.0);
+}
+
+// ---- skin descriptions ----------------------------------------------------------------------
+
+TEST(TileSkin, MalformedSkinsAreRefusedWithThePlace) {
+    struct Case {
+        const char* name;
+        std::string json;
+        const char* message;
+    };
+    nlohmann::json missingTile = goodSkin();
+    missingTile["tiles"].erase("4096");
+    nlohmann::json badColour = goodSkin();
+    badColour["tiles"]["8"]["fill"] = "#12345";
+    nlohmann::json noText = goodSkin();
+    noText["tiles"]["64"].erase("text");
+    nlohmann::json badRadius = goodSkin();
+    badRadius["cornerRadius"] = -3;
+    const Case cases[] = {
+        {"not JSON", "{\"tiles\": ", "not a JSON object"},
+        {"missing tile", missingTile.dump(), "tiles/4096: missing"},
+        {"bad colour", badColour.dump(), "tiles/8/fill: \"#12345\" is not"},
+        {"no number colour", noText.dump(), "tiles/64/text"},
+        {"negative radius", badRadius.dump(), "cornerRadius"},
+    };
+    for (const Case& c : cases) {
+        auto skin = SkinStyle::parse("broken", c.json);
+        ASSERT_FALSE(skin.ok()) << c.name;
+        EXPECT_NE(skin.error().find("skin broken: "), std::string::npos) << skin.error();
+        EXPECT_NE(skin.error().find(c.message), std::string::npos) << skin.error();
+    }
+}
+
+TEST(TileSkin, CheckFindsUnreadableNumbersAndLookalikeNeighbours) {
+    struct Case {
+        const char* name;
+        bool highContrast;
+        const char* tile;
+        const char* fill;
+        const char* text;
+        std::vector<std::string> expected;  // fragments, one problem each
+    };
+    const Case cases[] = {
+        {"passing skin", false, nullptr, nullptr, nullptr, {}},
+        // 4.48:1 misses the ordinary floor by a hair.
+        {"grey on white",
+         false,
+         "2",
+         "#FFFFFF",
+         "#777777",
+         {"tile 2: number #777777 on #FFFFFF has contrast 4.47:1, needs 4.50:1"}},
+        // 5.25:1 is enough for an ordinary skin but not for a high-contrast one.
+        {"red on black, ordinary", false, "64", "#000000", "#FF0000", {}},
+        {"red on black, high contrast",
+         true,
+         "64",
+         "#000000",
+         "#FF0000",
+         {"tile 64: number #FF0000 on #000000 has contrast 5.25:1, needs 7.00:1"}},
+        // Tile 16 takes almost the colour of tile 8 and so fails against it.
+        {"lookalike neighbour",
+         false,
+         "16",
+         "#00E4FE",
+         "#000000",
+         {"tile 16: fill #00E4FE is too close to tile 8's #00E5FF"}},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json json = goodSkin();
+        json["highContrast"] = c.highContrast;
+        if (c.tile != nullptr) {
+            json["tiles"][c.tile] = {{"fill", c.fill}, {"text", c.text}};
+        }
+        auto skin = SkinStyle::parse("probe", json.dump());
+        ASSERT_TRUE(skin.ok()) << skin.error();
+        const std::vector<std::string> problems = SkinCheck::problems(*skin);
+        ASSERT_EQ(problems.size(), c.expected.size()) << c.name;
+        for (size_t i = 0; i < problems.size(); ++i) {
+            EXPECT_NE(problems[i].find(c.expected[i]), std::string::npos)
+                << c.name << ": " << problems[i];
+        }
+    }
+}
+
+TEST(TileSkin, ShippedSkinsReadWellAndLookApart) {
+    std::vector<SkinStyle> skins;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(VORNEX_FIXTURES_DIR) / "../../assets/skins")) {
+        if (entry.path().extension() != ".json") {
+            continue;
+        }
+        auto skin = SkinStyle::parse(entry.path().stem().string(), readFile(entry.path()));
+        ASSERT_TRUE(skin.ok()) << skin.error();
+        EXPECT_EQ(SkinCheck::problems(*skin), std::vector<std::string>{});
+        skins.push_back(std::move(*skin));
+    }
+    ASSERT_GE(skins.size(), 4u);
+    int highContrast = 0;
+    bool hasDefault = false;
+    for (const SkinStyle& skin : skins) {
+        highContrast += skin.highContrast ? 1 : 0;
+        hasDefault = hasDefault || skin.name == "def";
+    }
+    EXPECT_TRUE(hasDefault);
+    EXPECT_GE(highContrast, 1);
+    // Clearly different: on average a tile's fill moves far when the skin changes.
+    for (size_t i = 0; i < skins.size(); ++i) {
+        for (size_t j = i + 1; j < skins.size(); ++j) {
+            double total = 0;
+            for (int value : tile_renderer::kTileValues) {
+                total += Colour::perceivedDistance(skins[i].tiles.at(value).fill,
+                                                   skins[j].tiles.at(value).fill);
+            }
+            EXPECT_GT(total / tile_renderer::kTileValues.size(), 25.0)
+                << skins[i].name << " and " << skins[j].name;
+        }
+    }
+}
+
+// ---- the program --------------------------------------------------------------------------
+
+struct RunResult {
+    int status;
+    std::string errors;
+};
+
+RunResult runRenderer(const fs::path& skinFile, const fs::path& out, const fs::path& log) {
+    const fs::path program =
+        fs::path(VORNEX_BUILD_DIR) / "tools/tile_renderer/vornex_tile_renderer";
+    const std::string command = "'" + program.string() + "' --skin '" + skinFile.string() +
+                                "' --out '" + out.string() + "' 2> '" + log.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(log)};
+}
+
+TEST(TileRendererProgram, RefusesABadSkinAndWritesNothing) {
+    struct Case {
+        const char* name;
+        std::string json;
+        const char* message;
+    };
+    nlohmann::json faint = goodSkin();
+    faint["tiles"]["256"] = {{"fill", "#FFFFFF"}, {"text", "#AAAAAA"}};
+    nlohmann::json noFont = goodSkin();
+    noFont["font"] = "Vornex Missing Sans:style=Bold";
+    const Case cases[] = {
+        {"faint", faint.dump(), "skin faint: tile 256: number #AAAAAA on #FFFFFF"},
+        {"nofont", noFont.dump(), "font \"Vornex Missing Sans:style=Bold\" is not installed"},
+        {"broken", "{\"tiles\": [", "skin broken: not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        testing_support::TempFolder folder;
+        const fs::path skinFile = folder.path() / (std::string(c.name) + ".json");
+        std::ofstream(skinFile) << c.json;
+
+        const RunResult result =
+            runRenderer(skinFile, folder.path() / "out", folder.path() / "log");
+
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        EXPECT_FALSE(fs::exists(folder.path() / "out")) << c.name;
+    }
+}
+
+TEST(TileRendererProgram, DrawsRoundedTilesAndTheirCarriers) {
+    testing_support::TempFolder folder;
+    const fs::path skinFile = folder.path() / "probe.json";
+    std::ofstream(skinFile) << goodSkin().dump();
+    const fs::path out = folder.path() / "out";
+
+    const RunResult result = runRenderer(skinFile, out, folder.path() / "log");
+    ASSERT_EQ(result.status, 0) << result.errors;
+
+    for (int value : tile_renderer::kTileValues) {
+        const std::string name = std::to_string(value);
+        const std::string png = readFile(out / (name + ".png"));
+        auto texture =
+            engine::ImageCodec::decodePng(name, std::vector<uint8_t>(png.begin(), png.end()));
+        ASSERT_TRUE(texture.ok()) << texture.error();
+        ASSERT_EQ((*texture)->width(), 128);
+        ASSERT_EQ((*texture)->height(), 128);
+        const auto& pixels = (*texture)->pixels();
+        auto alphaAt = [&](int x, int y) { return pixels[(y * 128 + x) * 4 + 3]; };
+        EXPECT_EQ(alphaAt(0, 0), 0) << name << ": corners are cut round";
+        EXPECT_EQ(alphaAt(64, 2), 255) << name << ": the edge's middle is solid";
+        // Between the edge and the number the tile shows its own fill.
+        const Colour fill = *Colour::parse(goodSkin()["tiles"][name]["fill"].get<std::string>());
+        const size_t at = (4 * 128 + 64) * 4;
+        EXPECT_EQ((Colour{pixels[at], pixels[at + 1], pixels[at + 2]}), fill) << name;
+        // Some of the number's dark ink lies on the middle row.
+        bool ink = false;
+        for (int x = 0; x < 128; ++x) {
+            ink = ink || pixels[(64 * 128 + x) * 4] < 64;
+        }
+        EXPECT_TRUE(ink) << name;
+
+        const auto carrier = nlohmann::json::parse(readFile(out / (name + "@obj.json")));
+        EXPECT_EQ(carrier["name"], name + "@obj");
+        EXPECT_EQ(carrier["components"][0]["type"], "SpriteDisplay");
+        EXPECT_EQ(carrier["components"][0]["sprite"], name);
+    }
+}
+
+}  // namespace

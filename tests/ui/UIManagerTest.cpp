@@ -1,0 +1,268 @@
+// Pages under the UI root: registration, loading, opening and closing, calls by name.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "ui/UIManager.h"
+#include "ui/UiWorld.h"
+
+namespace {
+
+/// What the test pages saw, in order.
+std::vector<std::string> g_events;
+
+/// A page that records its lifecycle and the calls it receives.
+class Page_Alpha : public UIBase {
+public:
+    void OnAutoLoadedUIObj() override {
+        g_events.push_back("loaded");
+        OnLoadedUIObj();
+    }
+    void refresh() override {
+        g_events.push_back(bShowUILoaded() ? "refresh" : "refresh-unloaded");
+    }
+    void OnAutoRelease() override {
+        OnRelease();
+        g_events.push_back("released");
+    }
+    void OnRelease() override {}
+    void setData(int score) { g_events.push_back("setData " + std::to_string(score)); }
+    void ping() { g_events.push_back("ping"); }
+
+    const UIHandlerTable& uiHandlers() const override {
+        static const UIHandlerTable table =
+            UIHandlerTable().add("setData", &Page_Alpha::setData).add("ping", &Page_Alpha::ping);
+        return table;
+    }
+
+protected:
+    void onDisable() override { g_events.push_back("hidden"); }
+};
+
+/// A page whose visual has no canvas.
+class Page_Beta : public UIBase {
+public:
+    void OnAutoRelease() override {}
+    void OnRelease() override {}
+};
+
+/// Never registered.
+class Page_Missing : public UIBase {
+public:
+    void OnAutoRelease() override {}
+    void OnRelease() override {}
+};
+
+class UIManagerTest : public UiWorld {
+protected:
+    void SetUp() override {
+        g_events.clear();
+        UiWorld::SetUp();
+    }
+
+    Page_Alpha* addAlpha() {
+        UIManager::addUIToRoot<Page_Alpha>("gameui/Page_Alpha");
+        return UIManager::_getUIUnderRoot<Page_Alpha>();
+    }
+
+    void waitLoaded(UIBase* page) {
+        ASSERT_TRUE(runUntil([&] { return page->bShowUILoaded(); })) << "the page never loaded";
+    }
+};
+
+TEST_F(UIManagerTest, RegisteringMakesAHiddenHolderAndLoadsTheVisualLater) {
+    Page_Alpha* page = addAlpha();
+    ASSERT_NE(page, nullptr);
+    engine::SceneObject& holder = page->sceneObject();
+    EXPECT_EQ(holder.name(), "Page_Alpha");
+    EXPECT_EQ(holder.parent(), UIManager::_mUIRoot.get());
+    EXPECT_FALSE(holder.activeSelf());
+    ASSERT_EQ(UIManager::mUIList.size(), 1u);
+    EXPECT_EQ(UIManager::mUIList[0].get(), &holder);
+    EXPECT_FALSE(page->bShowUILoaded()) << "bundle templates arrive on a later frame";
+    // The holder was active when the page was added, so its deactivation ran once.
+    EXPECT_EQ(g_events, std::vector<std::string>({"hidden"}));
+
+    waitLoaded(page);
+    engine::SceneObject* visual = page->mUIShowObj.get();
+    ASSERT_NE(visual, nullptr);
+    EXPECT_EQ(visual->name(), "Page_Alpha(Show)");
+    EXPECT_EQ(visual->parent(), &holder);
+    EXPECT_EQ(g_events.back(), "loaded");
+}
+
+TEST_F(UIManagerTest, TheLoadedVisualGetsItsCanvasOrderCameraAndControlMaps) {
+    Page_Alpha* page = addAlpha();
+    waitLoaded(page);
+    engine::Canvas* canvas = page->_mCanvas.get();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(page->_miOriginOder, 2);
+    EXPECT_EQ(canvas->sortingOrder(), 2);
+    EXPECT_EQ(canvas->camera().get(), UIManager::mUICamera.get());
+    EXPECT_NE(UIManager::mUICamera.get(), nullptr);
+
+    EXPECT_EQ(page->mDicBtns.count("Btn_Ok"), 1u);
+    EXPECT_EQ(page->mDicImages.count("Btn_Ok"), 1u);
+    EXPECT_EQ(page->mDicImages.count("Img_Icon"), 1u) << "inactive controls are collected too";
+    ASSERT_EQ(page->mDicTexts.count("Txt_Title"), 1u);
+    // Of two texts with one name, the first in depth-first order wins.
+    EXPECT_EQ(page->mDicTexts["Txt_Title"]->getComponent<engine::Text>()->text(), "one");
+
+    page->setCanvasOder(5);
+    EXPECT_EQ(canvas->sortingOrder(), 7);
+    page->setCanvasOder(1);
+    EXPECT_EQ(canvas->sortingOrder(), 3);
+}
+
+TEST_F(UIManagerTest, AnOrderAskedForBeforeTheVisualIsAppliedWhenItArrives) {
+    Page_Alpha* page = addAlpha();
+    page->setCanvasOder(4);
+    waitLoaded(page);
+    EXPECT_EQ(page->_mCanvas->sortingOrder(), 6);
+}
+
+TEST_F(UIManagerTest, AVisualWithoutCanvasStillGetsItsControlMaps) {
+    UIManager::addUIToRoot<Page_Beta>("gameui/Page_Beta");
+    Page_Beta* page = UIManager::_getUIUnderRoot<Page_Beta>();
+    waitLoaded(page);
+    EXPECT_EQ(page->_mCanvas.get(), nullptr);
+    EXPECT_EQ(page->mDicBtns.count("Btn_Back"), 1u);
+}
+
+TEST_F(UIManagerTest, RegisteringAClassTwiceChangesNothing) {
+    Page_Alpha* first = addAlpha();
+    UIManager::addUIToRoot<Page_Alpha>("gameui/Page_Alpha");
+    EXPECT_EQ(UIManager::_getUIUnderRoot<Page_Alpha>(), first);
+    EXPECT_EQ(UIManager::mUIList.size(), 1u);
+    EXPECT_EQ(UIManager::_mUIRoot->childCount(), 3u) << "camera, event system, one holder";
+}
+
+TEST_F(UIManagerTest, OpeningTwiceListsThePageTwiceAndOneCloseRemovesOneEntry) {
+    Page_Alpha* page = addAlpha();
+    waitLoaded(page);
+    engine::LogCapture log;
+    UIManager::openUI<Page_Alpha>();
+    UIManager::openUI<Page_Alpha>();
+    EXPECT_EQ(log.count("打开了Page_Alpha"), 2);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "refresh"), 2);
+    EXPECT_EQ(UIManager::_SuperpositionUIList.size(), 2u);
+    EXPECT_TRUE(UIManager::checkTargetUIActive<Page_Alpha>());
+
+    UIManager::closeUIInRoot<Page_Alpha>();
+    EXPECT_FALSE(page->sceneObject().activeSelf());
+    EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Alpha>());
+    EXPECT_EQ(UIManager::_SuperpositionUIList.size(), 1u);
+    EXPECT_EQ(UIManager::mCurOpenUI.get(), page);
+}
+
+TEST_F(UIManagerTest, ClosingTheTopPageMakesThePreviousOneCurrent) {
+    Page_Alpha* alpha = addAlpha();
+    UIManager::addUIToRoot<Page_Beta>("gameui/Page_Beta");
+    Page_Beta* beta = UIManager::_getUIUnderRoot<Page_Beta>();
+    UIManager::openUI<Page_Alpha>();
+    UIManager::openUI<Page_Beta>();
+    EXPECT_EQ(UIManager::mCurOpenUI.get(), beta);
+    UIManager::closeUIInRoot<Page_Beta>();
+    EXPECT_EQ(UIManager::mCurOpenUI.get(), alpha);
+    UIManager::closeUIInRoot<Page_Alpha>();
+    EXPECT_TRUE(UIManager::_SuperpositionUIList.empty());
+    EXPECT_EQ(UIManager::mCurOpenUI.get(), alpha) << "the last closed page stays current";
+}
+
+TEST_F(UIManagerTest, UnregisteredPagesAreIgnored) {
+    engine::LogCapture log;
+    UIManager::openUI<Page_Missing>();
+    UIManager::closeUIInRoot<Page_Missing>();
+    UIManager::setUIDoFunc<Page_Missing>("setData", 120);
+    EXPECT_FALSE(log.contains("打开了"));
+    EXPECT_TRUE(UIManager::_SuperpositionUIList.empty());
+    EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Missing>());
+}
+
+TEST_F(UIManagerTest, CallsBeforeTheLoadWaitAndRunInOrderAfterIt) {
+    Page_Alpha* page = addAlpha();
+    UIManager::setUIDoFunc<Page_Alpha>("setData", 120);
+    UIManager::setUIDoFunc<Page_Alpha>("ping");
+    EXPECT_EQ(g_events, std::vector<std::string>({"hidden"})) << "nothing runs before the load";
+    waitLoaded(page);
+    EXPECT_EQ(g_events, std::vector<std::string>({"hidden", "loaded", "setData 120", "ping"}));
+    EXPECT_TRUE(UIManager::_mdicUIFuncCache[page].empty());
+
+    UIManager::setUIDoFunc<Page_Alpha>("setData", 7);
+    EXPECT_EQ(g_events.back(), "setData 7") << "a loaded page is called at once";
+}
+
+TEST_F(UIManagerTest, OpeningBeforeTheLoadDeliversTheCallsCachedSoFar) {
+    Page_Alpha* page = addAlpha();
+    UIManager::setUIDoFunc<Page_Alpha>("setData", 1);
+    UIManager::openUI<Page_Alpha>();
+    UIManager::setUIDoFunc<Page_Alpha>("setData", 2);
+    waitLoaded(page);
+    EXPECT_EQ(g_events, std::vector<std::string>(
+                            {"hidden", "refresh-unloaded", "setData 1", "loaded", "setData 2"}));
+}
+
+TEST_F(UIManagerTest, UnknownMethodsAreIgnoredAndWrongArgumentsReported) {
+    Page_Alpha* page = addAlpha();
+    waitLoaded(page);
+    g_events.clear();
+    engine::LogCapture log;
+    UIManager::setUIDoFunc<Page_Alpha>("noSuchMethod", 3);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(log.lines().empty());
+    UIManager::setUIDoFunc<Page_Alpha>("setData", std::string("not a number"));
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(log.contains("setData"));
+}
+
+TEST_F(UIManagerTest, RemovingAnOpenPageLeavesNoReferenceBehind) {
+    Page_Alpha* page = addAlpha();
+    UIManager::setUIDoFunc<Page_Alpha>("ping");
+    UIManager::openUI<Page_Alpha>();
+    UIManager::setUIDoFunc<Page_Alpha>("setData", 5);
+    const engine::Weak<engine::SceneObject> holder(&page->sceneObject());
+
+    g_events.clear();
+    UIManager::removeUIFromUIRoot("Page_Alpha");
+    EXPECT_EQ(g_events, std::vector<std::string>({"released", "hidden"}))
+        << "the page releases its references before its holder goes";
+    EXPECT_FALSE(holder) << "the holder is destroyed at once";
+    EXPECT_EQ(UIManager::_getUIUnderRoot<Page_Alpha>(), nullptr);
+    EXPECT_TRUE(UIManager::_SuperpositionUIList.empty());
+    EXPECT_EQ(UIManager::mCurOpenUI.get(), nullptr);
+    EXPECT_TRUE(UIManager::mUIList.empty());
+    EXPECT_TRUE(UIManager::_mdicUIFuncCache.empty());
+    // The template still arrives later; with no page registered it goes nowhere.
+    app->frames(20);
+    UIManager::removeUIFromUIRoot("Page_Alpha");  // a second removal finds nothing
+}
+
+TEST_F(UIManagerTest, CreateUiBuildsALoosePageNamedAfterItsTemplate) {
+    Page_Beta* page = UIManager::createUI<Page_Beta>("gameui/Page_Beta");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->sceneObject().name(), "gameui/Page_Beta");
+    EXPECT_EQ(page->sceneObject().parent(), nullptr);
+    EXPECT_EQ(UIManager::_getUIUnderRoot<Page_Beta>(), nullptr) << "loose pages are unregistered";
+    waitLoaded(page);
+    EXPECT_EQ(page->sceneObject().name(), "Page_Beta");
+    ASSERT_NE(page->mUIShowObj.get(), nullptr);
+    EXPECT_EQ(page->mUIShowObj->name(), "Page_Beta");
+    EXPECT_EQ(page->mDicBtns.count("Btn_Back"), 1u);
+}
+
+TEST_F(UIManagerTest, ANewRootIsNotBuiltTwice) {
+    engine::SceneObject* root = UIManager::_mUIRoot.get();
+    UIManager::init({1920, 1080});
+    app->frames(5);
+    EXPECT_EQ(UIManager::_mUIRoot.get(), root);
+    EXPECT_EQ(UIManager::mReferenceResolution, (engine::Vec2{1920, 1080}));
+    EXPECT_TRUE(root->keptAcrossScenes());
+    EXPECT_NE(UIManager::eventSystem.get(), nullptr);
+}
+
+}  // namespace
