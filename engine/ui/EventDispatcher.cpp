@@ -332,7 +332,8 @@ void EventDispatcher::update() {
     SceneObject* selected = m_selected.get();
     if (input != nullptr && selected != nullptr) {
         const bool submit = input->keyDown(KeyCode::Return) || input->keyDown(KeyCode::KeypadEnter) ||
-                            input->keyDown(KeyCode::Space) || input->keyDown(KeyCode::JoystickButton0);
+                            input->keyDown(KeyCode::Space) || input->keyDown(KeyCode::JoystickButton0) ||
+                            input->keyDown(KeyCode::RemoteSelect);
         if (submit) {
             BaseEventData data;
             data.selectedObject = m_selected;

@@ -16,8 +16,8 @@ class Selectable;
 /// drawn (topmost first); the object hit and its ancestors receive enter, exit, down, up,
 /// click and the drag events through the handler interfaces. It holds the selected (focused)
 /// object, moves the selection with the arrow keys or a pad's stick between selectable
-/// controls by their positions, and submits it with Return, Enter, Space or the pad's first
-/// button. The first live dispatcher of the scene is the current one.
+/// controls by their positions, and submits it with Return, Enter, Space, a remote's centre
+/// key or the pad's first button. The first live dispatcher of the scene is the current one.
 class EventDispatcher : public Cloneable<EventDispatcher> {
 public:
     EventDispatcher() = default;

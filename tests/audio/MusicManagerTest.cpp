@@ -139,6 +139,7 @@ TEST_F(MusicManagerTest, AfterASceneLoadOnlyOurListenerRemainsOnEnabledCameras) 
 }
 
 TEST_F(MusicManagerTest, EffectsPlayAsOverlappingOneShotsWithoutPoolOrLoader) {
+    m_rig.log.clear();
     m_music.PlaySound("move.wav", 1, 0);
     m_music.PlaySound("move.wav", 0.5f, 0);
     m_music.PlaySound("win.wav", 0.7f, 0);
@@ -155,6 +156,7 @@ TEST_F(MusicManagerTest, EffectsPlayAsOverlappingOneShotsWithoutPoolOrLoader) {
     EXPECT_EQ(m_rig.voiceRoot->childCount(), 0u);
     EXPECT_FALSE(PoolMgr::Instance().objPool.contains("move.wav"));
     EXPECT_FALSE(m_rig.loader->_mdicUIUnderRoot.contains("move.wav"));
+    EXPECT_TRUE(m_rig.log.lines().empty()) << "no request was made, so none failed";
 }
 
 TEST_F(MusicManagerTest, TimedSoundsLoopOnPooledObjectsThatKeepTheirFirstVolume) {

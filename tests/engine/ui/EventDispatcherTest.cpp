@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/UiTestScene.h"
+
+namespace {
+
+using engine::Color;
+using engine::KeyCode;
+using engine::Vec2;
+using ui_test::UiTestScene;
+
+// Writes every UI event it receives into a shared log, as "object:event".
+class Recorder : public engine::Cloneable<Recorder>,
+                 public engine::PointerEnterHandler,
+                 public engine::PointerExitHandler,
+                 public engine::PointerDownHandler,
+                 public engine::PointerUpHandler,
+                 public engine::PointerClickHandler,
+                 public engine::BeginDragHandler,
+                 public engine::DragHandler,
+                 public engine::EndDragHandler,
+                 public engine::DropHandler {
+public:
+    explicit Recorder(std::vector<std::string>* log) : m_log(log) {}
+    void onPointerEnter(engine::PointerEventData&) override { note("enter"); }
+    void onPointerExit(engine::PointerEventData&) override { note("exit"); }
+    void onPointerDown(engine::PointerEventData&) override { note("down"); }
+    void onPointerUp(engine::PointerEventData&) override { note("up"); }
+    void onPointerClick(engine::PointerEventData&) override { note("click"); }
+    void onBeginDrag(engine::PointerEventData&) override { note("beginDrag"); }
+    void onDrag(engine::PointerEventData&) override { note("drag"); }
+    void onEndDrag(engine::PointerEventData&) override { note("endDrag"); }
+    void onDrop(engine::PointerEventData&) override { note("drop"); }
+
+private:
+    void note(const char* event) { m_log->push_back(sceneObject().name() + ":" + event); }
+    std::vector<std::string>* m_log;
+};
+
+// ---- hit testing --------------------------------------------------------------------------------
+
+TEST(EventDispatcherTest, PointerHitsTheTopmostDrawnGraphic) {
+    UiTestScene ui;
+    ui.box(ui.canvasObject, "Back", {400, 400}, {0, 0}, {1, 1, 1, 1});
+    ui.box(ui.canvasObject, "Front", {100, 100}, {0, 0}, {1, 0, 0, 1});
+    ui.box(ui.canvasObject, "Ghost", {100, 100}, {-150, 0}, {1, 1, 1, 1}).setRaycastTarget(false);
+    ui.box(ui.canvasObject, "Hidden", {100, 100}, {150, 0}, {1, 1, 1, 1}).sceneObject().setActive(false);
+    engine::SceneObject& clip = ui.place(ui.canvasObject, "Clip", {60, 60}, {0, 150});
+    clip.addComponent<engine::RectMask>();
+    ui.box(clip, "Clipped", {300, 60}, {0, 0}, {1, 1, 1, 1});
+    // A canvas later in the tree with a lower order draws, and is hit, below the first.
+    engine::SceneObject& below = ui.test.scene().createObject("Below");
+    below.addComponent<engine::Canvas>().setSortingOrder(-5);
+    ui.box(below, "UnderAll", {1280, 720}, {0, 0}, {0, 0, 1, 1});
+
+    struct Case {
+        Vec2 pixel;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{640, 360}, "Front"},
+        {{640 + 120, 360}, "Back"},
+        {{640 - 150, 360}, "Back"},        // the ghost lets the pointer through
+        {{640 + 150 + 40, 360}, "Back"},   // the hidden box is not there
+        {{640, 360 - 150}, "Clipped"},     // inside the mask
+        {{640 + 100, 360 - 150}, "Back"},  // outside the mask, over the back
+        {{20, 20}, "UnderAll"},
+    };
+    for (const Case& c : cases) {
+        engine::SceneObject* hit = ui.dispatcher->raycast(c.pixel);
+        ASSERT_NE(hit, nullptr) << c.expected;
+        EXPECT_EQ(hit->name(), c.expected) << "at " << c.pixel.x << ", " << c.pixel.y;
+    }
+}
+
+// ---- clicks -------------------------------------------------------------------------------------
+
+TEST(EventDispatcherTest, ClickReachesButtonListenersUntilTheyDisconnect) {
+    UiTestScene ui;
+    engine::Image& image = ui.box(ui.canvasObject, "Btn", {200, 80}, {0, 0}, {1, 1, 1, 1});
+    auto& button = image.sceneObject().addComponent<engine::Button>();
+    ui.box(image.sceneObject(), "Label", {200, 80}, {0, 0}, {0, 0, 0, 1});  // a child over the button
+    int clicks = 0;
+    engine::Connection connection = button.onClick().connect([&] { ++clicks; });
+
+    ASSERT_TRUE(ui.input().click("Canvas/Btn").ok());
+    ui.test.frames(1);
+    EXPECT_EQ(clicks, 1);
+
+    button.setInteractable(false);
+    ASSERT_TRUE(ui.input().click("Canvas/Btn").ok());
+    ui.test.frames(1);
+    EXPECT_EQ(clicks, 1);
+
+    button.setInteractable(true);
+    connection.disconnect();
+    ASSERT_TRUE(ui.input().click("Canvas/Btn").ok());
+    ui.test.frames(1);
+    EXPECT_EQ(clicks, 1);
+
+    // Released somewhere else, a press is no click.
+    engine::Connection again = button.onClick().connect([&] { ++clicks; });
+    ui.input().pointerDown({640, 360});
+    ui.input().pointerUp({100, 100});
+    ui.test.frames(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(ui.input().click("Canvas/Missing").ok());
+}
+
+TEST(EventDispatcherTest, ClickLandsBeforeTheDragEndsSoADraggingListenerCanSwallowIt) {
+    UiTestScene ui;
+    std::vector<std::string> log;
+    engine::Image& pad = ui.box(ui.canvasObject, "Pad", {300, 300}, {0, 0}, {1, 1, 1, 1});
+    pad.sceneObject().addComponent<Recorder>(&log);
+    ui.input().pointerDown({640, 360});
+    ui.input().pointerMove({660, 360});
+    ui.input().pointerMove({690, 360});
+    ui.input().pointerUp({690, 360});
+    ui.test.frames(1);
+    const std::vector<std::string> expected = {"Pad:enter", "Pad:down", "Pad:beginDrag", "Pad:drag", "Pad:drag",
+                                               "Pad:up", "Pad:click", "Pad:drop", "Pad:endDrag"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST(EventDispatcherTest, DragTakenByAScrollViewCancelsTheButtonClick) {
+    UiTestScene ui;
+    engine::SceneObject& view = ui.place(ui.canvasObject, "View", {400, 400});
+    view.addComponent<engine::RectMask>();
+    auto& scroll = view.addComponent<engine::ScrollView>();
+    engine::SceneObject& content = ui.place(view, "Content", {400, 1000}, {0, 0}, {0, 1}, {1, 1}, {0.5f, 1});
+    content.getComponent<engine::RectLayout>()->setSizeDelta({0, 1000});
+    scroll.setContent(content.getComponent<engine::RectLayout>());
+    scroll.setHorizontal(false);
+    engine::Image& item = ui.box(content, "Item", {300, 100}, {0, -200}, {1, 1, 1, 1});
+    auto& button = item.sceneObject().addComponent<engine::Button>();
+    int clicks = 0;
+    engine::Connection connection = button.onClick().connect([&] { ++clicks; });
+
+    const Vec2 itemPixel = engine::UiCollector::localToPixel(item.sceneObject(), {0, 0});
+    ui.input().pointerDown(itemPixel);
+    ui.test.frames(1);
+    ui.input().pointerMove(itemPixel + Vec2{0, -30});
+    ui.test.frames(1);
+    ui.input().pointerMove(itemPixel + Vec2{0, -60});
+    ui.test.frames(1);
+    std::fprintf(stderr, "dragging %d pos %f drag %p\n", scroll.dragging(), content.getComponent<engine::RectLayout>()->anchoredPosition().y, (void*)ui.dispatcher->pointerData().pointerDrag.get());
+    ui.input().pointerUp(itemPixel + Vec2{0, -60});
+    ui.test.frames(1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_GT(content.getComponent<engine::RectLayout>()->anchoredPosition().y, 50);
+    EXPECT_FALSE(button.isPressed());
+
+    // A tap without movement still clicks.
+    ui.test.frames(120);
+    ui.input().pointerDown(engine::UiCollector::localToPixel(item.sceneObject(), {0, 0}));
+    ui.input().pointerUp(engine::UiCollector::localToPixel(item.sceneObject(), {0, 0}));
+    ui.test.frames(1);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(EventDispatcherTest, EnterAndExitFollowThePointerAcrossNestedObjects) {
+    UiTestScene ui;
+    std::vector<std::string> log;
+    engine::Image& outer = ui.box(ui.canvasObject, "Outer", {400, 400}, {0, 0}, {1, 1, 1, 1});
+    outer.sceneObject().addComponent<Recorder>(&log);
+    engine::Image& inner = ui.box(outer.sceneObject(), "Inner", {100, 100}, {0, 0}, {1, 0, 0, 1});
+    inner.sceneObject().addComponent<Recorder>(&log);
+
+    ui.input().pointerMove({640 + 150, 360});
+    ui.input().pointerMove({640, 360});
+    ui.input().pointerMove({640 + 150, 360});
+    ui.input().pointerMove({20, 20});
+    ui.test.frames(1);
+    const std::vector<std::string> expected = {"Outer:enter", "Inner:enter", "Inner:exit", "Outer:exit"};
+    EXPECT_EQ(log, expected);
+}
+
+// ---- focus and keys -----------------------------------------------------------------------------
+
+struct Grid {
+    // Three buttons: A top-left, B top-right, C below A.
+    explicit Grid(UiTestScene& ui) {
+        for (auto [name, at] : {std::pair{"A", Vec2{-200, 100}}, {"B", Vec2{200, 100}}, {"C", Vec2{-200, -100}}}) {
+            engine::Image& image = ui.box(ui.canvasObject, name, {150, 60}, at, {1, 1, 1, 1});
+            auto& button = image.sceneObject().addComponent<engine::Button>();
+            connections.push_back(button.onClick().connect([this, name = std::string(name)] { clicked.push_back(name); }));
+        }
+    }
+    std::vector<std::string> clicked;
+    std::vector<engine::Connection> connections;
+};
+
+std::string selectedName(UiTestScene& ui) {
+    engine::SceneObject* selected = ui.dispatcher->selected();
+    return selected != nullptr ? selected->name() : "(none)";
+}
+
+TEST(EventDispatcherTest, ArrowKeysMoveTheFocusBetweenControlsByTheirPlaces) {
+    UiTestScene ui;
+    Grid grid(ui);
+    ui.test.frames(1);
+    struct Step {
+        KeyCode key;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {KeyCode::DownArrow, "A"},   // nothing selected: the top-left control takes the focus
+        {KeyCode::RightArrow, "B"},  {KeyCode::RightArrow, "B"},  // nothing further right
+        {KeyCode::DownArrow, "C"},   // below-left is the only control below
+        {KeyCode::UpArrow, "A"},     {KeyCode::LeftArrow, "A"},
+    };
+    for (const Step& step : steps) {
+        ui.input().pressKey(step.key);
+        ui.test.frames(1);
+        EXPECT_EQ(selectedName(ui), step.expected) << "after key " << static_cast<int>(step.key);
+    }
+}
+
+TEST(EventDispatcherTest, StickPushedPastHalfWayMovesTheFocusOncePerPush) {
+    UiTestScene ui;
+    Grid grid(ui);
+    ui.dispatcher->setSelected(ui.canvasObject.find("A"));
+    ui.input().setAxis(engine::Input::kHorizontalAxis, 1);
+    ui.test.frames(3);
+    EXPECT_EQ(selectedName(ui), "B");
+    ui.input().setAxis(engine::Input::kHorizontalAxis, 0);
+    ui.input().setAxis(engine::Input::kVerticalAxis, -1);
+    ui.test.frames(1);
+    EXPECT_EQ(selectedName(ui), "C");  // below and to the left still counts as below
+    ui.input().setAxis(engine::Input::kVerticalAxis, -0.8f);
+    ui.test.frames(1);
+    EXPECT_EQ(selectedName(ui), "C");  // still pushed: no second move
+    ui.input().setAxis(engine::Input::kVerticalAxis, 1);
+    ui.test.frames(1);
+    EXPECT_EQ(selectedName(ui), "A");
+}
+
+TEST(EventDispatcherTest, SubmitKeysPressTheFocusedButton) {
+    struct Case {
+        int key;
+        bool submits;
+    };
+    const Case cases[] = {
+        {static_cast<int>(KeyCode::Return), true},       {static_cast<int>(KeyCode::KeypadEnter), true},
+        {static_cast<int>(KeyCode::Space), true},        {static_cast<int>(KeyCode::JoystickButton0), true},
+        {static_cast<int>(KeyCode::RemoteSelect), true}, {static_cast<int>(KeyCode::Escape), false},
+        {static_cast<int>(KeyCode::A), false},
+    };
+    for (const Case& c : cases) {
+        UiTestScene ui;
+        Grid grid(ui);
+        ui.dispatcher->setSelected(ui.canvasObject.find("B"));
+        ui.input().pressKey(c.key);
+        ui.test.frames(2);
+        EXPECT_EQ(grid.clicked, c.submits ? std::vector<std::string>{"B"} : std::vector<std::string>{}) << "key " << c.key;
+    }
+}
+
+TEST(EventDispatcherTest, PressingElsewhereTakesTheFocusAndPressingAControlGivesIt) {
+    UiTestScene ui;
+    Grid grid(ui);
+    ui.dispatcher->setSelected(ui.canvasObject.find("A"));
+    ui.input().pointerDown({20, 700});
+    ui.input().pointerUp({20, 700});
+    ui.test.frames(1);
+    EXPECT_EQ(selectedName(ui), "(none)");
+    ASSERT_TRUE(ui.input().click("Canvas/C").ok());
+    ui.test.frames(1);
+    EXPECT_EQ(selectedName(ui), "C");
+    EXPECT_EQ(grid.clicked, std::vector<std::string>{"C"});
+    // A selected control that goes away leaves nothing selected.
+    ui.canvasObject.find("C")->setActive(false);
+    ui.test.frames(1);
+    EXPECT_EQ(selectedName(ui), "(none)");
+}
+
+}  // namespace
