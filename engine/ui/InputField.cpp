@@ -170,6 +170,7 @@ void InputField::activate() {
     m_before = m_text;
     m_caret = m_text.size();
     m_focusTime = app().clock().realTime;
+    m_activatedFrame = app().clock().frameCount;
     if (Input* input = app().stage<Input>()) {
         input->setTextInputActive(true);
     }
@@ -279,7 +280,9 @@ void InputField::editWithKeys() {
         m_focusTime = app().clock().realTime;  // the caret shows at once where it went
         refreshDisplay();
     }
-    if (input->keyDown(KeyCode::Return) || input->keyDown(KeyCode::KeypadEnter)) {
+    // The Return that opened the field is not the one that closes it.
+    const bool openedNow = m_activatedFrame == app().clock().frameCount;
+    if (!openedNow && (input->keyDown(KeyCode::Return) || input->keyDown(KeyCode::KeypadEnter))) {
         deactivate();
         const std::shared_ptr<Signal<const std::string&>> listeners = m_onSubmit;
         listeners->emit(m_text);

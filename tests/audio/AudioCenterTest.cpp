@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "AudioRig.h"
@@ -52,6 +54,12 @@ TEST_F(AudioCenterTest, CreationRegistersTheFourEffectsAtOnceAndLoadsThemSoonAft
         EXPECT_EQ(clip->name(), name);
         EXPECT_GT(clip->length(), 0.05) << name;
         EXPECT_LT(clip->length(), 5.0) << name << " is a short effect";
+        int peak = 0;
+        for (int16_t sample : clip->samples()) {
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+        // Heard over the music, and the move on every swipe: well below full scale.
+        EXPECT_LT(peak, std::string(name) == "move.wav" ? 32768 / 8 : 32768 / 2) << name;
     }
 }
 

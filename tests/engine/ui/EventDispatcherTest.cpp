@@ -137,7 +137,8 @@ TEST(EventDispatcherTest, DragTakenByAScrollViewCancelsTheButtonClick) {
     content.getComponent<engine::RectLayout>()->setSizeDelta({0, 1000});
     scroll.setContent(content.getComponent<engine::RectLayout>());
     scroll.setHorizontal(false);
-    engine::Image& item = ui.box(content, "Item", {300, 100}, {0, -200}, {1, 1, 1, 1});
+    // Near the top of the content, inside the view.
+    engine::Image& item = ui.box(content, "Item", {300, 100}, {0, 400}, {1, 1, 1, 1});
     auto& button = item.sceneObject().addComponent<engine::Button>();
     int clicks = 0;
     engine::Connection connection = button.onClick().connect([&] { ++clicks; });
@@ -149,15 +150,18 @@ TEST(EventDispatcherTest, DragTakenByAScrollViewCancelsTheButtonClick) {
     ui.test.frames(1);
     ui.input().pointerMove(itemPixel + Vec2{0, -60});
     ui.test.frames(1);
-    std::fprintf(stderr, "dragging %d pos %f drag %p\n", scroll.dragging(), content.getComponent<engine::RectLayout>()->anchoredPosition().y, (void*)ui.dispatcher->pointerData().pointerDrag.get());
+    EXPECT_TRUE(scroll.dragging());
     ui.input().pointerUp(itemPixel + Vec2{0, -60});
     ui.test.frames(1);
     EXPECT_EQ(clicks, 0);
-    EXPECT_GT(content.getComponent<engine::RectLayout>()->anchoredPosition().y, 50);
+    // The drag moves the content from where it began (past the threshold), then it glides on.
+    EXPECT_GT(content.getComponent<engine::RectLayout>()->anchoredPosition().y, 25);
     EXPECT_FALSE(button.isPressed());
 
     // A tap without movement still clicks.
-    ui.test.frames(120);
+    scroll.stopMovement();
+    content.getComponent<engine::RectLayout>()->setAnchoredPosition({0, 0});
+    ui.test.frames(1);
     ui.input().pointerDown(engine::UiCollector::localToPixel(item.sceneObject(), {0, 0}));
     ui.input().pointerUp(engine::UiCollector::localToPixel(item.sceneObject(), {0, 0}));
     ui.test.frames(1);

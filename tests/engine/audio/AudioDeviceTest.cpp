@@ -91,7 +91,7 @@ void writeWav(const std::filesystem::path& path, const std::vector<uint8_t>& pcm
 /// Plays the game's music with effects over it through SDL's disk driver, in real time, then
 /// mutes the listener; the mix SDL wrote must carry sound, and silence once muted. The mix is
 /// kept as test-audio-mix.wav in the build folder, to be listened to.
-TEST(DiskOutputTest, MusicAndEffectsReachTheDeviceAndTheListenerMutesThem) {
+TEST(AudioDeviceTest, MusicAndEffectsReachTheDeviceAndTheListenerMutesThem) {
     testing_support::TempFolder folder;
     const std::filesystem::path raw = folder.path() / "mix.raw";
     std::vector<uint8_t> pcm;
@@ -137,6 +137,28 @@ TEST(DiskOutputTest, MusicAndEffectsReachTheDeviceAndTheListenerMutesThem) {
     const double muted = rms(samples, frames - rate / 5, frames);
     EXPECT_GT(playing, 300.0) << "about -40 dBFS or louder while playing";
     EXPECT_LT(muted, 1.0) << "nothing is heard while the listener is disabled";
+}
+
+}  // namespace
+
+namespace {
+
+/// A machine whose sound driver cannot open: the game goes on silently on the dummy driver.
+TEST(AudioDeviceTest, WithoutADeviceTheGamePlaysSilentlyAndSaysSoOnce) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    testing_support::TestApp app;
+    engine::LogCapture log;
+    app.scene().createObject("Camera").addComponent<engine::AudioListener>();
+    auto& player = app.scene().createObject("Speaker").addComponent<engine::AudioPlayer>();
+    player.setClip(std::make_shared<AudioClip>("tone", std::vector<int16_t>(44100, 800)));
+    player.play();
+    player.playOneShot(player.clip());
+    EXPECT_EQ(log.count("audio: no sound device"), 1);
+    EXPECT_EQ(engine::MixerDevice::driverName(), "dummy");
+    EXPECT_EQ(engine::AudioSystem::of(app.app()).playRecord().size(), 2u);
+    EXPECT_TRUE(player.isPlaying());
+    app.app().runFor(0.6);
+    EXPECT_FALSE(player.isPlaying());
 }
 
 }  // namespace
