@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/assets/AssetComponents.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Assert.h"
 #include "engine/runtime/Window.h"
@@ -46,6 +47,8 @@ App::App(AppOptions options)
     }
     registerAssetComponents(m_componentTypes);
     registerUiComponents(m_componentTypes);
+    // Sound files in bundles and built-in resources decode from the first frame on.
+    AudioClip::registerAsAssetDecoder();
     m_scene = std::make_unique<Scene>(*this, "Main");
     addUiStages(*this);
 }

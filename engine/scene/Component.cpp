@@ -35,7 +35,10 @@ void Component::setEnabled(bool enabled) {
 }
 
 TaskHandle Component::startTask(FrameTask task) {
-    if (!m_live) {
+    // Awake may start tasks too: the component comes alive right after it.
+    const bool aboutToLive = m_awoken && !m_destroyed && m_enabled && m_owner != nullptr &&
+                             m_owner->scene() != nullptr && m_owner->activeInHierarchy();
+    if (!m_live && !aboutToLive) {
         Log::error("cannot start a task on " + typeName() +
                    (m_owner ? " of " + m_owner->name() : std::string()) +
                    ": it is not active in a scene");

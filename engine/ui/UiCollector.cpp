@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/runtime/App.h"
 #include "engine/scene/Scene.h"
@@ -70,45 +71,65 @@ public:
         if (!object.activeSelf()) {
             return;
         }
-        Rect rect = parentRect;
-        Affine2 world;
-        auto* canvas = object.getComponent<Canvas>();
+        // One look at each component: this pass runs on every frame, idle ones included.
+        Canvas* canvas = nullptr;
+        RectLayout* layout = nullptr;
+        bool masks = false;
+        bool draws = false;
+        for (size_t i = 0; i < object.componentCount(); ++i) {
+            Component* component = object.component(i);
+            const std::type_info& type = typeid(*component);
+            if (type == typeid(RectLayout)) {
+                layout = layout != nullptr ? layout : static_cast<RectLayout*>(component);
+            } else if (type == typeid(Canvas)) {
+                canvas = canvas != nullptr ? canvas : static_cast<Canvas*>(component);
+            } else if (type == typeid(RectMask)) {
+                masks = masks || component->isActiveAndEnabled();
+            } else if (type == typeid(Camera)) {
+                noteCamera(*static_cast<Camera*>(component));
+            } else if (!draws && dynamic_cast<Graphic*>(component) != nullptr) {
+                draws = true;
+            }
+        }
         if (canvas != nullptr && !canvas->enabled()) {
             return;
         }
+        Rect rect = parentRect;
+        Affine2 world;
         if (canvas != nullptr && group < 0) {
             rect = canvas->rootRect();
             world = canvas->rootToWorld();
             canvasScale = canvas->scaleFactor();
         } else {
             const Transform& transform = object.transform();
-            Vec2 position = transform.localPosition().xy();
-            if (auto* layout = object.getComponent<RectLayout>()) {
+            if (layout != nullptr) {
                 rect = layout->resolve(parentRect);
-                position = transform.localPosition().xy();
             }
-            world = parentWorld * Affine2::fromParts(position, transform.localRotation().z,
-                                                     {transform.localScale().x,
-                                                      transform.localScale().y});
+            world = parentWorld * Affine2::fromParts(transform.localPosition().xy(), transform.localRotation().z,
+                                                     {transform.localScale().x, transform.localScale().y});
         }
         if (canvas != nullptr) {
             m_groups.push_back({canvas->sortingOrder(), m_groups.size(), {}, {}});
             group = static_cast<int>(m_groups.size()) - 1;
         }
-        if (group >= 0) {
+        if (group >= 0 && (masks || draws)) {
             const Affine2 toPixels = m_worldToPixels * world;
-            if (object.getComponent<RectMask>() != nullptr) {
+            if (masks) {
                 clip = intersect(clip, boundsOf(toPixels, rect));
                 if (clip.width <= 0 || clip.height <= 0) {
                     return;
                 }
             }
-            describe(object, toPixels, rect, clip, group, canvasScale);
+            if (draws) {
+                describe(object, toPixels, rect, clip, group, canvasScale);
+            }
         }
         for (size_t i = 0; i < object.childCount(); ++i) {
             walk(*object.child(i), world, rect, clip, group, canvasScale);
         }
     }
+
+    const Camera* camera() const { return m_camera; }
 
     void finish(UiFrame& frame) {
         std::stable_sort(m_groups.begin(), m_groups.end(),
@@ -124,6 +145,12 @@ public:
     }
 
 private:
+    void noteCamera(const Camera& camera) {
+        if (camera.isActiveAndEnabled() && (m_camera == nullptr || camera.depth() < m_camera->depth())) {
+            m_camera = &camera;
+        }
+    }
+
     void describe(SceneObject& object, const Affine2& toPixels, const Rect& rect,
                   const PixelClip& clip, int group, float canvasScale) {
         for (size_t i = 0; i < object.componentCount(); ++i) {
@@ -145,19 +172,8 @@ private:
     bool m_wantCommands;
     bool m_wantHits;
     std::vector<Group> m_groups;
+    const Camera* m_camera = nullptr;
 };
-
-Color backgroundOf(Scene& scene) {
-    const Camera* chosen = nullptr;
-    for (size_t i = 0; i < scene.rootCount(); ++i) {
-        for (const Camera* camera : scene.root(i)->getComponentsInChildren<Camera>()) {
-            if (camera->isActiveAndEnabled() && (chosen == nullptr || camera->depth() < chosen->depth())) {
-                chosen = camera;
-            }
-        }
-    }
-    return chosen != nullptr ? chosen->backgroundColor() : Color{0, 0, 0, 1};
-}
 
 }  // namespace
 
@@ -188,9 +204,7 @@ void UiCollector::collect(Scene& scene, int renderWidth, int renderHeight, UiFra
         walker.walk(*scene.root(i), Affine2{}, root, PixelClip{}, -1, 1);
     }
     walker.finish(frame);
-    if (wantCommands) {
-        frame.background = backgroundOf(scene);
-    }
+    frame.background = walker.camera() != nullptr ? walker.camera()->backgroundColor() : Color{0, 0, 0, 1};
 }
 
 SceneObject* UiCollector::hitTest(const UiFrame& frame, Vec2 pixel) {

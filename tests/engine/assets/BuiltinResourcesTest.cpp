@@ -90,6 +90,8 @@ TEST_F(BuiltinResourcesTest, MissingIsQuietAndMalformedIsLogged) {
 }
 
 TEST_F(BuiltinResourcesTest, AudioGoesThroughTheRegisteredDecoder) {
+    // The App registers the real decoder; take it away to see the error without one.
+    engine::AssetDecoders::setAudioDecoder({});
     auto before = resources.loadAsync("Sounds/click", AssetKind::AudioClip);
     app.frames(1);
     ASSERT_TRUE(before->isDone());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log/Log.h"
 #include "engine/runtime/FrameTask.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
@@ -306,6 +307,35 @@ TEST_F(FrameTaskTest, TasksStartedWhileTasksResumeRunFromTheNextFrame) {
     test.frames(1);
     EXPECT_EQ(host.journal, (std::vector<std::string>{"begin", "end"}));
     EXPECT_EQ(host.frames[1], host.frames[0] + 1);
+}
+
+}  // namespace
+
+namespace {
+
+/// Starts a task while it wakes up, before it is enabled.
+class StartsInAwake : public Host {
+protected:
+    void awake() override { startTask(waitFrames(this, 1)); }
+};
+
+TEST(FrameTaskAwake, ATaskStartedInAwakeRunsAndResumes) {
+    testing_support::TestApp test;
+    auto& host = test.scene().createObject("host").addComponent<StartsInAwake>();
+    EXPECT_EQ(host.journal, std::vector<std::string>({"begin"}));
+    test.frames(1);
+    EXPECT_EQ(host.journal, std::vector<std::string>({"begin", "end"}));
+}
+
+TEST(FrameTaskAwake, ATaskCannotStartOnAnInactiveObject) {
+    testing_support::TestApp test;
+    engine::SceneObject& object = test.scene().createObject("host");
+    object.setActive(false);
+    auto& host = object.addComponent<Host>();
+    engine::LogCapture log;
+    EXPECT_TRUE(host.startTask(waitFrames(&host, 1)).done());
+    EXPECT_TRUE(host.journal.empty());
+    EXPECT_TRUE(log.contains("cannot start a task"));
 }
 
 }  // namespace
