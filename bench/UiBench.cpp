@@ -38,10 +38,12 @@ std::shared_ptr<const engine::Sprite> tileSprite(int size, uint8_t r, uint8_t g,
         }
     }
     auto texture = std::make_shared<engine::Texture>("tile", size, size, std::move(pixels));
-    return std::make_shared<engine::Sprite>(engine::Sprite{"tile", texture, {0, 0, size, size}, nullptr});
+    return std::make_shared<engine::Sprite>(
+        engine::Sprite{"tile", texture, {0, 0, size, size}, nullptr});
 }
 
-engine::SceneObject& place(engine::SceneObject& parent, const std::string& name, Vec2 size, Vec2 position) {
+engine::SceneObject& place(engine::SceneObject& parent, const std::string& name, Vec2 size,
+                           Vec2 position) {
     engine::SceneObject& object = parent.createChild(name);
     auto& layout = object.addComponent<engine::RectLayout>();
     layout.setSizeDelta(size);
@@ -49,7 +51,8 @@ engine::SceneObject& place(engine::SceneObject& parent, const std::string& name,
     return object;
 }
 
-engine::Text& label(engine::SceneObject& parent, const std::string& text, int size, Vec2 box, Vec2 at) {
+engine::Text& label(engine::SceneObject& parent, const std::string& text, int size, Vec2 box,
+                    Vec2 at) {
     auto& shown = place(parent, "Text", box, at).addComponent<engine::Text>();
     shown.setText(text);
     shown.setFontSize(size);
@@ -71,8 +74,11 @@ struct GamePage {
         app = std::make_unique<engine::App>(options);
         engine::SceneObject& root = app->scene().createObject("Page_Game(Show)");
         root.addComponent<engine::Canvas>();
-        root.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor({0.98f, 0.97f, 0.93f, 1});
-        place(root, "Board", {500, 500}, {-200, -40}).addComponent<engine::Image>().setColor({0.73f, 0.68f, 0.63f, 1});
+        root.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor(
+            {0.98f, 0.97f, 0.93f, 1});
+        place(root, "Board", {500, 500}, {-200, -40})
+            .addComponent<engine::Image>()
+            .setColor({0.73f, 0.68f, 0.63f, 1});
         const auto sprite = tileSprite(108, 237, 224, 200);
         for (int i = 0; i < 16; ++i) {
             engine::SceneObject& tile = place(root, "Img_icon" + std::to_string(i), {108, 108},
@@ -91,7 +97,8 @@ struct GamePage {
         score = &label(root, "分数 0", 44, {480, 70}, {330, -90});
         label(root, "数字方块", 56, {800, 90}, {0, 300});
         for (int i = 0; i < 2; ++i) {
-            engine::SceneObject& button = place(root, "btn_task" + std::to_string(i), {220, 80}, {215 + i * 240.0f, -220});
+            engine::SceneObject& button =
+                place(root, "btn_task" + std::to_string(i), {220, 80}, {215 + i * 240.0f, -220});
             button.addComponent<engine::Image>().setColor({0.56f, 0.48f, 0.40f, 1});
             button.addComponent<engine::Button>();
             label(button, i == 0 ? "退出" : "设置", 36, {220, 80}, {0, 0});

@@ -3,12 +3,14 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
 
 #include "engine/log/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/App.h"
 #include "engine/scene/Scene.h"
 
@@ -23,6 +25,7 @@ struct CommandLine {
     std::optional<std::string> assetsDir;
     std::string size;
     bool fullScreen = false;
+    std::optional<std::string> screenshot;
 };
 
 /// Parses "WxH" into positive numbers.
@@ -37,21 +40,50 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+/// Writes the last frame; the exit code of the program.
+int saveScreenshot(engine::App& app, const std::string& file) {
+    engine::Renderer* renderer = app.stage<engine::Renderer>();
+    if (renderer == nullptr) {
+        std::fprintf(stderr, "vornex: nothing draws in this run, so there is no screenshot\n");
+        return 1;
+    }
+    const engine::Status saved = renderer->saveScreenshot(file);
+    if (!saved.ok()) {
+        std::fprintf(stderr, "vornex: %s\n", saved.error().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Vornex: slide the tiles, merge equal numbers, reach 2048."};
     cli.set_version_flag("--version", std::string("vornex ") + "0.1.0");
+    // One line for every mistake on the command line.
+    cli.failure_message([](const CLI::App*, const CLI::Error& error) {
+        return std::string("vornex: ") + error.what() + " (see --help)\n";
+    });
+    const CLI::Validator positive(
+        [](const std::string& text) {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            return end != text.c_str() && *end == '\0' && value > 0
+                       ? std::string()
+                       : "wants a positive number, not " + text;
+        },
+        "POSITIVE");
     CommandLine options;
     cli.add_flag("--headless", options.headless, "Run without a window, on a manual clock");
-    cli.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::PositiveNumber);
-    cli.add_option("--seconds", options.seconds, "Stop after S seconds")->check(CLI::PositiveNumber);
+    cli.add_option("--frames", options.frames, "Stop after N frames")->check(positive);
+    cli.add_option("--seconds", options.seconds, "Stop after S seconds")->check(positive);
     cli.add_option("--seed", options.seed, "Fix the random source");
     cli.add_option("--data-dir", options.dataDir, "Folder for settings, caches and keys");
     cli.add_option("--assets", options.assetsDir, "Folder holding Resources/ and StreamingAssets/")
         ->check(CLI::ExistingDirectory);
     cli.add_option("--size", options.size, "Screen size the game sees, as WxH");
     cli.add_flag("--fullscreen", options.fullScreen, "Full screen on the desktop");
+    cli.add_option("--screenshot", options.screenshot, "Write the last frame as a PNG file");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -80,9 +112,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     app.loadScene("Main");
-    const uint64_t frames = options.headless && options.frames == 0 && options.seconds == 0
-                                ? 1
-                                : options.frames;
+    const uint64_t frames =
+        options.headless && options.frames == 0 && options.seconds == 0 ? 1 : options.frames;
     app.run(frames, options.seconds);
+    if (options.screenshot) {
+        return saveScreenshot(app, *options.screenshot);
+    }
     return 0;
 }

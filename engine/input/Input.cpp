@@ -22,22 +22,35 @@ namespace {
 constexpr float kDeadZone = 0.19f;
 constexpr float kFullDeflection = 0.95f;
 
-constexpr int code(KeyCode key) { return static_cast<int>(key); }
+constexpr int code(KeyCode key) {
+    return static_cast<int>(key);
+}
 
 // Pad buttons in the numbering's order: A, B, X, Y, the shoulders, back, start, the sticks.
 int padButtonNumber(int sdlButton) {
     switch (sdlButton) {
-        case SDL_CONTROLLER_BUTTON_A: return 0;
-        case SDL_CONTROLLER_BUTTON_B: return 1;
-        case SDL_CONTROLLER_BUTTON_X: return 2;
-        case SDL_CONTROLLER_BUTTON_Y: return 3;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return 4;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return 5;
-        case SDL_CONTROLLER_BUTTON_BACK: return 6;
-        case SDL_CONTROLLER_BUTTON_START: return 7;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return 8;
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return 9;
-        default: return -1;
+        case SDL_CONTROLLER_BUTTON_A:
+            return 0;
+        case SDL_CONTROLLER_BUTTON_B:
+            return 1;
+        case SDL_CONTROLLER_BUTTON_X:
+            return 2;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return 3;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return 4;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return 5;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return 6;
+        case SDL_CONTROLLER_BUTTON_START:
+            return 7;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return 8;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return 9;
+        default:
+            return -1;
     }
 }
 
@@ -76,32 +89,56 @@ int Input::keyCodeFromSdl(int sdlKey) {
         return code(KeyCode::F1) + (sdlKey - SDLK_F1);
     }
     switch (sdlKey) {
-        case SDLK_BACKSPACE: return code(KeyCode::Backspace);
-        case SDLK_TAB: return code(KeyCode::Tab);
-        case SDLK_RETURN: return code(KeyCode::Return);
-        case SDLK_ESCAPE: return code(KeyCode::Escape);
+        case SDLK_BACKSPACE:
+            return code(KeyCode::Backspace);
+        case SDLK_TAB:
+            return code(KeyCode::Tab);
+        case SDLK_RETURN:
+            return code(KeyCode::Return);
+        case SDLK_ESCAPE:
+            return code(KeyCode::Escape);
         // The Back key of Android remotes and phones.
-        case SDLK_AC_BACK: return code(KeyCode::Escape);
-        case SDLK_SPACE: return code(KeyCode::Space);
-        case SDLK_DELETE: return code(KeyCode::Delete);
-        case SDLK_KP_ENTER: return code(KeyCode::KeypadEnter);
+        case SDLK_AC_BACK:
+            return code(KeyCode::Escape);
+        case SDLK_SPACE:
+            return code(KeyCode::Space);
+        case SDLK_DELETE:
+            return code(KeyCode::Delete);
+        case SDLK_KP_ENTER:
+            return code(KeyCode::KeypadEnter);
         // The centre key of a TV remote's d-pad.
-        case SDLK_SELECT: return code(KeyCode::RemoteSelect);
-        case SDLK_UP: return code(KeyCode::UpArrow);
-        case SDLK_DOWN: return code(KeyCode::DownArrow);
-        case SDLK_RIGHT: return code(KeyCode::RightArrow);
-        case SDLK_LEFT: return code(KeyCode::LeftArrow);
-        case SDLK_INSERT: return code(KeyCode::Insert);
-        case SDLK_HOME: return code(KeyCode::Home);
-        case SDLK_END: return code(KeyCode::End);
-        case SDLK_PAGEUP: return code(KeyCode::PageUp);
-        case SDLK_PAGEDOWN: return code(KeyCode::PageDown);
-        case SDLK_RSHIFT: return code(KeyCode::RightShift);
-        case SDLK_LSHIFT: return code(KeyCode::LeftShift);
-        case SDLK_RCTRL: return code(KeyCode::RightControl);
-        case SDLK_LCTRL: return code(KeyCode::LeftControl);
-        case SDLK_RALT: return code(KeyCode::RightAlt);
-        case SDLK_LALT: return code(KeyCode::LeftAlt);
+        case SDLK_SELECT:
+            return code(KeyCode::RemoteSelect);
+        case SDLK_UP:
+            return code(KeyCode::UpArrow);
+        case SDLK_DOWN:
+            return code(KeyCode::DownArrow);
+        case SDLK_RIGHT:
+            return code(KeyCode::RightArrow);
+        case SDLK_LEFT:
+            return code(KeyCode::LeftArrow);
+        case SDLK_INSERT:
+            return code(KeyCode::Insert);
+        case SDLK_HOME:
+            return code(KeyCode::Home);
+        case SDLK_END:
+            return code(KeyCode::End);
+        case SDLK_PAGEUP:
+            return code(KeyCode::PageUp);
+        case SDLK_PAGEDOWN:
+            return code(KeyCode::PageDown);
+        case SDLK_RSHIFT:
+            return code(KeyCode::RightShift);
+        case SDLK_LSHIFT:
+            return code(KeyCode::LeftShift);
+        case SDLK_RCTRL:
+            return code(KeyCode::RightControl);
+        case SDLK_LCTRL:
+            return code(KeyCode::LeftControl);
+        case SDLK_RALT:
+            return code(KeyCode::RightAlt);
+        case SDLK_LALT:
+            return code(KeyCode::LeftAlt);
         default:
             // Other printable keys keep their character code.
             return sdlKey > 32 && sdlKey < 127 ? sdlKey : 0;
@@ -170,9 +207,13 @@ void Input::pressKey(int keyCode) {
     m_pending.push_back({Pending::Kind::KeyUp, keyCode, {}, "next frame", 0});
 }
 
-void Input::holdKey(int keyCode) { m_pending.push_back({Pending::Kind::KeyDown, keyCode, {}, {}, 0}); }
+void Input::holdKey(int keyCode) {
+    m_pending.push_back({Pending::Kind::KeyDown, keyCode, {}, {}, 0});
+}
 
-void Input::releaseKey(int keyCode) { m_pending.push_back({Pending::Kind::KeyUp, keyCode, {}, {}, 0}); }
+void Input::releaseKey(int keyCode) {
+    m_pending.push_back({Pending::Kind::KeyUp, keyCode, {}, {}, 0});
+}
 
 void Input::pointerDown(Vec2 position, int button) {
     m_pending.push_back({Pending::Kind::PointerDown, button, position, {}, 0});
@@ -195,7 +236,8 @@ void Input::setComposition(std::string_view text) {
 }
 
 void Input::setAxis(std::string_view name, float value) {
-    m_pending.push_back({Pending::Kind::Axis, 0, {}, std::string(name), std::clamp(value, -1.0f, 1.0f)});
+    m_pending.push_back(
+        {Pending::Kind::Axis, 0, {}, std::string(name), std::clamp(value, -1.0f, 1.0f)});
 }
 
 Status Input::click(std::string_view path) {
@@ -210,7 +252,8 @@ Status Input::click(std::string_view path) {
     if (!object->activeInHierarchy()) {
         return Error{"cannot click " + std::string(path) + ": it is not active"};
     }
-    const Vec2 world = RectLayout::objectToWorld(*object).apply(RectLayout::objectRect(*object).center());
+    const Vec2 world =
+        RectLayout::objectToWorld(*object).apply(RectLayout::objectRect(*object).center());
     const Screen& screen = m_app.screen();
     const Vec2 pixel =
         UiCollector::worldToPixels(screen.renderWidth(), screen.renderHeight()).apply(world);
@@ -228,7 +271,8 @@ Vec2 Input::windowToRender(float x, float y) const {
     if (Window* window = m_app.window()) {
         SDL_GetWindowSize(window->handle(), &width, &height);
     }
-    const Letterbox box = Letterbox::fit(screen.renderWidth(), screen.renderHeight(), width, height);
+    const Letterbox box =
+        Letterbox::fit(screen.renderWidth(), screen.renderHeight(), width, height);
     return box.toRender({x, y}, screen.renderWidth(), screen.renderHeight());
 }
 
@@ -241,7 +285,8 @@ void Input::onSdlEvent(App& /*app*/, const SDL_Event& event) {
             }
             const int keyCode = keyCodeFromSdl(event.key.keysym.sym);
             if (keyCode != 0) {
-                const auto kind = event.type == SDL_KEYDOWN ? Pending::Kind::KeyDown : Pending::Kind::KeyUp;
+                const auto kind =
+                    event.type == SDL_KEYDOWN ? Pending::Kind::KeyDown : Pending::Kind::KeyUp;
                 m_pending.push_back({kind, keyCode, {}, {}, 0});
             }
             return;
@@ -254,7 +299,8 @@ void Input::onSdlEvent(App& /*app*/, const SDL_Event& event) {
             return;
         case SDL_MOUSEMOTION:
             if (event.motion.which != SDL_TOUCH_MOUSEID) {
-                pointerMove(windowToRender(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+                pointerMove(windowToRender(static_cast<float>(event.motion.x),
+                                           static_cast<float>(event.motion.y)));
             }
             return;
         case SDL_MOUSEBUTTONDOWN:
@@ -262,10 +308,11 @@ void Input::onSdlEvent(App& /*app*/, const SDL_Event& event) {
             if (event.button.which == SDL_TOUCH_MOUSEID) {
                 return;  // touches arrive as finger events of their own
             }
-            const Vec2 position = windowToRender(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            const Vec2 position = windowToRender(static_cast<float>(event.button.x),
+                                                 static_cast<float>(event.button.y));
             const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
                                : event.button.button == SDL_BUTTON_RIGHT ? 1
-                                                                          : 2;
+                                                                         : 2;
             if (event.type == SDL_MOUSEBUTTONDOWN) {
                 pointerDown(position, button);
             } else {
@@ -307,7 +354,8 @@ void Input::onSdlEvent(App& /*app*/, const SDL_Event& event) {
             return;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-            padButton(event.cbutton.which, event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+            padButton(event.cbutton.which, event.cbutton.button,
+                      event.type == SDL_CONTROLLERBUTTONDOWN);
             return;
         case SDL_CONTROLLERAXISMOTION:
             padAxis(event.caxis.which, event.caxis.axis, event.caxis.value);
@@ -328,7 +376,8 @@ void Input::openPad(int deviceIndex) {
     }
     const int instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
     int number = 0;
-    while (std::any_of(m_pads.begin(), m_pads.end(), [&](const Pad& pad) { return pad.number == number; })) {
+    while (std::any_of(m_pads.begin(), m_pads.end(),
+                       [&](const Pad& pad) { return pad.number == number; })) {
         ++number;
     }
     m_pads.push_back({instance, controller, number});
@@ -347,16 +396,26 @@ void Input::closePad(int instance) {
 }
 
 void Input::padButton(int instance, int button, bool down) {
-    const auto pad = std::find_if(m_pads.begin(), m_pads.end(), [&](const Pad& p) { return p.instance == instance; });
+    const auto pad = std::find_if(m_pads.begin(), m_pads.end(),
+                                  [&](const Pad& p) { return p.instance == instance; });
     const int padNumber = pad == m_pads.end() ? 0 : pad->number;
     Vec2& dpad = m_dpadByPad[instance];
     const float press = down ? 1.0f : 0.0f;
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: dpad.y = press; return;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: dpad.y = -press; return;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: dpad.x = -press; return;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: dpad.x = press; return;
-        default: break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            dpad.y = press;
+            return;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            dpad.y = -press;
+            return;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            dpad.x = -press;
+            return;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            dpad.x = press;
+            return;
+        default:
+            break;
     }
     const int number = padButtonNumber(button);
     if (number < 0) {
@@ -365,7 +424,11 @@ void Input::padButton(int instance, int button, bool down) {
     const auto kind = down ? Pending::Kind::KeyDown : Pending::Kind::KeyUp;
     m_pending.push_back({kind, code(KeyCode::JoystickButton0) + number, {}, {}, 0});
     if (padNumber < kNumberedPads) {
-        m_pending.push_back({kind, code(KeyCode::Joystick1Button0) + kButtonsPerPad * padNumber + number, {}, {}, 0});
+        m_pending.push_back({kind,
+                             code(KeyCode::Joystick1Button0) + kButtonsPerPad * padNumber + number,
+                             {},
+                             {},
+                             0});
     }
 }
 

@@ -86,7 +86,16 @@ public:
 
 private:
     struct Pending {
-        enum class Kind { KeyDown, KeyUp, PointerDown, PointerUp, PointerMove, Text, Composition, Axis };
+        enum class Kind {
+            KeyDown,
+            KeyUp,
+            PointerDown,
+            PointerUp,
+            PointerMove,
+            Text,
+            Composition,
+            Axis
+        };
         Kind kind;
         int code = 0;
         Vec2 position;

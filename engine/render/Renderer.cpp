@@ -21,7 +21,9 @@ namespace engine {
 
 namespace {
 
-Uint8 channel(float value) { return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
+Uint8 channel(float value) {
+    return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
 
 // FNV-1a over the bytes of each field: cheap enough to run on every frame of an idle page.
 class Hasher {
@@ -94,7 +96,8 @@ bool Renderer::prepareTarget() {
     }
     if (m_app.window() != nullptr) {
         m_renderer = m_app.window()->renderer();
-        m_target = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        m_target = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     width, height);
         if (m_target == nullptr) {
             Log::error(std::string("cannot make the picture for the window: ") + SDL_GetError());
             m_renderer = nullptr;
@@ -137,13 +140,15 @@ void Renderer::setFontFile(const std::filesystem::path& file) {
     m_dirty = true;
 }
 
-std::filesystem::path Renderer::fontFile() const { return m_texts ? m_texts->fontFile() : std::filesystem::path(); }
+std::filesystem::path Renderer::fontFile() const {
+    return m_texts ? m_texts->fontFile() : std::filesystem::path();
+}
 
 // ---- the frame ----------------------------------------------------------------------------
 
 void Renderer::onSdlEvent(App& /*app*/, const SDL_Event& event) {
-    if (event.type == SDL_WINDOWEVENT &&
-        (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
         m_presentNeeded = true;
     }
 }
@@ -226,7 +231,8 @@ void Renderer::render() {
     m_activeClip = {};
     const Color& background = m_frame.background;
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, channel(background.r), channel(background.g), channel(background.b), 255);
+    SDL_SetRenderDrawColor(m_renderer, channel(background.r), channel(background.g),
+                           channel(background.b), 255);
     SDL_RenderClear(m_renderer);
     for (const DrawCommand& command : m_frame.commands) {
         drawCommand(command);
@@ -263,7 +269,8 @@ void Renderer::drawCommand(const DrawCommand& command) {
     if (!(command.clip == m_activeClip)) {
         m_activeClip = command.clip;
         if (command.clip.enabled) {
-            const SDL_Rect clip{command.clip.x, command.clip.y, command.clip.width, command.clip.height};
+            const SDL_Rect clip{command.clip.x, command.clip.y, command.clip.width,
+                                command.clip.height};
             SDL_RenderSetClipRect(m_renderer, &clip);
         } else {
             SDL_RenderSetClipRect(m_renderer, nullptr);
@@ -274,9 +281,11 @@ void Renderer::drawCommand(const DrawCommand& command) {
     const Color& color = command.color;
     switch (command.kind) {
         case DrawCommand::Kind::Solid: {
-            const SDL_Color tone{channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
+            const SDL_Color tone{channel(color.r), channel(color.g), channel(color.b),
+                                 channel(color.a)};
             if (quad.angle == 0) {
-                SDL_SetRenderDrawBlendMode(m_renderer, tone.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawBlendMode(
+                    m_renderer, tone.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 SDL_SetRenderDrawColor(m_renderer, tone.r, tone.g, tone.b, tone.a);
                 SDL_RenderFillRectF(m_renderer, &target);
                 return;
@@ -286,11 +295,13 @@ void Renderer::drawCommand(const DrawCommand& command) {
             const float sine = std::sin(radians);
             const SDL_FPoint center{quad.x + quad.width * 0.5f, quad.y + quad.height * 0.5f};
             SDL_Vertex corners[4];
-            const float offsets[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+            const float offsets[4][2] = {
+                {-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
             for (int i = 0; i < 4; ++i) {
                 const float dx = offsets[i][0] * quad.width;
                 const float dy = offsets[i][1] * quad.height;
-                corners[i].position = {center.x + dx * cosine - dy * sine, center.y + dx * sine + dy * cosine};
+                corners[i].position = {center.x + dx * cosine - dy * sine,
+                                       center.y + dx * sine + dy * cosine};
                 corners[i].color = tone;
                 corners[i].tex_coord = {0, 0};
             }
@@ -299,16 +310,20 @@ void Renderer::drawCommand(const DrawCommand& command) {
             return;
         }
         case DrawCommand::Kind::Sprite: {
-            const TextureCache::Entry* entry = m_textures->get(*command.sprite, command.material.get());
+            const TextureCache::Entry* entry =
+                m_textures->get(*command.sprite, command.material.get());
             if (entry == nullptr) {
                 return;
             }
-            const SDL_Rect source{command.source.x, command.source.y, command.source.width, command.source.height};
-            SDL_SetTextureColorMod(entry->texture, channel(color.r), channel(color.g), channel(color.b));
+            const SDL_Rect source{command.source.x, command.source.y, command.source.width,
+                                  command.source.height};
+            SDL_SetTextureColorMod(entry->texture, channel(color.r), channel(color.g),
+                                   channel(color.b));
             SDL_SetTextureAlphaMod(entry->texture, channel(color.a));
             // Opaque images at full alpha skip blending, the costliest part of a software copy.
             const bool blend = !entry->opaque || channel(color.a) < 255;
-            SDL_SetTextureBlendMode(entry->texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_SetTextureBlendMode(entry->texture,
+                                    blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             if (quad.angle == 0 && !quad.flipVertical) {
                 SDL_RenderCopyF(m_renderer, entry->texture, &source, &target);
             } else {
@@ -325,29 +340,41 @@ void Renderer::drawCommand(const DrawCommand& command) {
 
 void Renderer::drawText(const DrawCommand& command) {
     const PixelQuad& quad = command.quad;
-    const TextCache::Run* run = m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align);
+    const TextCache::Run* run =
+        m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align);
     const float scale = command.textScale;
     const float width = run != nullptr ? run->width * scale : 0;
-    const float height = run != nullptr ? run->height * scale : m_texts->lineHeight(command.fontPixels) * scale;
+    const float height =
+        run != nullptr ? run->height * scale : m_texts->lineHeight(command.fontPixels) * scale;
     float x = quad.x;
     float y = quad.y;
     switch (command.align) {
         case TextAlign::UpperCenter:
         case TextAlign::MiddleCenter:
-        case TextAlign::LowerCenter: x += (quad.width - width) * 0.5f; break;
+        case TextAlign::LowerCenter:
+            x += (quad.width - width) * 0.5f;
+            break;
         case TextAlign::UpperRight:
         case TextAlign::MiddleRight:
-        case TextAlign::LowerRight: x += quad.width - width; break;
-        default: break;
+        case TextAlign::LowerRight:
+            x += quad.width - width;
+            break;
+        default:
+            break;
     }
     switch (command.align) {
         case TextAlign::MiddleLeft:
         case TextAlign::MiddleCenter:
-        case TextAlign::MiddleRight: y += (quad.height - height) * 0.5f; break;
+        case TextAlign::MiddleRight:
+            y += (quad.height - height) * 0.5f;
+            break;
         case TextAlign::LowerLeft:
         case TextAlign::LowerCenter:
-        case TextAlign::LowerRight: y += quad.height - height; break;
-        default: break;
+        case TextAlign::LowerRight:
+            y += quad.height - height;
+            break;
+        default:
+            break;
     }
     const Color& color = command.color;
     if (run != nullptr) {
@@ -358,15 +385,20 @@ void Renderer::drawText(const DrawCommand& command) {
             SDL_RenderCopyF(m_renderer, run->texture, nullptr, &target);
         } else {
             const SDL_FPoint pivot{quad.x + quad.width * 0.5f - x, quad.y + quad.height * 0.5f - y};
-            SDL_RenderCopyExF(m_renderer, run->texture, nullptr, &target, quad.angle, &pivot, SDL_FLIP_NONE);
+            SDL_RenderCopyExF(m_renderer, run->texture, nullptr, &target, quad.angle, &pivot,
+                              SDL_FLIP_NONE);
         }
     }
     if (command.caret >= 0) {
         const size_t offset = std::min(static_cast<size_t>(command.caret), command.text.size());
-        const float advance = run != nullptr ? m_texts->measure(command.text.substr(0, offset), command.fontPixels) * scale : 0;
+        const float advance =
+            run != nullptr
+                ? m_texts->measure(command.text.substr(0, offset), command.fontPixels) * scale
+                : 0;
         const SDL_FRect caret{x + advance, y, std::max(2.0f, scale * 2.0f), height};
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(m_renderer, channel(color.r), channel(color.g), channel(color.b), channel(color.a));
+        SDL_SetRenderDrawColor(m_renderer, channel(color.r), channel(color.g), channel(color.b),
+                               channel(color.a));
         SDL_RenderFillRectF(m_renderer, &caret);
     }
 }
@@ -380,7 +412,8 @@ SDL_Surface* Renderer::readFrame() {
     if (m_target == nullptr) {
         return nullptr;
     }
-    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* copy =
+        SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (copy == nullptr) {
         return nullptr;
     }
@@ -406,8 +439,8 @@ Color Renderer::pixelAt(int x, int y) {
     if (frame != m_surface) {
         SDL_FreeSurface(frame);
     }
-    return {((value >> 16) & 0xFF) / 255.0f, ((value >> 8) & 0xFF) / 255.0f, (value & 0xFF) / 255.0f,
-            ((value >> 24) & 0xFF) / 255.0f};
+    return {((value >> 16) & 0xFF) / 255.0f, ((value >> 8) & 0xFF) / 255.0f,
+            (value & 0xFF) / 255.0f, ((value >> 24) & 0xFF) / 255.0f};
 }
 
 Status Renderer::saveScreenshot(const std::filesystem::path& file) {

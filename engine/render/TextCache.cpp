@@ -24,11 +24,14 @@ int wrappedAlign(TextAlign align) {
     switch (align) {
         case TextAlign::UpperCenter:
         case TextAlign::MiddleCenter:
-        case TextAlign::LowerCenter: return TTF_WRAPPED_ALIGN_CENTER;
+        case TextAlign::LowerCenter:
+            return TTF_WRAPPED_ALIGN_CENTER;
         case TextAlign::UpperRight:
         case TextAlign::MiddleRight:
-        case TextAlign::LowerRight: return TTF_WRAPPED_ALIGN_RIGHT;
-        default: return TTF_WRAPPED_ALIGN_LEFT;
+        case TextAlign::LowerRight:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+        default:
+            return TTF_WRAPPED_ALIGN_LEFT;
     }
 }
 
@@ -94,8 +97,8 @@ std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int
     std::u32string missing;
     for (char32_t point : characters) {
         const bool control = point < 0x20;
-        if (!control && (main == nullptr || TTF_GlyphIsProvided32(main, point) == 0) && !m_fallbacks.contains(point) &&
-            missing.find(point) == std::u32string::npos) {
+        if (!control && (main == nullptr || TTF_GlyphIsProvided32(main, point) == 0) &&
+            !m_fallbacks.contains(point) && missing.find(point) == std::u32string::npos) {
             missing.push_back(point);
         }
     }
@@ -124,7 +127,9 @@ std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int
 namespace {
 
 // Chinese, Japanese and Korean text breaks between any two characters.
-bool breaksAnywhere(char32_t point) { return point >= 0x2E80; }
+bool breaksAnywhere(char32_t point) {
+    return point >= 0x2E80;
+}
 
 void appendUtf8(std::string& out, char32_t point) {
     if (point < 0x80) {
@@ -155,7 +160,8 @@ int widthOf(TTF_Font* font, const std::string& text) {
 
 }  // namespace
 
-std::vector<TextCache::Line> TextCache::layout(const std::string& text, int pixels, int wrapPixels) {
+std::vector<TextCache::Line> TextCache::layout(const std::string& text, int pixels,
+                                               int wrapPixels) {
     const std::u32string characters = utf8::decode(text);
     const std::vector<TTF_Font*> fonts = fontsFor(characters, pixels);
 
@@ -226,7 +232,8 @@ std::vector<TextCache::Line> TextCache::layout(const std::string& text, int pixe
     return lines;
 }
 
-const TextCache::Run* TextCache::run(const std::string& text, int pixels, int wrapPixels, TextAlign align) {
+const TextCache::Run* TextCache::run(const std::string& text, int pixels, int wrapPixels,
+                                     TextAlign align) {
     if (text.empty() || pixels <= 0) {
         return nullptr;
     }
@@ -260,7 +267,8 @@ const TextCache::Run* TextCache::run(const std::string& text, int pixels, int wr
         width = std::max(width, line.width);
         height += m.skip;
     }
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* canvas =
+        SDL_CreateRGBSurfaceWithFormat(0, width, std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888);
     if (canvas == nullptr) {
         return nullptr;
     }
@@ -279,7 +287,8 @@ const TextCache::Run* TextCache::run(const std::string& text, int pixels, int wr
                 continue;
             }
             SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
-            SDL_Rect at{x, top + metrics[i].ascent - TTF_FontAscent(segment.font), glyphs->w, glyphs->h};
+            SDL_Rect at{x, top + metrics[i].ascent - TTF_FontAscent(segment.font), glyphs->w,
+                        glyphs->h};
             SDL_BlitSurface(glyphs, nullptr, canvas, &at);
             SDL_FreeSurface(glyphs);
             x += segment.width;

@@ -57,8 +57,8 @@ const TextureCache::Entry* TextureCache::get(const Sprite& sprite, const Materia
                 (a << 24) | (uint32_t{rgba[i]} << 16) | (uint32_t{rgba[i + 1]} << 8) | rgba[i + 2];
         }
     }
-    SDL_Texture* texture =
-        SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, width, height);
     if (texture == nullptr) {
         Log::error("cannot make a texture for image " + colour->name() + ": " + SDL_GetError());
         return nullptr;

@@ -9,9 +9,12 @@
 namespace engine {
 
 namespace {
-Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 Color lerp(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
 }
 }  // namespace
 
@@ -66,9 +69,9 @@ void TweenStage::kill(const Object& target, bool complete) {
 }
 
 size_t TweenStage::activeCount() const {
-    return static_cast<size_t>(std::count_if(m_tweens.begin(), m_tweens.end(), [](const auto& tween) {
-        return !tween->finished() && !tween->killed();
-    }));
+    return static_cast<size_t>(
+        std::count_if(m_tweens.begin(), m_tweens.end(),
+                      [](const auto& tween) { return !tween->finished() && !tween->killed(); }));
 }
 
 void TweenStage::lateUpdate(App& app) {

@@ -109,10 +109,12 @@ Rect RectLayout::resolve(const Rect& parent) {
 }
 
 Vec2 RectLayout::pivotPositionIn(const Rect& parent) const {
-    const Vec2 low{parent.x + m_anchorMin.x * parent.width, parent.y + m_anchorMin.y * parent.height};
+    const Vec2 low{parent.x + m_anchorMin.x * parent.width,
+                   parent.y + m_anchorMin.y * parent.height};
     const Vec2 high{parent.x + m_anchorMax.x * parent.width,
                     parent.y + m_anchorMax.y * parent.height};
-    const Vec2 reference{low.x + (high.x - low.x) * m_pivot.x, low.y + (high.y - low.y) * m_pivot.y};
+    const Vec2 reference{low.x + (high.x - low.x) * m_pivot.x,
+                         low.y + (high.y - low.y) * m_pivot.y};
     return reference + m_anchoredPosition;
 }
 
@@ -142,9 +144,13 @@ void RectLayout::writeTransform(const Rect& parent) {
     m_written = true;
 }
 
-Affine2 RectLayout::localToWorld() const { return objectToWorld(sceneObject()); }
+Affine2 RectLayout::localToWorld() const {
+    return objectToWorld(sceneObject());
+}
 
-Vec2 RectLayout::worldCenter() const { return localToWorld().apply(rect().center()); }
+Vec2 RectLayout::worldCenter() const {
+    return localToWorld().apply(rect().center());
+}
 
 Rect RectLayout::objectRect(const SceneObject& object) {
     if (const RectRoot* root = rootOf(object)) {
@@ -164,8 +170,8 @@ Affine2 RectLayout::objectToWorld(const SceneObject& object) {
     const Transform& transform = object.transform();
     Affine2 local = transform.localToParent();
     if (const auto* layout = object.getComponent<RectLayout>()) {
-        const Rect parent = object.parent() != nullptr ? objectRect(*object.parent())
-                                                       : defaultRootRect();
+        const Rect parent =
+            object.parent() != nullptr ? objectRect(*object.parent()) : defaultRootRect();
         layout->adoptExternalPosition();
         local = Affine2::fromParts(layout->pivotPositionIn(parent), transform.localRotation().z,
                                    {transform.localScale().x, transform.localScale().y});

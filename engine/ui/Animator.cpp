@@ -36,7 +36,8 @@ std::optional<T> sample(const std::vector<Animator::Key>& keys, float time, Get 
 }  // namespace
 
 void Animator::addClip(std::string trigger, Clip clip) {
-    std::stable_sort(clip.keys.begin(), clip.keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+    std::stable_sort(clip.keys.begin(), clip.keys.end(),
+                     [](const Key& a, const Key& b) { return a.time < b.time; });
     m_clips[std::move(trigger)] = std::move(clip);
 }
 
@@ -100,7 +101,8 @@ void Animator::apply(const Clip& clip, float time) {
     const auto color = sample<Color>(
         clip.keys, time, [](const Key& key) -> const std::optional<Color>& { return key.color; },
         [](Color a, Color b, float t) {
-            return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+            return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                         a.a + (b.a - a.a) * t};
         });
     if (color) {
         graphic->setColor(*color);

@@ -40,7 +40,9 @@ public:
     const std::string& playing() const { return m_playing; }
     bool isPlaying() const { return !m_playing.empty(); }
     /// Called with the trigger's name when its animation ends.
-    void setOnFinished(std::function<void(const std::string&)> callback) { m_onFinished = std::move(callback); }
+    void setOnFinished(std::function<void(const std::string&)> callback) {
+        m_onFinished = std::move(callback);
+    }
 
 protected:
     void update() override;

@@ -15,6 +15,8 @@ void Button::onPointerClick(PointerEventData& data) {
     }
 }
 
-void Button::onSubmit(BaseEventData& /*data*/) { press(); }
+void Button::onSubmit(BaseEventData& /*data*/) {
+    press();
+}
 
 }  // namespace engine

@@ -8,7 +8,9 @@
 namespace engine {
 
 /// A control that acts when clicked or, while it has the focus, submitted with a key.
-class Button : public Cloneable<Button, Selectable>, public PointerClickHandler, public SubmitHandler {
+class Button : public Cloneable<Button, Selectable>,
+               public PointerClickHandler,
+               public SubmitHandler {
 public:
     Button() = default;
     /// A copy keeps the look and settings; listeners stay with the original.

@@ -15,12 +15,15 @@ void Canvas::setReferenceResolution(Vec2 size) {
     }
 }
 
-void Canvas::setMatchWidthOrHeight(float match) { m_match = std::clamp(match, 0.0f, 1.0f); }
+void Canvas::setMatchWidthOrHeight(float match) {
+    m_match = std::clamp(match, 0.0f, 1.0f);
+}
 
 Vec2 Canvas::renderSize() const {
     if (attached() && sceneObject().scene() != nullptr) {
         const Screen& screen = sceneObject().scene()->app().screen();
-        return {static_cast<float>(screen.renderWidth()), static_cast<float>(screen.renderHeight())};
+        return {static_cast<float>(screen.renderWidth()),
+                static_cast<float>(screen.renderHeight())};
     }
     return m_referenceResolution;
 }

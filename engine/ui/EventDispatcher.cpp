@@ -65,18 +65,20 @@ bool contains(const std::vector<SceneObject*>& chain, SceneObject* object) {
 }  // namespace
 
 EventDispatcher::EventDispatcher(const EventDispatcher& other)
-    : Cloneable(other),
-      m_dragThreshold(other.m_dragThreshold),
-      m_navigation(other.m_navigation) {}
+    : Cloneable(other), m_dragThreshold(other.m_dragThreshold), m_navigation(other.m_navigation) {}
 
-EventDispatcher::~EventDispatcher() { std::erase(liveDispatchers(), this); }
+EventDispatcher::~EventDispatcher() {
+    std::erase(liveDispatchers(), this);
+}
 
 EventDispatcher* EventDispatcher::current() {
     const auto& live = liveDispatchers();
     return live.empty() ? nullptr : live.front();
 }
 
-void EventDispatcher::onEnable() { liveDispatchers().push_back(this); }
+void EventDispatcher::onEnable() {
+    liveDispatchers().push_back(this);
+}
 
 void EventDispatcher::onDisable() {
     std::erase(liveDispatchers(), this);
@@ -94,9 +96,11 @@ void EventDispatcher::setSelected(SceneObject* object) {
     data.selectedObject = m_selected;
     SceneObject* previous = m_selected.get();
     m_selected = object;
-    sendToObject<DeselectHandler>(previous, data, [](DeselectHandler& h, BaseEventData& d) { h.onDeselect(d); });
+    sendToObject<DeselectHandler>(previous, data,
+                                  [](DeselectHandler& h, BaseEventData& d) { h.onDeselect(d); });
     data.selectedObject = m_selected;
-    sendToObject<SelectHandler>(m_selected.get(), data, [](SelectHandler& h, BaseEventData& d) { h.onSelect(d); });
+    sendToObject<SelectHandler>(m_selected.get(), data,
+                                [](SelectHandler& h, BaseEventData& d) { h.onSelect(d); });
 }
 
 // ---- pointer --------------------------------------------------------------------------------
@@ -130,12 +134,16 @@ void EventDispatcher::updateHover(SceneObject* hit) {
     m_pointer.pointerEnter = hit;
     for (SceneObject* node : oldChain) {
         if (!contains(newChain, node)) {
-            sendToObject<PointerExitHandler>(node, m_pointer, [](PointerExitHandler& h, PointerEventData& d) { h.onPointerExit(d); });
+            sendToObject<PointerExitHandler>(
+                node, m_pointer,
+                [](PointerExitHandler& h, PointerEventData& d) { h.onPointerExit(d); });
         }
     }
     for (SceneObject* node : newChain) {
         if (!contains(oldChain, node)) {
-            sendToObject<PointerEnterHandler>(node, m_pointer, [](PointerEnterHandler& h, PointerEventData& d) { h.onPointerEnter(d); });
+            sendToObject<PointerEnterHandler>(
+                node, m_pointer,
+                [](PointerEnterHandler& h, PointerEventData& d) { h.onPointerEnter(d); });
         }
     }
 }
@@ -151,13 +159,15 @@ void EventDispatcher::pointerMoved(Vec2 pixel) {
     }
     if (!m_pointer.dragging && (pixel - m_pointer.pressPosition).length() >= m_dragThreshold) {
         m_pointer.dragging = true;
-        sendToObject<BeginDragHandler>(m_pointer.pointerDrag.get(), m_pointer,
-                                       [](BeginDragHandler& h, PointerEventData& d) { h.onBeginDrag(d); });
+        sendToObject<BeginDragHandler>(
+            m_pointer.pointerDrag.get(), m_pointer,
+            [](BeginDragHandler& h, PointerEventData& d) { h.onBeginDrag(d); });
         // A drag taken by another object than the pressed one ends the press: it gets its
         // release now and no click later.
         if (m_pointer.pointerPress && m_pointer.pointerPress != m_pointer.pointerDrag) {
-            sendToObject<PointerUpHandler>(m_pointer.pointerPress.get(), m_pointer,
-                                           [](PointerUpHandler& h, PointerEventData& d) { h.onPointerUp(d); });
+            sendToObject<PointerUpHandler>(
+                m_pointer.pointerPress.get(), m_pointer,
+                [](PointerUpHandler& h, PointerEventData& d) { h.onPointerUp(d); });
             m_pointer.eligibleForClick = false;
             m_pointer.pointerPress.reset();
         }
@@ -216,18 +226,23 @@ void EventDispatcher::release(Vec2 pixel, int button) {
     m_pointer.pointerCurrentRaycast = hit;
 
     SceneObject* pressed = m_pointer.pointerPress.get();
-    sendToObject<PointerUpHandler>(pressed, m_pointer, [](PointerUpHandler& h, PointerEventData& d) { h.onPointerUp(d); });
+    sendToObject<PointerUpHandler>(
+        pressed, m_pointer, [](PointerUpHandler& h, PointerEventData& d) { h.onPointerUp(d); });
     SceneObject* clickTarget = nullptr;
     findHandler<PointerClickHandler>(hit, &clickTarget);
     if (pressed != nullptr && pressed == clickTarget && m_pointer.eligibleForClick) {
         m_pointer.clickCount += 1;
-        sendToObject<PointerClickHandler>(pressed, m_pointer, [](PointerClickHandler& h, PointerEventData& d) { h.onPointerClick(d); });
+        sendToObject<PointerClickHandler>(
+            pressed, m_pointer,
+            [](PointerClickHandler& h, PointerEventData& d) { h.onPointerClick(d); });
     }
     // As a player expects: the click lands first, then the drop, then the drag's end.
     if (m_pointer.pointerDrag && m_pointer.dragging) {
-        sendUpward<DropHandler>(hit, m_pointer, [](DropHandler& h, PointerEventData& d) { h.onDrop(d); });
-        sendToObject<EndDragHandler>(m_pointer.pointerDrag.get(), m_pointer,
-                                     [](EndDragHandler& h, PointerEventData& d) { h.onEndDrag(d); });
+        sendUpward<DropHandler>(hit, m_pointer,
+                                [](DropHandler& h, PointerEventData& d) { h.onDrop(d); });
+        sendToObject<EndDragHandler>(
+            m_pointer.pointerDrag.get(), m_pointer,
+            [](EndDragHandler& h, PointerEventData& d) { h.onEndDrag(d); });
     }
     m_pointer.dragging = false;
     m_pointer.pointerPress.reset();
@@ -271,7 +286,8 @@ MoveDirection EventDispatcher::navigationThisFrame() {
 }
 
 Selectable* EventDispatcher::defaultSelection() const {
-    if (SceneObject* first = m_firstSelected.get(); first != nullptr && first->activeInHierarchy()) {
+    if (SceneObject* first = m_firstSelected.get();
+        first != nullptr && first->activeInHierarchy()) {
         if (auto* selectable = first->getComponent<Selectable>()) {
             return selectable;
         }
@@ -280,7 +296,8 @@ Selectable* EventDispatcher::defaultSelection() const {
     Selectable* best = nullptr;
     Vec2 bestCenter;
     for (Selectable* candidate : Selectable::all()) {
-        if (!candidate->isInteractable() || candidate->navigation() == Selectable::Navigation::None) {
+        if (!candidate->isInteractable() ||
+            candidate->navigation() == Selectable::Navigation::None) {
             continue;
         }
         const Vec2 center = candidate->worldCenter();
@@ -304,7 +321,8 @@ void EventDispatcher::navigate(MoveDirection direction) {
     AxisEventData data;
     data.selectedObject = m_selected;
     data.direction = direction;
-    sendToObject<MoveHandler>(selected, data, [](MoveHandler& h, AxisEventData& d) { h.onMove(d); });
+    sendToObject<MoveHandler>(selected, data,
+                              [](MoveHandler& h, AxisEventData& d) { h.onMove(d); });
     if (data.used) {
         return;
     }
@@ -318,7 +336,8 @@ void EventDispatcher::navigate(MoveDirection direction) {
 }
 
 void EventDispatcher::update() {
-    if (SceneObject* selected = m_selected.get(); selected != nullptr && !selected->activeInHierarchy()) {
+    if (SceneObject* selected = m_selected.get();
+        selected != nullptr && !selected->activeInHierarchy()) {
         setSelected(nullptr);
     }
     if (!m_navigation) {
@@ -331,20 +350,22 @@ void EventDispatcher::update() {
     Input* input = app().stage<Input>();
     SceneObject* selected = m_selected.get();
     if (input != nullptr && selected != nullptr) {
-        const bool submit = input->keyDown(KeyCode::Return) || input->keyDown(KeyCode::KeypadEnter) ||
-                            input->keyDown(KeyCode::Space) || input->keyDown(KeyCode::JoystickButton0) ||
-                            input->keyDown(KeyCode::RemoteSelect);
+        const bool submit =
+            input->keyDown(KeyCode::Return) || input->keyDown(KeyCode::KeypadEnter) ||
+            input->keyDown(KeyCode::Space) || input->keyDown(KeyCode::JoystickButton0) ||
+            input->keyDown(KeyCode::RemoteSelect);
         if (submit) {
             BaseEventData data;
             data.selectedObject = m_selected;
-            sendToObject<SubmitHandler>(selected, data, [](SubmitHandler& h, BaseEventData& d) { h.onSubmit(d); });
+            sendToObject<SubmitHandler>(selected, data,
+                                        [](SubmitHandler& h, BaseEventData& d) { h.onSubmit(d); });
         }
     }
     if (SceneObject* still = m_selected.get()) {
         BaseEventData data;
         data.selectedObject = m_selected;
-        sendToObject<UpdateSelectedHandler>(still, data,
-                                            [](UpdateSelectedHandler& h, BaseEventData& d) { h.onUpdateSelected(d); });
+        sendToObject<UpdateSelectedHandler>(
+            still, data, [](UpdateSelectedHandler& h, BaseEventData& d) { h.onUpdateSelected(d); });
     }
 }
 

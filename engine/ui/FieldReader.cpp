@@ -17,7 +17,8 @@ bool FieldReader::sameName(std::string_view a, std::string_view b) {
         return false;
     }
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
             return false;
         }
     }
@@ -72,7 +73,8 @@ void FieldReader::text(std::string_view key, const std::function<void(const std:
 
 void FieldReader::vec2(std::string_view key, const std::function<void(Vec2)>& set) {
     if (const nlohmann::json* value = find(key)) {
-        if (!value->is_array() || value->size() != 2 || !(*value)[0].is_number() || !(*value)[1].is_number()) {
+        if (!value->is_array() || value->size() != 2 || !(*value)[0].is_number() ||
+            !(*value)[1].is_number()) {
             fail(key, "two numbers [x, y] are required");
             return;
         }
@@ -103,7 +105,8 @@ bool FieldReader::parseColor(const nlohmann::json& value, Color& out) {
         unsigned bytes[4] = {0, 0, 0, 255};
         for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
             const std::string pair = text.substr(1 + i * 2, 2);
-            if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1]))) {
+            if (!std::isxdigit(static_cast<unsigned char>(pair[0])) ||
+                !std::isxdigit(static_cast<unsigned char>(pair[1]))) {
                 return false;
             }
             bytes[i] = static_cast<unsigned>(std::stoul(pair, nullptr, 16));
@@ -118,7 +121,9 @@ void FieldReader::color(std::string_view key, const std::function<void(Color)>& 
     if (const nlohmann::json* value = find(key)) {
         Color parsed;
         if (!parseColor(*value, parsed)) {
-            fail(key, "[r, g, b] or [r, g, b, a] from 0 to 1, or \"#RRGGBB\" or \"#RRGGBBAA\", is required");
+            fail(key,
+                 "[r, g, b] or [r, g, b, a] from 0 to 1, or \"#RRGGBB\" or \"#RRGGBBAA\", is "
+                 "required");
             return;
         }
         set(parsed);

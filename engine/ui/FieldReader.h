@@ -52,7 +52,8 @@ private:
 };
 
 template <class E>
-void FieldReader::choice(std::string_view key, std::initializer_list<std::pair<const char*, E>> choices,
+void FieldReader::choice(std::string_view key,
+                         std::initializer_list<std::pair<const char*, E>> choices,
                          const std::function<void(E)>& set) {
     const nlohmann::json* value = find(key);
     if (value == nullptr) {
@@ -69,7 +70,8 @@ void FieldReader::choice(std::string_view key, std::initializer_list<std::pair<c
         }
     }
     for (const auto& [name, item] : choices) {
-        names += names.empty() ? std::string("\"") + name + "\"" : std::string(", \"") + name + "\"";
+        names +=
+            names.empty() ? std::string("\"") + name + "\"" : std::string(", \"") + name + "\"";
     }
     fail(key, "one of " + names + " is required");
 }

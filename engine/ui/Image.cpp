@@ -15,11 +15,13 @@ void Image::setNativeSize() {
     if (layout == nullptr) {
         layout = &sceneObject().addComponent<RectLayout>();
     }
-    layout->setSize({static_cast<float>(m_sprite->rect.width),
-                     static_cast<float>(m_sprite->rect.height)});
+    layout->setSize(
+        {static_cast<float>(m_sprite->rect.width), static_cast<float>(m_sprite->rect.height)});
 }
 
-void Image::setFillAmount(float amount) { m_fillAmount = std::clamp(amount, 0.0f, 1.0f); }
+void Image::setFillAmount(float amount) {
+    m_fillAmount = std::clamp(amount, 0.0f, 1.0f);
+}
 
 void Image::describe(const DrawContext& context, DrawList& out) const {
     const Color color = finalColor();
@@ -66,7 +68,8 @@ void Image::describe(const DrawContext& context, DrawList& out) const {
         return;
     }
     DrawCommand command;
-    command.kind = m_sprite && m_sprite->texture ? DrawCommand::Kind::Sprite : DrawCommand::Kind::Solid;
+    command.kind =
+        m_sprite && m_sprite->texture ? DrawCommand::Kind::Sprite : DrawCommand::Kind::Solid;
     command.quad = quadFor(context.toPixels, area);
     command.clip = context.clip;
     command.color = color;

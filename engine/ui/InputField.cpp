@@ -39,7 +39,8 @@ void InputField::awake() {
         SceneObject* found = sceneObject().find(path);
         Target* target = found != nullptr ? found->getComponent<Target>() : nullptr;
         if (target == nullptr) {
-            Log::error(sceneObject().name() + ": no " + role + " at \"" + path + "\" for the input field");
+            Log::error(sceneObject().name() + ": no " + role + " at \"" + path +
+                       "\" for the input field");
         }
         handle = target;
     };
@@ -49,9 +50,13 @@ void InputField::awake() {
     refreshDisplay();
 }
 
-Text* InputField::textComponent() const { return m_textComponent.get(); }
+Text* InputField::textComponent() const {
+    return m_textComponent.get();
+}
 
-Graphic* InputField::placeholder() const { return m_placeholder.get(); }
+Graphic* InputField::placeholder() const {
+    return m_placeholder.get();
+}
 
 void InputField::remapReferences(const CloneMap& map) {
     Selectable::remapReferences(map);
@@ -75,14 +80,19 @@ std::string InputField::filtered(std::string_view typed, size_t room) const {
         const bool digit = character.size() == 1 && std::isdigit(first);
         const bool atStart = m_caret == 0 && kept.empty();
         switch (m_contentType) {
-            case ContentType::IntegerNumber: allowed = digit || (first == '-' && atStart); break;
+            case ContentType::IntegerNumber:
+                allowed = digit || (first == '-' && atStart);
+                break;
             case ContentType::DecimalNumber:
                 allowed = digit || (first == '-' && atStart) || (first == '.' && !pointSeen);
                 pointSeen = pointSeen || first == '.';
                 break;
-            case ContentType::Alphanumeric: allowed = character.size() == 1 && std::isalnum(first); break;
+            case ContentType::Alphanumeric:
+                allowed = character.size() == 1 && std::isalnum(first);
+                break;
             case ContentType::Standard:
-            case ContentType::Password: break;
+            case ContentType::Password:
+                break;
         }
         if (allowed) {
             kept += character;
@@ -114,9 +124,10 @@ void InputField::setCharacterLimit(int limit) {
 
 void InputField::insert(std::string_view typed) {
     const size_t length = utf8::length(m_text);
-    const size_t room = m_characterLimit > 0
-                            ? (length >= static_cast<size_t>(m_characterLimit) ? 0 : m_characterLimit - length)
-                            : SIZE_MAX;
+    const size_t room =
+        m_characterLimit > 0
+            ? (length >= static_cast<size_t>(m_characterLimit) ? 0 : m_characterLimit - length)
+            : SIZE_MAX;
     const std::string kept = filtered(typed, room);
     if (kept.empty()) {
         return;
@@ -134,13 +145,15 @@ void InputField::changed() {
 
 void InputField::refreshDisplay() {
     Input* input = attached() && sceneObject().scene() != nullptr ? app().stage<Input>() : nullptr;
-    const std::string composing = m_focused && input != nullptr ? input->composition() : std::string();
+    const std::string composing =
+        m_focused && input != nullptr ? input->composition() : std::string();
     std::string shown = m_text;
     if (m_contentType == ContentType::Password) {
         shown = std::string(utf8::length(m_text), '*');
     }
-    size_t caret = m_contentType == ContentType::Password ? utf8::length(std::string_view(m_text).substr(0, m_caret))
-                                                          : m_caret;
+    size_t caret = m_contentType == ContentType::Password
+                       ? utf8::length(std::string_view(m_text).substr(0, m_caret))
+                       : m_caret;
     shown.insert(std::min(caret, shown.size()), composing);
     caret += composing.size();
     if (Text* text = textComponent()) {

@@ -92,9 +92,12 @@ private:
     double m_focusTime = 0;
     uint64_t m_endedFrame = 0;
     uint64_t m_activatedFrame = 0;
-    std::shared_ptr<Signal<const std::string&>> m_onValueChanged = std::make_shared<Signal<const std::string&>>();
-    std::shared_ptr<Signal<const std::string&>> m_onEndEdit = std::make_shared<Signal<const std::string&>>();
-    std::shared_ptr<Signal<const std::string&>> m_onSubmit = std::make_shared<Signal<const std::string&>>();
+    std::shared_ptr<Signal<const std::string&>> m_onValueChanged =
+        std::make_shared<Signal<const std::string&>>();
+    std::shared_ptr<Signal<const std::string&>> m_onEndEdit =
+        std::make_shared<Signal<const std::string&>>();
+    std::shared_ptr<Signal<const std::string&>> m_onSubmit =
+        std::make_shared<Signal<const std::string&>>();
 };
 
 }  // namespace engine

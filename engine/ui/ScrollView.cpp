@@ -13,15 +13,20 @@ namespace engine {
 
 namespace {
 
-float component(Vec2 v, int axis) { return axis == 0 ? v.x : v.y; }
-void setComponent(Vec2& v, int axis, float value) { (axis == 0 ? v.x : v.y) = value; }
+float component(Vec2 v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
+void setComponent(Vec2& v, int axis, float value) {
+    (axis == 0 ? v.x : v.y) = value;
+}
 
 // How far content pulled `overStretch` past an end actually moves: less and less per unit.
 float rubberDelta(float overStretch, float viewSize) {
     if (viewSize <= 0) {
         return 0;
     }
-    return (1 - 1 / (std::fabs(overStretch) * 0.55f / viewSize + 1)) * viewSize * (overStretch < 0 ? -1.0f : 1.0f);
+    return (1 - 1 / (std::fabs(overStretch) * 0.55f / viewSize + 1)) * viewSize *
+           (overStretch < 0 ? -1.0f : 1.0f);
 }
 
 // A critically damped spring toward `target` (the usual game-engine smoothing step).
@@ -64,7 +69,8 @@ void ScrollView::awake() {
         SceneObject* found = sceneObject().find(path);
         RectLayout* layout = found != nullptr ? found->getComponent<RectLayout>() : nullptr;
         if (layout == nullptr) {
-            Log::error(sceneObject().name() + ": no laid-out object at \"" + path + "\" for the scroll view's " + role);
+            Log::error(sceneObject().name() + ": no laid-out object at \"" + path +
+                       "\" for the scroll view's " + role);
         }
         handle = layout;
     };
@@ -100,7 +106,8 @@ ScrollView::Bounds ScrollView::contentBounds() const {
     const Affine2 toView = view->localToWorld().inverse() * content->localToWorld();
     const Rect rect = content->rect();
     Bounds bounds{toView.apply(rect.min()), toView.apply(rect.min())};
-    for (Vec2 corner : {rect.max(), Vec2{rect.x, rect.y + rect.height}, Vec2{rect.x + rect.width, rect.y}}) {
+    for (Vec2 corner :
+         {rect.max(), Vec2{rect.x, rect.y + rect.height}, Vec2{rect.x + rect.width, rect.y}}) {
         const Vec2 p = toView.apply(corner);
         bounds.min = {std::min(bounds.min.x, p.x), std::min(bounds.min.y, p.y)};
         bounds.max = {std::max(bounds.max.x, p.x), std::max(bounds.max.y, p.y)};
@@ -113,8 +120,10 @@ ScrollView::Bounds ScrollView::contentBounds() const {
         const float viewSize = axis == 0 ? viewArea.width : viewArea.height;
         if (size < viewSize) {
             const float excess = viewSize - size;
-            setComponent(bounds.min, axis, component(bounds.min, axis) - excess * component(pivot, axis));
-            setComponent(bounds.max, axis, component(bounds.max, axis) + excess * (1 - component(pivot, axis)));
+            setComponent(bounds.min, axis,
+                         component(bounds.min, axis) - excess * component(pivot, axis));
+            setComponent(bounds.max, axis,
+                         component(bounds.max, axis) + excess * (1 - component(pivot, axis)));
         }
     }
     return bounds;
@@ -154,7 +163,8 @@ Vec2 ScrollView::normalizedPosition() const {
         const float viewSize = axis == 0 ? view.width : view.height;
         const float viewLow = axis == 0 ? view.x : view.y;
         const float room = contentSize - viewSize;
-        setComponent(position, axis, room <= 0 ? 0 : (viewLow - component(bounds.min, axis)) / room);
+        setComponent(position, axis,
+                     room <= 0 ? 0 : (viewLow - component(bounds.min, axis)) / room);
     }
     return position;
 }
@@ -171,8 +181,10 @@ void ScrollView::setNormalizedPosition(Vec2 target) {
         const float contentSize = component(bounds.max, axis) - component(bounds.min, axis);
         const float viewSize = axis == 0 ? view.width : view.height;
         const float viewLow = axis == 0 ? view.x : view.y;
-        const float wantedMin = viewLow - std::clamp(component(target, axis), 0.0f, 1.0f) * (contentSize - viewSize);
-        setComponent(position, axis, component(position, axis) + wantedMin - component(bounds.min, axis));
+        const float wantedMin =
+            viewLow - std::clamp(component(target, axis), 0.0f, 1.0f) * (contentSize - viewSize);
+        setComponent(position, axis,
+                     component(position, axis) + wantedMin - component(bounds.min, axis));
     }
     m_velocity = {};
     moveContent(position);
@@ -260,7 +272,9 @@ void ScrollView::update() {
             float speed = component(m_velocity, axis);
             if (m_movement == Movement::Elastic && component(offset, axis) != 0) {
                 const float current = component(position, axis);
-                setComponent(position, axis, smoothDamp(current, current + component(offset, axis), speed, m_elasticity, dt));
+                setComponent(position, axis,
+                             smoothDamp(current, current + component(offset, axis), speed,
+                                        m_elasticity, dt));
                 if (std::fabs(speed) < 1) {
                     speed = 0;
                 }

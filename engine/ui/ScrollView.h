@@ -13,7 +13,10 @@ namespace engine {
 /// and slows down (inertia); pulled past an end it stretches with growing resistance and
 /// springs back (elastic), or stops at the end (clamped). The content's anchored position is
 /// what moves, so lists that recycle their items can read it every frame.
-class ScrollView : public Cloneable<ScrollView>, public BeginDragHandler, public DragHandler, public EndDragHandler {
+class ScrollView : public Cloneable<ScrollView>,
+                   public BeginDragHandler,
+                   public DragHandler,
+                   public EndDragHandler {
 public:
     /// What happens at the ends of the content.
     enum class Movement { Unrestricted, Elastic, Clamped };

@@ -17,11 +17,16 @@ std::vector<Selectable*>& registry() {
 
 Vec2 directionVector(MoveDirection direction) {
     switch (direction) {
-        case MoveDirection::Left: return {-1, 0};
-        case MoveDirection::Right: return {1, 0};
-        case MoveDirection::Up: return {0, 1};
-        case MoveDirection::Down: return {0, -1};
-        case MoveDirection::None: break;
+        case MoveDirection::Left:
+            return {-1, 0};
+        case MoveDirection::Right:
+            return {1, 0};
+        case MoveDirection::Up:
+            return {0, 1};
+        case MoveDirection::Down:
+            return {0, -1};
+        case MoveDirection::None:
+            break;
     }
     return {0, 0};
 }
@@ -36,9 +41,13 @@ Selectable::Selectable(const Selectable& other)
       m_targetGraphic(other.m_targetGraphic),
       m_targetGraphicPath(other.m_targetGraphicPath) {}
 
-Selectable::~Selectable() { std::erase(registry(), this); }
+Selectable::~Selectable() {
+    std::erase(registry(), this);
+}
 
-const std::vector<Selectable*>& Selectable::all() { return registry(); }
+const std::vector<Selectable*>& Selectable::all() {
+    return registry();
+}
 
 void Selectable::awake() {
     if (!m_targetGraphicPath.empty() && !m_targetGraphic) {
@@ -63,7 +72,9 @@ void Selectable::onDisable() {
     m_pressed = false;
 }
 
-void Selectable::update() { refreshTint(); }
+void Selectable::update() {
+    refreshTint();
+}
 
 Graphic* Selectable::targetGraphic() const {
     if (Graphic* graphic = m_targetGraphic.get()) {
@@ -75,7 +86,9 @@ Graphic* Selectable::targetGraphic() const {
     return sceneObject().getComponent<Graphic>();
 }
 
-void Selectable::remapReferences(const CloneMap& map) { m_targetGraphic = map.remap(m_targetGraphic); }
+void Selectable::remapReferences(const CloneMap& map) {
+    m_targetGraphic = map.remap(m_targetGraphic);
+}
 
 void Selectable::select() {
     if (EventDispatcher* dispatcher = EventDispatcher::current()) {
@@ -111,16 +124,27 @@ void Selectable::refreshTint() {
         return;
     }
     switch (state()) {
-        case State::Normal: graphic->setTint(m_colors.normal); break;
-        case State::Highlighted: graphic->setTint(m_colors.highlighted); break;
-        case State::Pressed: graphic->setTint(m_colors.pressed); break;
-        case State::Selected: graphic->setTint(m_colors.selected); break;
-        case State::Disabled: graphic->setTint(m_colors.disabled); break;
+        case State::Normal:
+            graphic->setTint(m_colors.normal);
+            break;
+        case State::Highlighted:
+            graphic->setTint(m_colors.highlighted);
+            break;
+        case State::Pressed:
+            graphic->setTint(m_colors.pressed);
+            break;
+        case State::Selected:
+            graphic->setTint(m_colors.selected);
+            break;
+        case State::Disabled:
+            graphic->setTint(m_colors.disabled);
+            break;
     }
 }
 
 Vec2 Selectable::worldCenter() const {
-    return RectLayout::objectToWorld(sceneObject()).apply(RectLayout::objectRect(sceneObject()).center());
+    return RectLayout::objectToWorld(sceneObject())
+        .apply(RectLayout::objectRect(sceneObject()).center());
 }
 
 Selectable* Selectable::findSelectable(MoveDirection direction) const {
@@ -178,8 +202,12 @@ void Selectable::onPointerUp(PointerEventData& data) {
     refreshTint();
 }
 
-void Selectable::onSelect(BaseEventData& /*data*/) { refreshTint(); }
+void Selectable::onSelect(BaseEventData& /*data*/) {
+    refreshTint();
+}
 
-void Selectable::onDeselect(BaseEventData& /*data*/) { refreshTint(); }
+void Selectable::onDeselect(BaseEventData& /*data*/) {
+    refreshTint();
+}
 
 }  // namespace engine

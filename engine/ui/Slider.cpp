@@ -30,7 +30,8 @@ void Slider::awake() {
         SceneObject* found = sceneObject().find(path);
         RectLayout* layout = found != nullptr ? found->getComponent<RectLayout>() : nullptr;
         if (layout == nullptr) {
-            Log::error(sceneObject().name() + ": no laid-out object at \"" + path + "\" for the slider's " + role);
+            Log::error(sceneObject().name() + ": no laid-out object at \"" + path +
+                       "\" for the slider's " + role);
         }
         handle = layout;
     };
@@ -82,13 +83,21 @@ void Slider::setDirection(Direction direction) {
     refreshVisuals();
 }
 
-float Slider::normalizedValue() const { return m_max > m_min ? (m_value - m_min) / (m_max - m_min) : 0; }
+float Slider::normalizedValue() const {
+    return m_max > m_min ? (m_value - m_min) / (m_max - m_min) : 0;
+}
 
-void Slider::setNormalizedValue(float fraction) { setValue(m_min + (m_max - m_min) * std::clamp(fraction, 0.0f, 1.0f)); }
+void Slider::setNormalizedValue(float fraction) {
+    setValue(m_min + (m_max - m_min) * std::clamp(fraction, 0.0f, 1.0f));
+}
 
-bool Slider::horizontal() const { return m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft; }
+bool Slider::horizontal() const {
+    return m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft;
+}
 
-bool Slider::reversed() const { return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom; }
+bool Slider::reversed() const {
+    return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom;
+}
 
 void Slider::refreshVisuals() {
     const int axis = horizontal() ? 0 : 1;
@@ -144,12 +153,15 @@ void Slider::onMove(AxisEventData& data) {
     if (!isInteractable()) {
         return;
     }
-    const bool alongAxis = horizontal() ? (data.direction == MoveDirection::Left || data.direction == MoveDirection::Right)
-                                        : (data.direction == MoveDirection::Up || data.direction == MoveDirection::Down);
+    const bool alongAxis =
+        horizontal()
+            ? (data.direction == MoveDirection::Left || data.direction == MoveDirection::Right)
+            : (data.direction == MoveDirection::Up || data.direction == MoveDirection::Down);
     if (!alongAxis) {
         return;
     }
-    const bool towardMax = data.direction == MoveDirection::Right || data.direction == MoveDirection::Up;
+    const bool towardMax =
+        data.direction == MoveDirection::Right || data.direction == MoveDirection::Up;
     const float step = m_wholeNumbers ? 1.0f : (m_max - m_min) * 0.1f;
     setValue(m_value + ((towardMax != reversed()) ? step : -step));
     data.used = true;

@@ -105,8 +105,9 @@ public:
             if (layout != nullptr) {
                 rect = layout->resolve(parentRect);
             }
-            world = parentWorld * Affine2::fromParts(transform.localPosition().xy(), transform.localRotation().z,
-                                                     {transform.localScale().x, transform.localScale().y});
+            world = parentWorld *
+                    Affine2::fromParts(transform.localPosition().xy(), transform.localRotation().z,
+                                       {transform.localScale().x, transform.localScale().y});
         }
         if (canvas != nullptr) {
             m_groups.push_back({canvas->sortingOrder(), m_groups.size(), {}, {}});
@@ -146,7 +147,8 @@ public:
 
 private:
     void noteCamera(const Camera& camera) {
-        if (camera.isActiveAndEnabled() && (m_camera == nullptr || camera.depth() < m_camera->depth())) {
+        if (camera.isActiveAndEnabled() &&
+            (m_camera == nullptr || camera.depth() < m_camera->depth())) {
             m_camera = &camera;
         }
     }
@@ -162,8 +164,8 @@ private:
                 graphic->describe({toPixels, rect, clip, canvasScale}, m_groups[group].commands);
             }
             if (m_wantHits && graphic->raycastTarget()) {
-                m_groups[group].hits.push_back({Weak<SceneObject>(&object), toPixels.inverse(),
-                                                rect, clip});
+                m_groups[group].hits.push_back(
+                    {Weak<SceneObject>(&object), toPixels.inverse(), rect, clip});
             }
         }
     }
@@ -183,13 +185,15 @@ Affine2 UiCollector::worldToPixels(int renderWidth, int renderHeight) {
 
 Vec2 UiCollector::pixelToLocal(const SceneObject& object, Vec2 pixel) {
     const Screen& screen = object.scene()->app().screen();
-    const Affine2 toPixels = worldToPixels(screen.renderWidth(), screen.renderHeight()) * RectLayout::objectToWorld(object);
+    const Affine2 toPixels = worldToPixels(screen.renderWidth(), screen.renderHeight()) *
+                             RectLayout::objectToWorld(object);
     return toPixels.inverse().apply(pixel);
 }
 
 Vec2 UiCollector::localToPixel(const SceneObject& object, Vec2 local) {
     const Screen& screen = object.scene()->app().screen();
-    const Affine2 toPixels = worldToPixels(screen.renderWidth(), screen.renderHeight()) * RectLayout::objectToWorld(object);
+    const Affine2 toPixels = worldToPixels(screen.renderWidth(), screen.renderHeight()) *
+                             RectLayout::objectToWorld(object);
     return toPixels.apply(local);
 }
 
@@ -204,7 +208,8 @@ void UiCollector::collect(Scene& scene, int renderWidth, int renderHeight, UiFra
         walker.walk(*scene.root(i), Affine2{}, root, PixelClip{}, -1, 1);
     }
     walker.finish(frame);
-    frame.background = walker.camera() != nullptr ? walker.camera()->backgroundColor() : Color{0, 0, 0, 1};
+    frame.background =
+        walker.camera() != nullptr ? walker.camera()->backgroundColor() : Color{0, 0, 0, 1};
 }
 
 SceneObject* UiCollector::hitTest(const UiFrame& frame, Vec2 pixel) {

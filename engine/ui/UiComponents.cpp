@@ -9,17 +9,17 @@
 #include "engine/runtime/TweenStage.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/RectLayout.h"
+#include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventDispatcher.h"
 #include "engine/ui/FieldReader.h"
-#include "engine/ui/Animator.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
-#include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -45,14 +45,14 @@ void readGraphic(FieldReader& read, Graphic& graphic) {
 
 void readSelectable(FieldReader& read, Selectable& control) {
     read.boolean("interactable", [&](bool b) { control.setInteractable(b); });
-    read.choice<Selectable::Navigation>("navigation",
-                                        {{"automatic", Selectable::Navigation::Automatic},
-                                         {"none", Selectable::Navigation::None}},
-                                        [&](Selectable::Navigation n) { control.setNavigation(n); });
-    read.choice<Selectable::Transition>("transition",
-                                        {{"colorTint", Selectable::Transition::ColorTint},
-                                         {"none", Selectable::Transition::None}},
-                                        [&](Selectable::Transition t) { control.setTransition(t); });
+    read.choice<Selectable::Navigation>(
+        "navigation",
+        {{"automatic", Selectable::Navigation::Automatic}, {"none", Selectable::Navigation::None}},
+        [&](Selectable::Navigation n) { control.setNavigation(n); });
+    read.choice<Selectable::Transition>(
+        "transition",
+        {{"colorTint", Selectable::Transition::ColorTint}, {"none", Selectable::Transition::None}},
+        [&](Selectable::Transition t) { control.setTransition(t); });
     Selectable::ColorBlock colors = control.colors();
     read.color("normalColor", [&](Color c) { colors.normal = c; });
     read.color("highlightedColor", [&](Color c) { colors.highlighted = c; });
@@ -60,7 +60,8 @@ void readSelectable(FieldReader& read, Selectable& control) {
     read.color("selectedColor", [&](Color c) { colors.selected = c; });
     read.color("disabledColor", [&](Color c) { colors.disabled = c; });
     control.setColors(colors);
-    read.text("targetGraphic", [&](const std::string& path) { control.setTargetGraphicPath(path); });
+    read.text("targetGraphic",
+              [&](const std::string& path) { control.setTargetGraphicPath(path); });
 }
 
 // ---- factories ----------------------------------------------------------------------------
@@ -180,13 +181,14 @@ Made makeInputField(const Json& fields, TemplateContext&) {
         }
         field->setCharacterLimit(limit);
     });
-    read.choice<InputField::ContentType>("contentType",
-                                         {{"standard", InputField::ContentType::Standard},
-                                          {"integerNumber", InputField::ContentType::IntegerNumber},
-                                          {"decimalNumber", InputField::ContentType::DecimalNumber},
-                                          {"alphanumeric", InputField::ContentType::Alphanumeric},
-                                          {"password", InputField::ContentType::Password}},
-                                         [&](InputField::ContentType type) { field->setContentType(type); });
+    read.choice<InputField::ContentType>(
+        "contentType",
+        {{"standard", InputField::ContentType::Standard},
+         {"integerNumber", InputField::ContentType::IntegerNumber},
+         {"decimalNumber", InputField::ContentType::DecimalNumber},
+         {"alphanumeric", InputField::ContentType::Alphanumeric},
+         {"password", InputField::ContentType::Password}},
+        [&](InputField::ContentType type) { field->setContentType(type); });
     read.text("text", [&](const std::string& value) { field->setText(value); });
     return done(std::move(field), read);
 }
@@ -253,8 +255,8 @@ Made makeAnimator(const Json& fields, TemplateContext&) {
     }
     for (const auto& [trigger, described] : animations.items()) {
         const std::string where = "animations." + trigger;
-        if (!described.is_object() || !described.contains("keys") || !described["keys"].is_array() ||
-            described["keys"].empty()) {
+        if (!described.is_object() || !described.contains("keys") ||
+            !described["keys"].is_array() || described["keys"].empty()) {
             return Error{where + ": an object with a non-empty \"keys\" list is required"};
         }
         Animator::Clip clip;
@@ -284,7 +286,8 @@ Made makeAnimator(const Json& fields, TemplateContext&) {
                     const float uniform = scale.get<float>();
                     key.scale = Vec3{uniform, uniform, uniform};
                 } else if (scale.is_array() && (scale.size() == 2 || scale.size() == 3) &&
-                           std::all_of(scale.begin(), scale.end(), [](const Json& v) { return v.is_number(); })) {
+                           std::all_of(scale.begin(), scale.end(),
+                                       [](const Json& v) { return v.is_number(); })) {
                     key.scale = Vec3{scale[0].get<float>(), scale[1].get<float>(),
                                      scale.size() == 3 ? scale[2].get<float>() : 1.0f};
                 } else {
@@ -309,7 +312,9 @@ Made makeAnimator(const Json& fields, TemplateContext&) {
     return std::unique_ptr<Component>(std::move(animator));
 }
 
-Made makeRectMask(const Json&, TemplateContext&) { return std::unique_ptr<Component>(std::make_unique<RectMask>()); }
+Made makeRectMask(const Json&, TemplateContext&) {
+    return std::unique_ptr<Component>(std::make_unique<RectMask>());
+}
 
 Made makeEventDispatcher(const Json& fields, TemplateContext&) {
     auto dispatcher = std::make_unique<EventDispatcher>();

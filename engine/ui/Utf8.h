@@ -7,14 +7,20 @@
 namespace engine::utf8 {
 
 /// Whether a byte continues a character rather than starting one.
-inline bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+inline bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 /// The code points of a UTF-8 text; a broken sequence gives U+FFFD for its first byte.
 inline std::u32string decode(std::string_view text) {
     std::u32string out;
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        size_t length = lead < 0x80           ? 1
+                        : (lead >> 5) == 0x6  ? 2
+                        : (lead >> 4) == 0xE  ? 3
+                        : (lead >> 3) == 0x1E ? 4
+                                              : 0;
         if (length == 0 || i + length > text.size()) {
             out.push_back(U'\uFFFD');
             ++i;

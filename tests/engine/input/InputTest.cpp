@@ -41,9 +41,10 @@ TEST_F(InputFixture, SdlKeysArriveUnderTheEngineNumbers) {
         int code;
     };
     const Case cases[] = {
-        {SDLK_UP, 273},     {SDLK_DOWN, 274},     {SDLK_RIGHT, 275},    {SDLK_LEFT, 276}, {SDLK_ESCAPE, 27},
-        {SDLK_AC_BACK, 27}, {SDLK_SPACE, 32},     {SDLK_RETURN, 13},    {SDLK_SELECT, 10}, {SDLK_KP_ENTER, 271},
-        {SDLK_a, 97},       {SDLK_z, 122},        {SDLK_7, 55},         {SDLK_F1, 282},   {SDLK_BACKSPACE, 8},
+        {SDLK_UP, 273},    {SDLK_DOWN, 274},     {SDLK_RIGHT, 275},   {SDLK_LEFT, 276},
+        {SDLK_ESCAPE, 27}, {SDLK_AC_BACK, 27},   {SDLK_SPACE, 32},    {SDLK_RETURN, 13},
+        {SDLK_SELECT, 10}, {SDLK_KP_ENTER, 271}, {SDLK_a, 97},        {SDLK_z, 122},
+        {SDLK_7, 55},      {SDLK_F1, 282},       {SDLK_BACKSPACE, 8},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Input::keyCodeFromSdl(c.sdl), c.code) << SDL_GetKeyName(c.sdl);
@@ -99,14 +100,15 @@ TEST_F(InputFixture, SticksReachExactlyOneAtFullDeflection) {
         {SDL_CONTROLLER_AXIS_LEFTX, -32768, -1, 0},
         {SDL_CONTROLLER_AXIS_LEFTX, 31500, 1, 0},  // the last few percent count as full
         {SDL_CONTROLLER_AXIS_LEFTX, 16384, 0.5f, 0},
-        {SDL_CONTROLLER_AXIS_LEFTX, 4000, 0, 0},  // resting off centre
+        {SDL_CONTROLLER_AXIS_LEFTX, 4000, 0, 0},    // resting off centre
         {SDL_CONTROLLER_AXIS_LEFTY, -32768, 0, 1},  // pushed up
         {SDL_CONTROLLER_AXIS_LEFTY, 32767, 0, -1},
     };
     for (const Case& c : cases) {
         SDL_Event reset{};
         reset.type = SDL_CONTROLLERAXISMOTION;
-        reset.caxis.axis = c.axis == SDL_CONTROLLER_AXIS_LEFTX ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_LEFTX;
+        reset.caxis.axis = c.axis == SDL_CONTROLLER_AXIS_LEFTX ? SDL_CONTROLLER_AXIS_LEFTY
+                                                               : SDL_CONTROLLER_AXIS_LEFTX;
         reset.caxis.value = 0;
         send(reset);
         SDL_Event event{};

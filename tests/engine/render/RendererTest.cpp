@@ -4,7 +4,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/assets/MaterialAsset.h"
+#include "engine/render/Letterbox.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/InputField.h"
 #include "engine/runtime/TweenStage.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/RectMask.h"
@@ -26,21 +29,28 @@ Rgb rgb(Color c) {
     return {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
             static_cast<int>(std::lround(c.b * 255))};
 }
-std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
 bool near(const Rgb& a, const Rgb& b, int tolerance = 2) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
-std::filesystem::path screensDir() { return std::filesystem::path(VORNEX_BUILD_DIR) / "test-screens"; }
+std::filesystem::path screensDir() {
+    return std::filesystem::path(VORNEX_BUILD_DIR) / "test-screens";
+}
 
 // ---- images -----------------------------------------------------------------------------------
 
 TEST(RendererTest, DrawsImagesTintedFadedAndFilledWhereTheirRectanglesAre) {
     UiTestScene ui;
     // Background of the camera, then a red sprite tinted half green... laid out left to right.
-    ui.canvasObject.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor({0, 0, 0.5f, 1});
+    ui.canvasObject.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor(
+        {0, 0, 0.5f, 1});
     auto white = UiTestScene::solidSprite(8, 8, 255, 255, 255);
-    engine::Image& tinted = ui.box(ui.canvasObject, "Tinted", {100, 100}, {-400, 0}, {1, 0.5f, 0, 1});
+    engine::Image& tinted =
+        ui.box(ui.canvasObject, "Tinted", {100, 100}, {-400, 0}, {1, 0.5f, 0, 1});
     tinted.setSprite(white);
     ui.box(ui.canvasObject, "Faded", {100, 100}, {-200, 0}, {1, 1, 1, 0.5f});
     engine::Image& filled = ui.box(ui.canvasObject, "Filled", {100, 100}, {0, 0}, {0, 1, 0, 1});
@@ -66,8 +76,30 @@ TEST(RendererTest, DrawsImagesTintedFadedAndFilledWhereTheirRectanglesAre) {
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(near(rgb(ui.renderer().pixelAt(c.x, c.y)), c.expected))
-            << c.what << ": " << rgb(ui.renderer().pixelAt(c.x, c.y)) << " instead of " << c.expected;
+            << c.what << ": " << rgb(ui.renderer().pixelAt(c.x, c.y)) << " instead of "
+            << c.expected;
     }
+}
+
+TEST(RendererTest, SplitAlphaMaterialTakesTheAlphaFromItsSecondTexture) {
+    UiTestScene ui;
+    // Alpha texture: red channel 0 on the left half, 255 on the right half.
+    std::vector<uint8_t> alphaPixels;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t a = x < 2 ? 0 : 255;
+            alphaPixels.insert(alphaPixels.end(), {a, a, a, 255});
+        }
+    }
+    auto alpha = std::make_shared<engine::Texture>("alpha", 4, 4, std::move(alphaPixels));
+    auto material = std::make_shared<engine::MaterialAsset>("Sprite/etc1alpha", "split-alpha");
+    material->setTexture("_AlphaTex", alpha);
+    engine::Image& image = ui.box(ui.canvasObject, "Split", {200, 200}, {0, 0}, {1, 1, 1, 1});
+    image.setSprite(UiTestScene::solidSprite(4, 4, 255, 255, 255));
+    image.setMaterial(material);
+    ui.test.frames(1);
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640 - 50, 360)), (Rgb{0, 0, 0}));
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640 + 50, 360)), (Rgb{255, 255, 255}));
 }
 
 TEST(RendererTest, HigherSortingOrderDrawsOverLaterCanvases) {
@@ -150,7 +182,8 @@ int litPixels(engine::Renderer& renderer, int left, int top, int right, int bott
 
 TEST(RendererTest, ChineseTextDrawsInsideItsRectangleWithAFontThatHasIt) {
     UiTestScene ui;
-    auto& text = ui.place(ui.canvasObject, "Title", {600, 100}, {0, 200}).addComponent<engine::Text>();
+    auto& text =
+        ui.place(ui.canvasObject, "Title", {600, 100}, {0, 200}).addComponent<engine::Text>();
     text.setText("点击设置 分数 2048");
     text.setFontSize(48);
     text.setAlignment(engine::TextAlign::MiddleCenter);
@@ -162,6 +195,69 @@ TEST(RendererTest, ChineseTextDrawsInsideItsRectangleWithAFontThatHasIt) {
     const std::string font = ui.renderer().fontFile().filename().string();
     EXPECT_FALSE(font.empty());
     EXPECT_NE(font.find("Droid"), std::string::npos) << font;
+}
+
+TEST(RendererTest, FontFileCanBeChosenAndAMissingOneIsRefused) {
+    UiTestScene ui;
+    auto& text = ui.place(ui.canvasObject, "Label", {400, 80}).addComponent<engine::Text>();
+    text.setText("Score 12");
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ui.renderer().setFontFile(dejavu);
+    ui.test.frames(1);
+    EXPECT_EQ(ui.renderer().fontFile(), dejavu);
+    EXPECT_GT(litPixels(ui.renderer(), 440, 320, 840, 400), 50);
+
+    engine::LogCapture log;
+    ui.renderer().setFontFile("/no/such/font.ttf");
+    EXPECT_TRUE(log.contains("the font file /no/such/font.ttf does not exist"));
+    EXPECT_EQ(ui.renderer().fontFile(), dejavu);
+}
+
+TEST(RendererTest, FocusedInputFieldShowsItsCaretAfterTheText) {
+    UiTestScene ui;
+    engine::SceneObject& back = ui.place(ui.canvasObject, "Field", {400, 60});
+    auto& field = back.addComponent<engine::InputField>();
+    auto& shown = ui.place(back, "Text", {400, 60}).addComponent<engine::Text>();
+    shown.setWrap(false);
+    shown.setAlignment(engine::TextAlign::MiddleLeft);
+    field.setTextComponent(&shown);
+    ui.test.frames(1);
+    field.activate();
+    ui.test.frames(1);
+    // Empty: the caret stands at the left edge of the text's rectangle (pixel 440).
+    EXPECT_GT(litPixels(ui.renderer(), 440, 340, 444, 380), 20);
+    ui.input().typeText("12345");
+    ui.test.frames(1);
+    EXPECT_EQ(litPixels(ui.renderer(), 440, 340, 441, 380), 0);
+    EXPECT_GT(litPixels(ui.renderer(), 442, 330, 600, 390), 100);
+    // Half a second later the caret blinks off; the text stays.
+    const int withCaret = litPixels(ui.renderer(), 440, 330, 640, 390);
+    ui.test.frames(40);
+    EXPECT_LT(litPixels(ui.renderer(), 440, 330, 640, 390), withCaret);
+}
+
+TEST(RendererTest, LetterboxFitsThePictureIntoAnyWindowKeepingItsShape) {
+    struct Case {
+        int windowWidth, windowHeight;
+        engine::Letterbox expected;
+    };
+    const Case cases[] = {
+        {1280, 720, {0, 0, 1280, 720}},
+        {1920, 1080, {0, 0, 1920, 1080}},
+        {1280, 1024, {0, 152, 1280, 720}},  // bars above and below
+        {2000, 720, {360, 0, 1280, 720}},   // bars left and right
+        {640, 720, {0, 180, 640, 360}},
+    };
+    for (const Case& c : cases) {
+        const engine::Letterbox box = engine::Letterbox::fit(1280, 720, c.windowWidth, c.windowHeight);
+        EXPECT_FLOAT_EQ(box.x, c.expected.x) << c.windowWidth << "x" << c.windowHeight;
+        EXPECT_FLOAT_EQ(box.y, c.expected.y) << c.windowWidth << "x" << c.windowHeight;
+        EXPECT_FLOAT_EQ(box.width, c.expected.width);
+        EXPECT_FLOAT_EQ(box.height, c.expected.height);
+    }
+    // A window point maps back into render pixels.
+    const engine::Letterbox bars = engine::Letterbox::fit(1280, 720, 1280, 1024);
+    EXPECT_EQ(bars.toRender({640, 152 + 360}, 1280, 720), (Vec2{640, 360}));
 }
 
 // ---- screenshots --------------------------------------------------------------------------------
@@ -191,8 +287,10 @@ TEST(RendererTest, ScreenshotIsAPngOfTheRenderSize) {
 TEST(RendererTest, FixturePagesAreWrittenAsScreenshots) {
     {
         UiTestScene ui;
-        ui.canvasObject.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor({0.98f, 0.97f, 0.93f, 1});
-        auto title = &ui.place(ui.canvasObject, "Title", {800, 90}, {0, 300}).addComponent<engine::Text>();
+        ui.canvasObject.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor(
+            {0.98f, 0.97f, 0.93f, 1});
+        auto title =
+            &ui.place(ui.canvasObject, "Title", {800, 90}, {0, 300}).addComponent<engine::Text>();
         title->setText("数字方块 · 最高分 8192");
         title->setFontSize(56);
         title->setColor({0.47f, 0.43f, 0.40f, 1});
@@ -202,33 +300,40 @@ TEST(RendererTest, FixturePagesAreWrittenAsScreenshots) {
         for (int i = 0; i < 16; ++i) {
             const Vec2 at{-200 - 180 + (i % 4) * 120.0f, -40 + 180 - (i / 4) * 120.0f};
             const float shade = values[i] == 0 ? 0.80f : 0.93f - 0.04f * (i % 6);
-            engine::Image& tile = ui.box(ui.canvasObject, "Img_icon" + std::to_string(i), {108, 108}, at,
-                                         {shade, shade * 0.9f, values[i] >= 8 ? 0.45f : shade * 0.8f, 1});
+            engine::Image& tile =
+                ui.box(ui.canvasObject, "Img_icon" + std::to_string(i), {108, 108}, at,
+                       {shade, shade * 0.9f, values[i] >= 8 ? 0.45f : shade * 0.8f, 1});
             if (values[i] != 0) {
-                auto& label = ui.place(tile.sceneObject(), "Value", {108, 108}).addComponent<engine::Text>();
+                auto& label =
+                    ui.place(tile.sceneObject(), "Value", {108, 108}).addComponent<engine::Text>();
                 label.setText(std::to_string(values[i]));
                 label.setFontSize(values[i] >= 1024 ? 34 : 44);
                 label.setAlignment(engine::TextAlign::MiddleCenter);
                 label.setColor({0.3f, 0.27f, 0.25f, 1});
             }
         }
-        const char* tasks[] = {"任务一：合成 256 两次", "任务二：合成 512", "任务三：得分超过 5000"};
+        const char* tasks[] = {"任务一：合成 256 两次", "任务二：合成 512",
+                               "任务三：得分超过 5000"};
         for (int i = 0; i < 3; ++i) {
-            auto& task = ui.place(ui.canvasObject, "Txt_task" + std::to_string(i), {480, 60}, {330, 150 - i * 70.0f})
+            auto& task = ui.place(ui.canvasObject, "Txt_task" + std::to_string(i), {480, 60},
+                                  {330, 150 - i * 70.0f})
                              .addComponent<engine::Text>();
             task.setText(tasks[i]);
             task.setFontSize(30);
             task.setColor({0.3f, 0.27f, 0.25f, 1});
             task.setAlignment(engine::TextAlign::MiddleLeft);
         }
-        auto& score = ui.place(ui.canvasObject, "Txt_Score", {480, 70}, {330, -90}).addComponent<engine::Text>();
+        auto& score = ui.place(ui.canvasObject, "Txt_Score", {480, 70}, {330, -90})
+                          .addComponent<engine::Text>();
         score.setText("分数 2048");
         score.setFontSize(44);
         score.setColor({0.8f, 0.4f, 0.2f, 1});
         for (int i = 0; i < 2; ++i) {
-            engine::Image& button = ui.box(ui.canvasObject, i == 0 ? "btn_task0" : "btn_task1", {220, 80},
-                                           {215 + i * 240.0f, -220}, {0.56f, 0.48f, 0.40f, 1});
-            auto& label = ui.place(button.sceneObject(), "Text", {220, 80}).addComponent<engine::Text>();
+            engine::Image& button =
+                ui.box(ui.canvasObject, i == 0 ? "btn_task0" : "btn_task1", {220, 80},
+                       {215 + i * 240.0f, -220}, {0.56f, 0.48f, 0.40f, 1});
+            auto& label =
+                ui.place(button.sceneObject(), "Text", {220, 80}).addComponent<engine::Text>();
             label.setText(i == 0 ? "退出" : "设置");
             label.setFontSize(36);
             label.setAlignment(engine::TextAlign::MiddleCenter);
@@ -239,21 +344,26 @@ TEST(RendererTest, FixturePagesAreWrittenAsScreenshots) {
     }
     {
         UiTestScene ui;
-        ui.canvasObject.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor({0.15f, 0.16f, 0.2f, 1});
+        ui.canvasObject.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor(
+            {0.15f, 0.16f, 0.2f, 1});
         ui.box(ui.canvasObject, "Frame", {520, 520}, {0, 0}, {0.3f, 0.32f, 0.38f, 1});
         engine::SceneObject& view = ui.place(ui.canvasObject, "Viewport", {500, 500});
         view.addComponent<engine::RectMask>();
-        engine::SceneObject& content = ui.place(view, "Content", {0, 20 * 110.0f - 10}, {0, 250}, {0, 1}, {1, 1}, {0.5f, 1});
+        engine::SceneObject& content =
+            ui.place(view, "Content", {0, 20 * 110.0f - 10}, {0, 250}, {0, 1}, {1, 1}, {0.5f, 1});
         for (int i = 0; i < 20; ++i) {
-            engine::Image& row = ui.box(content, "Item" + std::to_string(i), {480, 100}, {0, 0},
-                                        i % 2 == 0 ? Color{0.85f, 0.55f, 0.3f, 1} : Color{0.3f, 0.55f, 0.85f, 1});
+            engine::Image& row =
+                ui.box(content, "Item" + std::to_string(i), {480, 100}, {0, 0},
+                       i % 2 == 0 ? Color{0.85f, 0.55f, 0.3f, 1} : Color{0.3f, 0.55f, 0.85f, 1});
             auto& layout = *row.sceneObject().getComponent<engine::RectLayout>();
             layout.setAnchorMin({0.5f, 1});
             layout.setAnchorMax({0.5f, 1});
             layout.setPivot({0.5f, 1});
             layout.setAnchoredPosition({0, -i * 110.0f});
-            auto& label = ui.place(row.sceneObject(), "Label", {440, 100}).addComponent<engine::Text>();
-            label.setText("皮肤 " + std::to_string(i + 1) + " · 第 " + std::to_string(i + 1) + " 项");
+            auto& label =
+                ui.place(row.sceneObject(), "Label", {440, 100}).addComponent<engine::Text>();
+            label.setText("皮肤 " + std::to_string(i + 1) + " · 第 " + std::to_string(i + 1) +
+                          " 项");
             label.setFontSize(36);
             label.setAlignment(engine::TextAlign::MiddleLeft);
         }
@@ -273,6 +383,37 @@ TEST(RendererTest, BiggerRenderSizeScalesTheCanvasFromItsReference) {
     EXPECT_EQ(rgb(ui.renderer().pixelAt(960 + 80, 540)), (Rgb{255, 255, 255}));
     EXPECT_EQ(rgb(ui.renderer().pixelAt(960 + 60, 540)), (Rgb{0, 0, 0}));
     EXPECT_EQ(rgb(ui.renderer().pixelAt(960 + 220, 540)), (Rgb{255, 255, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+// A window on SDL's dummy video driver: the windowed path draws into a picture of the
+// render size and letterboxes it into the window.
+TEST(RendererTest, WindowedRunsDrawThePictureAtTheRenderSize) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    engine::AppOptions options;
+    options.headless = false;
+    options.width = 1600;
+    options.height = 1000;
+    testing_support::TestApp test(options);
+    if (test.app().window() == nullptr) {
+        GTEST_SKIP() << "no window on this machine";
+    }
+    test.app().screen().setResolution(1280, 720, false);
+    engine::SceneObject& canvas = test.scene().createObject("Canvas");
+    canvas.addComponent<engine::Canvas>();
+    auto& image = canvas.createChild("Box").addComponent<engine::Image>();
+    image.sceneObject().addComponent<engine::RectLayout>().setSizeDelta({100, 100});
+    image.setColor({0, 1, 0, 1});
+    test.app().step(1.0 / 60.0);
+    engine::Renderer& renderer = *test.app().stage<engine::Renderer>();
+    EXPECT_EQ(renderer.framesDrawn(), 1u);
+    EXPECT_EQ(rgb(renderer.pixelAt(640, 360)), (Rgb{0, 255, 0}));
+    EXPECT_EQ(rgb(renderer.pixelAt(500, 360)), (Rgb{0, 0, 0}));
+    test.app().step(1.0 / 60.0);
+    EXPECT_EQ(renderer.framesDrawn(), 1u);
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ TEST(EventDispatcherTest, PointerHitsTheTopmostDrawnGraphic) {
     ui.box(ui.canvasObject, "Back", {400, 400}, {0, 0}, {1, 1, 1, 1});
     ui.box(ui.canvasObject, "Front", {100, 100}, {0, 0}, {1, 0, 0, 1});
     ui.box(ui.canvasObject, "Ghost", {100, 100}, {-150, 0}, {1, 1, 1, 1}).setRaycastTarget(false);
-    ui.box(ui.canvasObject, "Hidden", {100, 100}, {150, 0}, {1, 1, 1, 1}).sceneObject().setActive(false);
+    ui.box(ui.canvasObject, "Hidden", {100, 100}, {150, 0}, {1, 1, 1, 1})
+        .sceneObject()
+        .setActive(false);
     engine::SceneObject& clip = ui.place(ui.canvasObject, "Clip", {60, 60}, {0, 150});
     clip.addComponent<engine::RectMask>();
     ui.box(clip, "Clipped", {300, 60}, {0, 0}, {1, 1, 1, 1});
@@ -85,7 +87,8 @@ TEST(EventDispatcherTest, ClickReachesButtonListenersUntilTheyDisconnect) {
     UiTestScene ui;
     engine::Image& image = ui.box(ui.canvasObject, "Btn", {200, 80}, {0, 0}, {1, 1, 1, 1});
     auto& button = image.sceneObject().addComponent<engine::Button>();
-    ui.box(image.sceneObject(), "Label", {200, 80}, {0, 0}, {0, 0, 0, 1});  // a child over the button
+    ui.box(image.sceneObject(), "Label", {200, 80}, {0, 0},
+           {0, 0, 0, 1});  // a child over the button
     int clicks = 0;
     engine::Connection connection = button.onClick().connect([&] { ++clicks; });
 
@@ -123,8 +126,9 @@ TEST(EventDispatcherTest, ClickLandsBeforeTheDragEndsSoADraggingListenerCanSwall
     ui.input().pointerMove({690, 360});
     ui.input().pointerUp({690, 360});
     ui.test.frames(1);
-    const std::vector<std::string> expected = {"Pad:enter", "Pad:down", "Pad:beginDrag", "Pad:drag", "Pad:drag",
-                                               "Pad:up", "Pad:click", "Pad:drop", "Pad:endDrag"};
+    const std::vector<std::string> expected = {"Pad:enter", "Pad:down", "Pad:beginDrag",
+                                               "Pad:drag",  "Pad:drag", "Pad:up",
+                                               "Pad:click", "Pad:drop", "Pad:endDrag"};
     EXPECT_EQ(log, expected);
 }
 
@@ -133,7 +137,8 @@ TEST(EventDispatcherTest, DragTakenByAScrollViewCancelsTheButtonClick) {
     engine::SceneObject& view = ui.place(ui.canvasObject, "View", {400, 400});
     view.addComponent<engine::RectMask>();
     auto& scroll = view.addComponent<engine::ScrollView>();
-    engine::SceneObject& content = ui.place(view, "Content", {400, 1000}, {0, 0}, {0, 1}, {1, 1}, {0.5f, 1});
+    engine::SceneObject& content =
+        ui.place(view, "Content", {400, 1000}, {0, 0}, {0, 1}, {1, 1}, {0.5f, 1});
     content.getComponent<engine::RectLayout>()->setSizeDelta({0, 1000});
     scroll.setContent(content.getComponent<engine::RectLayout>());
     scroll.setHorizontal(false);
@@ -181,7 +186,8 @@ TEST(EventDispatcherTest, EnterAndExitFollowThePointerAcrossNestedObjects) {
     ui.input().pointerMove({640 + 150, 360});
     ui.input().pointerMove({20, 20});
     ui.test.frames(1);
-    const std::vector<std::string> expected = {"Outer:enter", "Inner:enter", "Inner:exit", "Outer:exit"};
+    const std::vector<std::string> expected = {"Outer:enter", "Inner:enter", "Inner:exit",
+                                               "Outer:exit"};
     EXPECT_EQ(log, expected);
 }
 
@@ -190,10 +196,12 @@ TEST(EventDispatcherTest, EnterAndExitFollowThePointerAcrossNestedObjects) {
 struct Grid {
     // Three buttons: A top-left, B top-right, C below A.
     explicit Grid(UiTestScene& ui) {
-        for (auto [name, at] : {std::pair{"A", Vec2{-200, 100}}, {"B", Vec2{200, 100}}, {"C", Vec2{-200, -100}}}) {
+        for (auto [name, at] :
+             {std::pair{"A", Vec2{-200, 100}}, {"B", Vec2{200, 100}}, {"C", Vec2{-200, -100}}}) {
             engine::Image& image = ui.box(ui.canvasObject, name, {150, 60}, at, {1, 1, 1, 1});
             auto& button = image.sceneObject().addComponent<engine::Button>();
-            connections.push_back(button.onClick().connect([this, name = std::string(name)] { clicked.push_back(name); }));
+            connections.push_back(button.onClick().connect(
+                [this, name = std::string(name)] { clicked.push_back(name); }));
         }
     }
     std::vector<std::string> clicked;
@@ -214,10 +222,10 @@ TEST(EventDispatcherTest, ArrowKeysMoveTheFocusBetweenControlsByTheirPlaces) {
         const char* expected;
     };
     const Step steps[] = {
-        {KeyCode::DownArrow, "A"},   // nothing selected: the top-left control takes the focus
-        {KeyCode::RightArrow, "B"},  {KeyCode::RightArrow, "B"},  // nothing further right
-        {KeyCode::DownArrow, "C"},   // below-left is the only control below
-        {KeyCode::UpArrow, "A"},     {KeyCode::LeftArrow, "A"},
+        {KeyCode::DownArrow, "A"},  // nothing selected: the top-left control takes the focus
+        {KeyCode::RightArrow, "B"}, {KeyCode::RightArrow, "B"},  // nothing further right
+        {KeyCode::DownArrow, "C"},  // below-left is the only control below
+        {KeyCode::UpArrow, "A"},    {KeyCode::LeftArrow, "A"},
     };
     for (const Step& step : steps) {
         ui.input().pressKey(step.key);
@@ -251,9 +259,12 @@ TEST(EventDispatcherTest, SubmitKeysPressTheFocusedButton) {
         bool submits;
     };
     const Case cases[] = {
-        {static_cast<int>(KeyCode::Return), true},       {static_cast<int>(KeyCode::KeypadEnter), true},
-        {static_cast<int>(KeyCode::Space), true},        {static_cast<int>(KeyCode::JoystickButton0), true},
-        {static_cast<int>(KeyCode::RemoteSelect), true}, {static_cast<int>(KeyCode::Escape), false},
+        {static_cast<int>(KeyCode::Return), true},
+        {static_cast<int>(KeyCode::KeypadEnter), true},
+        {static_cast<int>(KeyCode::Space), true},
+        {static_cast<int>(KeyCode::JoystickButton0), true},
+        {static_cast<int>(KeyCode::RemoteSelect), true},
+        {static_cast<int>(KeyCode::Escape), false},
         {static_cast<int>(KeyCode::A), false},
     };
     for (const Case& c : cases) {
@@ -262,7 +273,9 @@ TEST(EventDispatcherTest, SubmitKeysPressTheFocusedButton) {
         ui.dispatcher->setSelected(ui.canvasObject.find("B"));
         ui.input().pressKey(c.key);
         ui.test.frames(2);
-        EXPECT_EQ(grid.clicked, c.submits ? std::vector<std::string>{"B"} : std::vector<std::string>{}) << "key " << c.key;
+        EXPECT_EQ(grid.clicked,
+                  c.submits ? std::vector<std::string>{"B"} : std::vector<std::string>{})
+            << "key " << c.key;
     }
 }
 

@@ -23,9 +23,12 @@ struct Field {
         hint->setText("请输入手机号");
         field->setTextComponent(text);
         field->setPlaceholder(hint);
-        changes = field->onValueChanged().connect([this](const std::string& value) { changed.push_back(value); });
-        ends = field->onEndEdit().connect([this](const std::string& value) { ended.push_back(value); });
-        submits = field->onSubmitText().connect([this](const std::string& value) { submitted.push_back(value); });
+        changes = field->onValueChanged().connect(
+            [this](const std::string& value) { changed.push_back(value); });
+        ends = field->onEndEdit().connect(
+            [this](const std::string& value) { ended.push_back(value); });
+        submits = field->onSubmitText().connect(
+            [this](const std::string& value) { submitted.push_back(value); });
     }
     InputField* field = nullptr;
     engine::Text* text = nullptr;

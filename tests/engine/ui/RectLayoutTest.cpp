@@ -21,21 +21,79 @@ struct LayoutCase {
 // The parent is a 400 x 200 box centred on the screen: pixels 440..840 across, 260..460 down.
 TEST(RectLayoutTest, ResolvesAnchoredRectanglesWithinTheParent) {
     const LayoutCase cases[] = {
-        {"centred fixed size", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {0, 0}, {-50, -25, 100, 50}, {640, 360}},
-        {"centred, moved right and up", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {30, 20}, {-50, -25, 100, 50}, {670, 340}},
-        {"stretched over the parent", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {-200, -100, 400, 200}, {640, 360}},
-        {"stretched with a 10 unit margin", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {0, 0}, {-190, -90, 380, 180}, {640, 360}},
-        {"top-left corner, pivot top-left", {0, 1}, {0, 1}, {0, 1}, {80, 40}, {10, -10}, {0, -40, 80, 40}, {440 + 10 + 40, 260 + 10 + 20}},
-        {"bottom-right corner, pivot bottom-right", {1, 0}, {1, 0}, {1, 0}, {80, 40}, {0, 0}, {-80, 0, 80, 40}, {840 - 40, 460 - 20}},
-        {"stretched across the top strip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 30}, {0, 0}, {-200, -30, 400, 30}, {640, 260 + 15}},
-        {"left half by anchors", {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {-100, -100, 200, 200}, {540, 360}},
+        {"centred fixed size",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {100, 50},
+         {0, 0},
+         {-50, -25, 100, 50},
+         {640, 360}},
+        {"centred, moved right and up",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {100, 50},
+         {30, 20},
+         {-50, -25, 100, 50},
+         {670, 340}},
+        {"stretched over the parent",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {0, 0},
+         {-200, -100, 400, 200},
+         {640, 360}},
+        {"stretched with a 10 unit margin",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {-20, -20},
+         {0, 0},
+         {-190, -90, 380, 180},
+         {640, 360}},
+        {"top-left corner, pivot top-left",
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {80, 40},
+         {10, -10},
+         {0, -40, 80, 40},
+         {440 + 10 + 40, 260 + 10 + 20}},
+        {"bottom-right corner, pivot bottom-right",
+         {1, 0},
+         {1, 0},
+         {1, 0},
+         {80, 40},
+         {0, 0},
+         {-80, 0, 80, 40},
+         {840 - 40, 460 - 20}},
+        {"stretched across the top strip",
+         {0, 1},
+         {1, 1},
+         {0.5f, 1},
+         {0, 30},
+         {0, 0},
+         {-200, -30, 400, 30},
+         {640, 260 + 15}},
+        {"left half by anchors",
+         {0, 0},
+         {0.5f, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {0, 0},
+         {-100, -100, 200, 200},
+         {540, 360}},
     };
     for (const LayoutCase& c : cases) {
         UiTestScene ui;
         engine::SceneObject& parent = ui.place(ui.canvasObject, "Parent", {400, 200});
-        engine::SceneObject& child = ui.place(parent, "Child", c.sizeDelta, c.anchoredPosition, c.anchorMin, c.anchorMax, c.pivot);
+        engine::SceneObject& child = ui.place(parent, "Child", c.sizeDelta, c.anchoredPosition,
+                                              c.anchorMin, c.anchorMax, c.pivot);
         const Rect rect = child.getComponent<RectLayout>()->rect();
-        EXPECT_EQ(rect, c.expectedRect) << c.what << ": got " << rect.x << ", " << rect.y << ", " << rect.width << " x " << rect.height;
+        EXPECT_EQ(rect, c.expectedRect) << c.what << ": got " << rect.x << ", " << rect.y << ", "
+                                        << rect.width << " x " << rect.height;
         const Vec2 center = engine::UiCollector::localToPixel(child, rect.center());
         EXPECT_NEAR(center.x, c.expectedPixelCenter.x, 1e-3) << c.what;
         EXPECT_NEAR(center.y, c.expectedPixelCenter.y, 1e-3) << c.what;
@@ -45,7 +103,8 @@ TEST(RectLayoutTest, ResolvesAnchoredRectanglesWithinTheParent) {
 TEST(RectLayoutTest, TransformKeepsThePivotPositionAndOutsideMovesFollowTheAnchoredPosition) {
     UiTestScene ui;
     engine::SceneObject& parent = ui.place(ui.canvasObject, "Parent", {400, 200});
-    engine::SceneObject& child = ui.place(parent, "Child", {80, 40}, {10, -10}, {0, 1}, {0, 1}, {0, 1});
+    engine::SceneObject& child =
+        ui.place(parent, "Child", {80, 40}, {10, -10}, {0, 1}, {0, 1}, {0, 1});
     auto& layout = *child.getComponent<RectLayout>();
     // The pivot sits 10 right of the parent's left edge (-200) and 10 below its top (100).
     EXPECT_EQ(child.transform().localPosition().xy(), (Vec2{-190, 90}));

@@ -22,7 +22,8 @@ struct List {
         viewObject.addComponent<engine::RectMask>();
         ui.box(viewObject, "Backdrop", {400, 400}, {0, 0}, {0.2f, 0.2f, 0.2f, 1});
         view = &viewObject.addComponent<ScrollView>();
-        engine::SceneObject& contentObject = ui.place(viewObject, "Content", {0, 1000}, {0, 0}, {0, 1}, {1, 1}, {0.5f, 1});
+        engine::SceneObject& contentObject =
+            ui.place(viewObject, "Content", {0, 1000}, {0, 0}, {0, 1}, {1, 1}, {0.5f, 1});
         content = contentObject.getComponent<engine::RectLayout>();
         view->setContent(content);
         view->setHorizontal(false);
@@ -95,9 +96,11 @@ TEST(ScrollViewTest, ClampedContentStopsAtItsEnds) {
 
 struct Bar {
     explicit Bar(UiTestScene& ui) {
-        engine::Image& back = ui.box(ui.canvasObject, "Slider", {400, 40}, {0, 0}, {0.3f, 0.3f, 0.3f, 1});
+        engine::Image& back =
+            ui.box(ui.canvasObject, "Slider", {400, 40}, {0, 0}, {0.3f, 0.3f, 0.3f, 1});
         slider = &back.sceneObject().addComponent<engine::Slider>();
-        engine::SceneObject& fillObject = ui.place(back.sceneObject(), "Fill", {0, 0}, {}, {0, 0}, {1, 1});
+        engine::SceneObject& fillObject =
+            ui.place(back.sceneObject(), "Fill", {0, 0}, {}, {0, 0}, {1, 1});
         fill = fillObject.getComponent<engine::RectLayout>();
         slider->setFillRect(fill);
         connection = slider->onValueChanged().connect([this](float v) { changes.push_back(v); });

@@ -11,7 +11,9 @@ using engine::TweenStage;
 using engine::Vec3;
 using ui_test::UiTestScene;
 
-TweenStage& tweens() { return *TweenStage::current(); }
+TweenStage& tweens() {
+    return *TweenStage::current();
+}
 
 TEST(TweenTest, ScaleTweenFollowsGameTimeThroughItsLoops) {
     struct Sample {
@@ -27,22 +29,34 @@ TEST(TweenTest, ScaleTweenFollowsGameTimeThroughItsLoops) {
     // Scale 1 to 2 over 0.2 s, sampled on frames of 0.05 s.
     const Case cases[] = {
         {"one loop", 1, LoopMode::Restart, {{0.05, 1.25f}, {0.15, 1.75f}, {0.2, 2}, {0.4, 2}}},
-        {"two loops from the start", 2, LoopMode::Restart, {{0.15, 1.75f}, {0.25, 1.25f}, {0.4, 2}, {0.6, 2}}},
-        {"back and forth", 2, LoopMode::Yoyo, {{0.1, 1.5f}, {0.2, 2}, {0.3, 1.5f}, {0.4, 1}, {0.6, 1}}},
-        {"back and forth for ever", -1, LoopMode::Yoyo, {{0.3, 1.5f}, {0.5, 1.5f}, {0.8, 1}, {1.0, 2}}},
+        {"two loops from the start",
+         2,
+         LoopMode::Restart,
+         {{0.15, 1.75f}, {0.25, 1.25f}, {0.4, 2}, {0.6, 2}}},
+        {"back and forth",
+         2,
+         LoopMode::Yoyo,
+         {{0.1, 1.5f}, {0.2, 2}, {0.3, 1.5f}, {0.4, 1}, {0.6, 1}}},
+        {"back and forth for ever",
+         -1,
+         LoopMode::Yoyo,
+         {{0.3, 1.5f}, {0.5, 1.5f}, {0.8, 1}, {1.0, 2}}},
     };
     for (const Case& c : cases) {
         UiTestScene ui;
         engine::SceneObject& tile = ui.place(ui.canvasObject, "Tile", {100, 100});
         int completions = 0;
-        tweens().scaleTo(tile, {2, 2, 1}, 0.2f).setLoops(c.loops, c.mode).onComplete([&] { ++completions; });
+        tweens().scaleTo(tile, {2, 2, 1}, 0.2f).setLoops(c.loops, c.mode).onComplete([&] {
+            ++completions;
+        });
         double elapsed = 0;
         for (const Sample& sample : c.samples) {
             while (elapsed < sample.afterSeconds - 1e-9) {
                 ui.app().step(0.05);
                 elapsed += 0.05;
             }
-            EXPECT_NEAR(tile.transform().localScale().x, sample.expectedScale, 1e-4) << c.what << " at " << sample.afterSeconds;
+            EXPECT_NEAR(tile.transform().localScale().x, sample.expectedScale, 1e-4)
+                << c.what << " at " << sample.afterSeconds;
         }
         EXPECT_EQ(completions, c.loops < 0 ? 0 : 1) << c.what;
     }
@@ -82,7 +96,8 @@ TEST(TweenTest, KilledOrTargetlessTweensStopWithoutCallingBack) {
     engine::SceneObject& tile = ui.place(ui.canvasObject, "Tile", {100, 100});
     engine::SceneObject& doomed = ui.place(ui.canvasObject, "Doomed", {100, 100});
     int completions = 0;
-    engine::TweenHandle handle = tweens().scaleTo(tile, {2, 2, 1}, 1).onComplete([&] { ++completions; });
+    engine::TweenHandle handle =
+        tweens().scaleTo(tile, {2, 2, 1}, 1).onComplete([&] { ++completions; });
     tweens().scaleTo(doomed, {2, 2, 1}, 1).onComplete([&] { ++completions; });
     ui.app().step(0.25);
     ui.app().step(0.25);
@@ -107,7 +122,8 @@ TEST(AnimatorTest, TriggerPlaysItsKeysOnGameTime) {
     engine::Image& title = ui.box(ui.canvasObject, "Tran_Begin", {300, 100}, {0, 0}, {1, 1, 1, 1});
     auto& animator = title.sceneObject().addComponent<engine::Animator>();
     engine::Animator::Clip clip;
-    clip.keys = {{0, Vec3{1, 1, 1}, std::nullopt, 1.0f}, {0.2f, Vec3{1.4f, 1.4f, 1}, std::nullopt, std::nullopt},
+    clip.keys = {{0, Vec3{1, 1, 1}, std::nullopt, 1.0f},
+                 {0.2f, Vec3{1.4f, 1.4f, 1}, std::nullopt, std::nullopt},
                  {0.4f, Vec3{1, 1, 1}, std::nullopt, 0.0f}};
     animator.addClip("begin", clip);
     std::vector<std::string> finished;

@@ -20,7 +20,9 @@ namespace ui_test {
 /// ("EventSystem"). One canvas unit is one pixel, and the canvas centre is pixel (640, 360).
 class UiTestScene {
 public:
-    UiTestScene() : canvasObject(test.scene().createObject("Canvas")), canvas(canvasObject.addComponent<engine::Canvas>()) {
+    UiTestScene()
+        : canvasObject(test.scene().createObject("Canvas")),
+          canvas(canvasObject.addComponent<engine::Canvas>()) {
         engine::SceneObject& events = test.scene().createObject("EventSystem");
         dispatcher = &events.addComponent<engine::EventDispatcher>();
     }
@@ -30,9 +32,11 @@ public:
     engine::Renderer& renderer() { return *app().stage<engine::Renderer>(); }
 
     /// A child with a layout: a fixed size at an anchored position (centre anchors unless given).
-    engine::SceneObject& place(engine::SceneObject& parent, const std::string& name, engine::Vec2 size,
-                               engine::Vec2 position = {}, engine::Vec2 anchorMin = {0.5f, 0.5f},
-                               engine::Vec2 anchorMax = {0.5f, 0.5f}, engine::Vec2 pivot = {0.5f, 0.5f}) {
+    engine::SceneObject& place(engine::SceneObject& parent, const std::string& name,
+                               engine::Vec2 size, engine::Vec2 position = {},
+                               engine::Vec2 anchorMin = {0.5f, 0.5f},
+                               engine::Vec2 anchorMax = {0.5f, 0.5f},
+                               engine::Vec2 pivot = {0.5f, 0.5f}) {
         engine::SceneObject& object = parent.createChild(name);
         auto& layout = object.addComponent<engine::RectLayout>();
         layout.setAnchorMin(anchorMin);
@@ -44,22 +48,24 @@ public:
     }
 
     /// A plain coloured rectangle.
-    engine::Image& box(engine::SceneObject& parent, const std::string& name, engine::Vec2 size, engine::Vec2 position,
-                       engine::Color color) {
+    engine::Image& box(engine::SceneObject& parent, const std::string& name, engine::Vec2 size,
+                       engine::Vec2 position, engine::Color color) {
         auto& image = place(parent, name, size, position).addComponent<engine::Image>();
         image.setColor(color);
         return image;
     }
 
     /// A sprite of one colour.
-    static std::shared_ptr<const engine::Sprite> solidSprite(int width, int height, uint8_t r, uint8_t g, uint8_t b,
+    static std::shared_ptr<const engine::Sprite> solidSprite(int width, int height, uint8_t r,
+                                                             uint8_t g, uint8_t b,
                                                              uint8_t a = 255) {
         std::vector<uint8_t> pixels;
         for (int i = 0; i < width * height; ++i) {
             pixels.insert(pixels.end(), {r, g, b, a});
         }
         auto texture = std::make_shared<engine::Texture>("solid", width, height, std::move(pixels));
-        return std::make_shared<engine::Sprite>(engine::Sprite{"solid", texture, {0, 0, width, height}, nullptr});
+        return std::make_shared<engine::Sprite>(
+            engine::Sprite{"solid", texture, {0, 0, width, height}, nullptr});
     }
 
     testing_support::TestApp test;

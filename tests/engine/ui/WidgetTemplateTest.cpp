@@ -4,8 +4,13 @@
 #include <map>
 #include <string>
 
+#include <fstream>
+#include <sstream>
+
+#include "engine/assets/TemplateLoader.h"
 #include "engine/runtime/App.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -32,10 +37,12 @@ public:
         return name == "tile" ? m_tile : nullptr;
     }
     std::string where() const override { return "Test: components[0]"; }
-    std::shared_ptr<const engine::Sprite> m_tile = ui_test::UiTestScene::solidSprite(64, 32, 200, 100, 50);
+    std::shared_ptr<const engine::Sprite> m_tile =
+        ui_test::UiTestScene::solidSprite(64, 32, 200, 100, 50);
 };
 
-engine::Result<std::unique_ptr<Component>> make(const std::string& type, const std::string& fields) {
+engine::Result<std::unique_ptr<Component>> make(const std::string& type,
+                                                const std::string& fields) {
     static engine::ComponentRegistry registry = [] {
         engine::ComponentRegistry made;
         engine::registerUiComponents(made);
@@ -63,7 +70,8 @@ TEST(WidgetTemplateTest, EveryWidgetLoadsItsFields) {
         std::function<void(engine::Result<std::unique_ptr<Component>>&)> check;
     };
     const Case cases[] = {
-        {"RectLayout", R"({"anchorMin": [0, 0], "anchorMax": [1, 0.5], "pivot": [0, 1], "sizeDelta": [-10, 20], "anchoredPosition": [3, 4]})",
+        {"RectLayout",
+         R"({"anchorMin": [0, 0], "anchorMax": [1, 0.5], "pivot": [0, 1], "sizeDelta": [-10, 20], "anchoredPosition": [3, 4]})",
          [](auto& made) {
              auto& layout = as<engine::RectLayout>(made);
              EXPECT_EQ(layout.anchorMax(), (Vec2{1, 0.5f}));
@@ -71,14 +79,16 @@ TEST(WidgetTemplateTest, EveryWidgetLoadsItsFields) {
              EXPECT_EQ(layout.sizeDelta(), (Vec2{-10, 20}));
              EXPECT_EQ(layout.anchoredPosition(), (Vec2{3, 4}));
          }},
-        {"Canvas", R"({"sortingOrder": 7, "referenceResolution": [1920, 1080], "matchWidthOrHeight": 1})",
+        {"Canvas",
+         R"({"sortingOrder": 7, "referenceResolution": [1920, 1080], "matchWidthOrHeight": 1})",
          [](auto& made) {
              auto& canvas = as<engine::Canvas>(made);
              EXPECT_EQ(canvas.sortingOrder(), 7);
              EXPECT_EQ(canvas.referenceResolution(), (Vec2{1920, 1080}));
              EXPECT_EQ(canvas.matchWidthOrHeight(), 1);
          }},
-        {"Image", R"({"sprite": "tile", "color": "#FF000080", "fillMethod": "vertical", "fillOrigin": "end", "fillAmount": 0.25, "raycastTarget": false})",
+        {"Image",
+         R"({"sprite": "tile", "color": "#FF000080", "fillMethod": "vertical", "fillOrigin": "end", "fillAmount": 0.25, "raycastTarget": false})",
          [](auto& made) {
              auto& image = as<engine::Image>(made);
              ASSERT_NE(image.sprite(), nullptr);
@@ -95,7 +105,8 @@ TEST(WidgetTemplateTest, EveryWidgetLoadsItsFields) {
              EXPECT_EQ(image.sprite(), nullptr);  // a missing image leaves a plain rectangle
              EXPECT_EQ(image.color(), (Color{0.5f, 0.5f, 0.5f, 1}));
          }},
-        {"Text", R"({"text": "分数：0", "fontSize": 40, "alignment": "MiddleCenter", "color": [1, 1, 0, 1], "wrap": false})",
+        {"Text",
+         R"({"text": "分数：0", "fontSize": 40, "alignment": "MiddleCenter", "color": [1, 1, 0, 1], "wrap": false})",
          [](auto& made) {
              auto& text = as<engine::Text>(made);
              EXPECT_EQ(text.text(), "分数：0");
@@ -103,27 +114,31 @@ TEST(WidgetTemplateTest, EveryWidgetLoadsItsFields) {
              EXPECT_EQ(text.alignment(), engine::TextAlign::MiddleCenter);
              EXPECT_FALSE(text.wrap());
          }},
-        {"Button", R"({"interactable": false, "navigation": "none", "pressedColor": [0.5, 0.5, 0.5, 1]})",
+        {"Button",
+         R"({"interactable": false, "navigation": "none", "pressedColor": [0.5, 0.5, 0.5, 1]})",
          [](auto& made) {
              auto& button = as<engine::Button>(made);
              EXPECT_FALSE(button.interactable());
              EXPECT_EQ(button.navigation(), engine::Selectable::Navigation::None);
              EXPECT_EQ(button.colors().pressed, (Color{0.5f, 0.5f, 0.5f, 1}));
          }},
-        {"InputField", R"({"characterLimit": 3, "contentType": "integerNumber", "text": "12345", "textComponent": "Text"})",
+        {"InputField",
+         R"({"characterLimit": 3, "contentType": "integerNumber", "text": "12345", "textComponent": "Text"})",
          [](auto& made) {
              auto& field = as<engine::InputField>(made);
              EXPECT_EQ(field.text(), "123");
              EXPECT_EQ(field.contentType(), engine::InputField::ContentType::IntegerNumber);
          }},
-        {"Slider", R"({"minValue": 1, "maxValue": 5, "wholeNumbers": true, "value": 3.4, "direction": "bottomToTop"})",
+        {"Slider",
+         R"({"minValue": 1, "maxValue": 5, "wholeNumbers": true, "value": 3.4, "direction": "bottomToTop"})",
          [](auto& made) {
              auto& slider = as<engine::Slider>(made);
              EXPECT_EQ(slider.value(), 3);
              EXPECT_EQ(slider.maxValue(), 5);
              EXPECT_EQ(slider.direction(), engine::Slider::Direction::BottomToTop);
          }},
-        {"ScrollView", R"({"horizontal": false, "movementType": "clamped", "inertia": false, "decelerationRate": 0.5})",
+        {"ScrollView",
+         R"({"horizontal": false, "movementType": "clamped", "inertia": false, "decelerationRate": 0.5})",
          [](auto& made) {
              auto& view = as<engine::ScrollView>(made);
              EXPECT_FALSE(view.horizontal());
@@ -131,7 +146,8 @@ TEST(WidgetTemplateTest, EveryWidgetLoadsItsFields) {
              EXPECT_FALSE(view.inertia());
              EXPECT_EQ(view.decelerationRate(), 0.5f);
          }},
-        {"Animator", R"({"animations": {"begin": {"keys": [{"time": 0.2, "scale": 1.2}, {"time": 0, "alpha": 0}]}}})",
+        {"Animator",
+         R"({"animations": {"begin": {"keys": [{"time": 0.2, "scale": 1.2}, {"time": 0, "alpha": 0}]}}})",
          [](auto& made) {
              auto& animator = as<engine::Animator>(made);
              EXPECT_TRUE(animator.hasTrigger("begin"));
@@ -163,33 +179,70 @@ TEST(WidgetTemplateTest, MalformedFieldsAreErrorsThatNameTheField) {
         {"Image", R"({"fillAmount": 2})", "fillAmount: a number from 0 to 1 is required"},
         {"Image", R"({"color": [1, 2, 3]})", "color: "},
         {"Image", R"({"color": "#12"})", "color: "},
-        {"Image", R"({"fillMethod": "radial"})", "fillMethod: one of \"none\", \"horizontal\", \"vertical\" is required"},
+        {"Image", R"({"fillMethod": "radial"})",
+         "fillMethod: one of \"none\", \"horizontal\", \"vertical\" is required"},
         {"Text", R"({"fontSize": "big"})", "fontSize: a whole number is required"},
         {"Text", R"({"fontSize": 0})", "fontSize: a whole number of 1 or more is required"},
         {"Text", R"({"alignment": "centre"})", "alignment: one of"},
-        {"Canvas", R"({"referenceResolution": [0, 720]})", "referenceResolution: a width and height above 0"},
+        {"Canvas", R"({"referenceResolution": [0, 720]})",
+         "referenceResolution: a width and height above 0"},
         {"RectLayout", R"({"pivot": [0.5]})", "pivot: two numbers [x, y] are required"},
         {"Button", R"({"interactable": "yes"})", "interactable: true or false is required"},
         {"InputField", R"({"characterLimit": -1})", "characterLimit: "},
-        {"Slider", R"({"minValue": 5, "maxValue": 1})", "maxValue: a number no smaller than minValue"},
+        {"Slider", R"({"minValue": 5, "maxValue": 1})",
+         "maxValue: a number no smaller than minValue"},
         {"ScrollView", R"({"movementType": "bouncy"})", "movementType: one of"},
-        {"Animator", R"({"animations": []})", "animations: an object of named animations is required"},
-        {"Animator", R"({"animations": {"pop": {"keys": [{"scale": 1}]}}})", "animations.pop.keys[0]: an object with a \"time\""},
-        {"Animator", R"({"animations": {"pop": {"keys": [{"time": 0, "alpha": 3}]}}})", "animations.pop.keys[0].alpha: a number from 0 to 1"},
+        {"Animator", R"({"animations": []})",
+         "animations: an object of named animations is required"},
+        {"Animator", R"({"animations": {"pop": {"keys": [{"scale": 1}]}}})",
+         "animations.pop.keys[0]: an object with a \"time\""},
+        {"Animator", R"({"animations": {"pop": {"keys": [{"time": 0, "alpha": 3}]}}})",
+         "animations.pop.keys[0].alpha: a number from 0 to 1"},
     };
     for (const Case& c : cases) {
         auto made = make(c.type, c.fields);
         ASSERT_FALSE(made.ok()) << c.type << " " << c.fields;
-        EXPECT_EQ(made.error().rfind(c.error, 0), 0u) << c.type << " " << c.fields << " gave: " << made.error();
+        EXPECT_EQ(made.error().rfind(c.error, 0), 0u)
+            << c.type << " " << c.fields << " gave: " << made.error();
     }
 }
 
 TEST(WidgetTemplateTest, TheAppKnowsEveryWidgetType) {
     testing_support::TestApp test;
-    for (const char* type : {"RectLayout", "Canvas", "Camera", "Image", "Text", "Button", "InputField", "Slider",
-                             "ScrollView", "RectMask", "Animator", "EventDispatcher"}) {
+    for (const char* type :
+         {"RectLayout", "Canvas", "Camera", "Image", "Text", "Button", "InputField", "Slider",
+          "ScrollView", "RectMask", "Animator", "EventDispatcher"}) {
         EXPECT_TRUE(test.app().componentTypes().contains(type)) << type;
     }
+}
+
+// The built-in UI root: a camera and the event dispatcher, as the panel manager expects.
+TEST(WidgetTemplateTest, BuiltInUiRootBringsTheCameraAndTheEventDispatcher) {
+    testing_support::TestApp test;
+    std::ifstream file(std::string(VORNEX_FIXTURES_DIR) +
+                       "/../../assets/resources/UnAssetBundle/UIRoot.json");
+    ASSERT_TRUE(file.good());
+    std::stringstream json;
+    json << file.rdbuf();
+    auto loaded = engine::TemplateLoader::load("UnAssetBundle/UIRoot", json.str(),
+                                               test.app().componentTypes(),
+                                               [](std::string_view) { return nullptr; });
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    engine::SceneObject& root = test.scene().addRoot(loaded.value()->clone());
+    EXPECT_EQ(root.name(), "UIRoot");
+    ASSERT_NE(root.find("UICamera"), nullptr);
+    EXPECT_NE(root.find("UICamera")->getComponent<engine::Camera>(), nullptr);
+    ASSERT_NE(root.find("EventSystem"), nullptr);
+    EXPECT_EQ(root.find("EventSystem")->getComponent<engine::EventDispatcher>(),
+              engine::EventDispatcher::current());
+}
+
+TEST(WidgetTemplateTest, NativeSizeTakesTheSpritesPixelSize) {
+    ui_test::UiTestScene ui;
+    engine::Image& image = ui.box(ui.canvasObject, "Icon", {10, 10}, {0, 0}, {1, 1, 1, 1});
+    image.setSprite(ui_test::UiTestScene::solidSprite(64, 32, 1, 2, 3));
+    image.setNativeSize();
+    EXPECT_EQ(image.sceneObject().getComponent<engine::RectLayout>()->size(), (Vec2{64, 32}));
 }
 
 // References a widget names by child path are found once the object is live, also in clones.
