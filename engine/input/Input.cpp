@@ -200,6 +200,25 @@ void Input::setTextInputActive(bool active) {
     }
 }
 
+void Input::setTextInputArea(Vec2 topLeft, Vec2 size) {
+    Window* window = m_app.window();
+    if (window == nullptr) {
+        return;
+    }
+    // SDL wants window coordinates: undo the letterbox.
+    const Screen& screen = m_app.screen();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window->handle(), &width, &height);
+    const Letterbox box =
+        Letterbox::fit(screen.renderWidth(), screen.renderHeight(), width, height);
+    const float scale = screen.renderWidth() > 0 ? box.width / screen.renderWidth() : 1;
+    SDL_Rect area{static_cast<int>(box.x + topLeft.x * scale),
+                  static_cast<int>(box.y + topLeft.y * scale), static_cast<int>(size.x * scale),
+                  static_cast<int>(size.y * scale)};
+    SDL_SetTextInputRect(&area);
+}
+
 // ---- injection ----------------------------------------------------------------------------
 
 void Input::pressKey(int keyCode) {

@@ -26,6 +26,7 @@ public:
     static constexpr std::string_view kHorizontalAxis = "HorizontalJoystick";
     static constexpr std::string_view kVerticalAxis = "VerticalJoystick";
 
+    /// Opens the game pads of windowed runs.
     explicit Input(App& app);
     ~Input() override;
 
@@ -48,10 +49,15 @@ public:
     const std::string& composition() const { return m_composition; }
     /// The pointer's last position in render pixels.
     Vec2 pointerPosition() const { return m_pointer; }
+    /// Whether the pointer is pressed.
     bool pointerHeld() const { return m_pointerHeld; }
 
     /// Turns the platform's text input (and its input method) on or off.
     void setTextInputActive(bool active);
+    /// Where the edited text sits, in render pixels, so an input method's candidate list
+    /// opens beside it rather than over it.
+    void setTextInputArea(Vec2 topLeft, Vec2 size);
+    /// Whether text input is on.
     bool textInputActive() const { return m_textInput; }
 
     // ---- injection: the next frame sees these as real events ---------------------------------
@@ -61,10 +67,14 @@ public:
     /// The key goes down and stays held until releaseKey.
     void holdKey(int code);
     void holdKey(KeyCode code) { holdKey(static_cast<int>(code)); }
+    /// The key comes up.
     void releaseKey(int code);
     void releaseKey(KeyCode code) { releaseKey(static_cast<int>(code)); }
+    /// The pointer goes down at a render pixel (moving there first).
     void pointerDown(Vec2 position, int button = 0);
+    /// The pointer comes up at a render pixel (moving there first).
     void pointerUp(Vec2 position, int button = 0);
+    /// The pointer moves to a render pixel.
     void pointerMove(Vec2 position);
     /// UTF-8 text as a keyboard or input method types it.
     void typeText(std::string_view text);

@@ -29,6 +29,7 @@ public:
     /// The settings key whose text, when present, names the font file for all texts.
     static constexpr const char* kFontSetting = "engine.fontFile";
 
+    /// Makes the drawing target: the window's renderer, or a software one in memory.
     explicit Renderer(App& app);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

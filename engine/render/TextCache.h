@@ -50,6 +50,7 @@ public:
     int lineHeight(int pixels);
     /// Called once per frame: forgets runs unused for a while.
     void endFrame();
+    /// Runs held.
     size_t size() const { return m_runs.size(); }
 
 private:

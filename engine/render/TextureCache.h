@@ -37,6 +37,7 @@ public:
     const Entry* get(const Sprite& sprite, const MaterialAsset* material);
     /// Frees the copies of images that are gone.
     void sweep();
+    /// Textures held.
     size_t size() const { return m_entries.size(); }
 
 private:

@@ -21,17 +21,23 @@ public:
     /// Applies the eased progress from 0 (start value) to 1 (target value).
     using Apply = std::function<void(float progress)>;
 
+    /// A tween of `target` (it stops when the target is destroyed) over `duration` seconds.
     Tween(const Object& target, float duration, Apply apply);
 
     /// Sets the loop count (-1: endless) and how the loops repeat.
     Tween& setLoops(int loops, LoopMode mode = LoopMode::Restart);
+    /// Sets the shape of each loop's progress.
     Tween& setEase(Ease ease);
     /// Called once when the last loop ends (not when the tween is killed).
     Tween& onComplete(std::function<void()> callback);
 
+    /// The loop count (-1: endless).
     int loops() const { return m_loops; }
+    /// Seconds per loop.
     float duration() const { return m_duration; }
+    /// Whether the last loop ended.
     bool finished() const { return m_finished; }
+    /// Whether it was stopped before its end (or its target went away).
     bool killed() const { return m_killed; }
     /// Whether the tween animates this object.
     bool targets(const Object& object) const;
@@ -68,10 +74,13 @@ public:
 
     /// Sets the loop count (-1: endless) and how the loops repeat.
     TweenHandle& setLoops(int loops, LoopMode mode = LoopMode::Restart);
+    /// Sets the shape of each loop's progress.
     TweenHandle& setEase(Ease ease);
     /// Called once when the last loop ends.
     TweenHandle& onComplete(std::function<void()> callback);
+    /// Whether the tween still runs.
     bool active() const;
+    /// Stops it; with `complete` it jumps to its end value and calls back first.
     void kill(bool complete = false);
 
 private:

@@ -46,14 +46,19 @@ public:
     /// The rectangle objects without a layout above them resolve in (the design size).
     static constexpr Vec2 kDefaultRootSize{1280, 720};
 
+    /// The lower-left anchor, as fractions of the parent's rectangle.
     Vec2 anchorMin() const { return m_anchorMin; }
     void setAnchorMin(Vec2 anchor);
+    /// The upper-right anchor, as fractions of the parent's rectangle.
     Vec2 anchorMax() const { return m_anchorMax; }
     void setAnchorMax(Vec2 anchor);
+    /// The point the rectangle is placed and turned by, as fractions of its own size.
     Vec2 pivot() const { return m_pivot; }
     void setPivot(Vec2 pivot);
+    /// What the rectangle adds to the span between its anchors.
     Vec2 sizeDelta() const { return m_sizeDelta; }
     void setSizeDelta(Vec2 sizeDelta);
+    /// The pivot's offset from its reference point between the anchors.
     Vec2 anchoredPosition() const;
     void setAnchoredPosition(Vec2 position);
 

@@ -28,16 +28,19 @@ public:
     struct Clip {
         std::string target;
         std::vector<Key> keys;
+        /// The time of the last key.
         float duration() const { return keys.empty() ? 0 : keys.back().time; }
     };
 
     /// Adds or replaces the animation a trigger plays; keys are put in time order.
     void addClip(std::string trigger, Clip clip);
+    /// Whether a trigger has an animation.
     bool hasTrigger(const std::string& trigger) const { return m_clips.contains(trigger); }
     /// Starts the trigger's animation; an unknown trigger is logged once and ignored.
     void setTrigger(const std::string& trigger);
     /// The animation playing, or empty.
     const std::string& playing() const { return m_playing; }
+    /// Whether an animation is playing.
     bool isPlaying() const { return !m_playing.empty(); }
     /// Called with the trigger's name when its animation ends.
     void setOnFinished(std::function<void(const std::string&)> callback) {

@@ -9,6 +9,7 @@ namespace engine {
 /// the first live camera (black without one).
 class Camera : public Cloneable<Camera> {
 public:
+    /// The colour the picture is cleared with.
     Color backgroundColor() const { return m_background; }
     void setBackgroundColor(Color color) { m_background = color; }
     /// Cameras with a lower depth are asked first for the background.

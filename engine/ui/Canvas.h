@@ -14,14 +14,18 @@ public:
     /// How the canvas unit relates to render pixels.
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
+    /// Canvases with a higher order draw over those with a lower one.
     int sortingOrder() const { return m_sortingOrder; }
     void setSortingOrder(int order) { m_sortingOrder = order; }
     /// The camera the canvas is drawn for, or empty.
     Weak<Camera> camera() const { return m_camera; }
+    /// Binds the canvas to a camera.
     void setCamera(Weak<Camera> camera) { m_camera = camera; }
 
+    /// How canvas units relate to render pixels.
     ScaleMode scaleMode() const { return m_scaleMode; }
     void setScaleMode(ScaleMode mode) { m_scaleMode = mode; }
+    /// The design size the canvas is laid out in (1280 x 720 unless set).
     Vec2 referenceResolution() const { return m_referenceResolution; }
     void setReferenceResolution(Vec2 size);
     /// 0 matches the reference width, 1 its height, values between blend the two.

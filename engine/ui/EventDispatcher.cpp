@@ -117,6 +117,10 @@ SceneObject* EventDispatcher::raycast(Vec2 pixel) const {
 }
 
 void EventDispatcher::onGuiEvent(const GuiEvent& event) {
+    // Every live component hears GUI events; only the current dispatcher acts on them.
+    if (current() != this) {
+        return;
+    }
     if (event.type == GuiEvent::Type::PointerDown) {
         press(event.position, event.button);
     } else {
@@ -336,6 +340,9 @@ void EventDispatcher::navigate(MoveDirection direction) {
 }
 
 void EventDispatcher::update() {
+    if (current() != this) {
+        return;
+    }
     if (SceneObject* selected = m_selected.get();
         selected != nullptr && !selected->activeInHierarchy()) {
         setSelected(nullptr);

@@ -21,6 +21,7 @@ class Selectable;
 class EventDispatcher : public Cloneable<EventDispatcher> {
 public:
     EventDispatcher() = default;
+    /// A copy keeps the settings; selection and pointer state start afresh.
     EventDispatcher(const EventDispatcher& other);
     ~EventDispatcher() override;
 
@@ -34,6 +35,7 @@ public:
     void setSelected(SceneObject* object);
     /// What a first navigation key selects when nothing is selected.
     void setFirstSelected(SceneObject* object) { m_firstSelected = object; }
+    /// The object set with setFirstSelected, if it still exists.
     SceneObject* firstSelected() const { return m_firstSelected.get(); }
 
     // ---- pointer ------------------------------------------------------------------------------

@@ -20,9 +20,13 @@ class FieldReader {
 public:
     explicit FieldReader(const nlohmann::json& fields) : m_fields(fields) {}
 
+    /// A number.
     void number(std::string_view key, const std::function<void(float)>& set);
+    /// A whole number.
     void integer(std::string_view key, const std::function<void(int)>& set);
+    /// true or false.
     void boolean(std::string_view key, const std::function<void(bool)>& set);
+    /// A text.
     void text(std::string_view key, const std::function<void(const std::string&)>& set);
     /// [x, y]
     void vec2(std::string_view key, const std::function<void(Vec2)>& set);
@@ -33,7 +37,9 @@ public:
     void choice(std::string_view key, std::initializer_list<std::pair<const char*, E>> choices,
                 const std::function<void(E)>& set);
 
+    /// Whether every field read so far was well formed.
     bool ok() const { return m_error.empty(); }
+    /// The first problem, "field: what is wrong".
     const std::string& error() const { return m_error; }
     /// Records a problem found by the caller, unless one is known already.
     void fail(std::string_view key, std::string_view problem);

@@ -21,6 +21,7 @@ struct DrawContext {
 /// controls set for their states, and whether pointers can hit it.
 class Graphic : public Component {
 public:
+    /// The colour, straight alpha.
     Color color() const { return m_color; }
     /// Sets the colour; alpha fades the graphic.
     void setColor(Color color) { m_color = color; }

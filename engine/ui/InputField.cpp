@@ -8,6 +8,7 @@
 #include "engine/runtime/App.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EventDispatcher.h"
+#include "engine/ui/UiCollector.h"
 #include "engine/ui/Utf8.h"
 
 namespace engine {
@@ -186,6 +187,12 @@ void InputField::activate() {
     m_activatedFrame = app().clock().frameCount;
     if (Input* input = app().stage<Input>()) {
         input->setTextInputActive(true);
+        const Rect area = RectLayout::objectRect(sceneObject());
+        const Vec2 topLeft =
+            UiCollector::localToPixel(sceneObject(), {area.x, area.y + area.height});
+        const Vec2 bottomRight =
+            UiCollector::localToPixel(sceneObject(), {area.x + area.width, area.y});
+        input->setTextInputArea(topLeft, bottomRight - topLeft);
     }
     refreshDisplay();
 }

@@ -28,18 +28,22 @@ public:
     /// A copy keeps the settings and text; listeners stay with the original.
     InputField(const InputField& other);
 
+    /// The entered text, UTF-8.
     const std::string& text() const { return m_text; }
     /// Replaces the text (filtered and cut to the limit) and tells the listeners.
     void setText(std::string text);
     /// Characters allowed (0: no limit); a longer text is cut.
     int characterLimit() const { return m_characterLimit; }
     void setCharacterLimit(int limit);
+    /// Which characters the field takes.
     ContentType contentType() const { return m_contentType; }
     void setContentType(ContentType type) { m_contentType = type; }
 
+    /// The text control that shows the entry (setTextComponentPath: by child path).
     Text* textComponent() const;
     void setTextComponent(Weak<Text> text) { m_textComponent = text; }
     void setTextComponentPath(std::string path) { m_textPath = std::move(path); }
+    /// The graphic shown while the field is empty (setPlaceholderPath: by child path).
     Graphic* placeholder() const;
     void setPlaceholder(Weak<Graphic> placeholder) { m_placeholder = placeholder; }
     void setPlaceholderPath(std::string path) { m_placeholderPath = std::move(path); }

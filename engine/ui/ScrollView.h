@@ -25,23 +25,30 @@ public:
     /// A copy keeps the settings; listeners stay with the original.
     ScrollView(const ScrollView& other);
 
+    /// The moving content, or nullptr.
     RectLayout* content() const { return m_content.get(); }
     void setContent(Weak<RectLayout> content) { m_content = content; }
+    /// Names the content by a child path below the own object, found when it wakes.
     void setContentPath(std::string path) { m_contentPath = std::move(path); }
     /// The viewport; the own object's rectangle when none is set.
     RectLayout* viewport() const;
+    /// Sets the viewport; setViewportPath names it by a child path instead.
     void setViewport(Weak<RectLayout> viewport) { m_viewport = viewport; }
     void setViewportPath(std::string path) { m_viewportPath = std::move(path); }
 
+    /// Whether the content moves across.
     bool horizontal() const { return m_horizontal; }
     void setHorizontal(bool enabled) { m_horizontal = enabled; }
+    /// Whether the content moves up and down.
     bool vertical() const { return m_vertical; }
     void setVertical(bool enabled) { m_vertical = enabled; }
+    /// What happens at the ends.
     Movement movement() const { return m_movement; }
     void setMovement(Movement movement) { m_movement = movement; }
     /// Seconds the content takes to spring back from past an end.
     float elasticity() const { return m_elasticity; }
     void setElasticity(float seconds) { m_elasticity = std::max(seconds, 0.0f); }
+    /// Whether released content glides on.
     bool inertia() const { return m_inertia; }
     void setInertia(bool enabled) { m_inertia = enabled; }
     /// The fraction of its speed the content keeps after each second of gliding.
@@ -50,10 +57,13 @@ public:
 
     /// The content's speed in its own units per second.
     Vec2 velocity() const { return m_velocity; }
+    /// Stops any gliding.
     void stopMovement() { m_velocity = {}; }
+    /// Whether a pointer is dragging the content.
     bool dragging() const { return m_dragging; }
     /// 0 to 1 on each axis: where the view lies along the content (0 left and bottom).
     Vec2 normalizedPosition() const;
+    /// Moves the content so that the view lies at this place along it.
     void setNormalizedPosition(Vec2 position);
 
     /// The normalized position after every move.

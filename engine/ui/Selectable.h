@@ -36,30 +36,39 @@ public:
     };
 
     Selectable() = default;
+    /// A copy keeps the settings; the state (hover, press) starts afresh.
     Selectable(const Selectable& other);
     ~Selectable() override;
 
+    /// Whether the control takes input at all.
     bool interactable() const { return m_interactable; }
     void setInteractable(bool interactable) { m_interactable = interactable; }
     /// Interactable and live.
     bool isInteractable() const { return m_interactable && isActiveAndEnabled(); }
+    /// Whether key navigation stops on this control.
     Navigation navigation() const { return m_navigation; }
     void setNavigation(Navigation navigation) { m_navigation = navigation; }
+    /// How the state shows on the target graphic.
     Transition transition() const { return m_transition; }
     void setTransition(Transition transition) { m_transition = transition; }
+    /// The tints of the states.
     const ColorBlock& colors() const { return m_colors; }
     void setColors(const ColorBlock& colors) { m_colors = colors; }
 
     /// The graphic the state tints; by default the first graphic on the own object.
     Graphic* targetGraphic() const;
+    /// Sets the graphic the state tints.
     void setTargetGraphic(Weak<Graphic> graphic) { m_targetGraphic = graphic; }
     /// Names the target graphic by a child path below the own object, found when it wakes.
     void setTargetGraphicPath(std::string path) { m_targetGraphicPath = std::move(path); }
 
     /// Makes this control the selected object of the current event dispatcher.
     void select();
+    /// Whether the current event dispatcher has this control selected.
     bool isSelected() const;
+    /// Whether a pointer is held down on the control.
     bool isPressed() const { return m_pressed; }
+    /// The state the look shows now.
     State state() const;
 
     /// The best control to move the focus to in a direction: the live, interactable,

@@ -21,26 +21,33 @@ public:
     /// A copy keeps the value and settings; listeners stay with the original.
     Slider(const Slider& other);
 
+    /// The current value.
     float value() const { return m_value; }
     /// Sets the value (kept within the range, rounded for whole numbers) and tells listeners
     /// when it changed.
     void setValue(float value);
     /// Sets the value without telling listeners.
     void setValueWithoutNotify(float value);
+    /// The range's ends.
     float minValue() const { return m_min; }
     float maxValue() const { return m_max; }
     /// Sets the range; a maximum below the minimum is raised to it.
     void setRange(float minValue, float maxValue);
+    /// Whether the value is rounded to whole numbers.
     bool wholeNumbers() const { return m_wholeNumbers; }
     void setWholeNumbers(bool whole);
+    /// Where the minimum lies.
     Direction direction() const { return m_direction; }
     void setDirection(Direction direction);
     /// The value as a fraction of the range.
     float normalizedValue() const;
+    /// Sets the value as a fraction of the range.
     void setNormalizedValue(float fraction);
 
+    /// The rectangle that stretches with the value (setFillPath: by child path).
     void setFillRect(Weak<RectLayout> fill) { m_fill = fill; }
     void setFillPath(std::string path) { m_fillPath = std::move(path); }
+    /// The rectangle that moves with the value (setHandlePath: by child path).
     void setHandleRect(Weak<RectLayout> handle) { m_handle = handle; }
     void setHandlePath(std::string path) { m_handlePath = std::move(path); }
 

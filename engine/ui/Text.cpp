@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -20,11 +21,17 @@ void Text::describe(const DrawContext& context, DrawList& out) const {
     // Glyphs are rasterised at the canvas scale; the transform's own scale (a pop or a
     // tween) stretches the cached run instead of rasterising it again at every step.
     const float canvasScale = context.canvasScale > 0 ? context.canvasScale : 1;
-    command.fontPixels = std::max(1, static_cast<int>(std::lround(m_fontSize * canvasScale)));
+    const float wanted = std::max(1.0f, m_fontSize * canvasScale);
+    // Glyphs past this size are rasterised at it and stretched: a mistyped size must not
+    // make the font library build a picture the size of a house.
+    const float rasterised = std::min(wanted, static_cast<float>(kMaxFontPixels));
+    command.fontPixels = static_cast<int>(std::lround(rasterised));
     const float pixelScaleY = std::hypot(context.toPixels.c, context.toPixels.d);
-    command.textScale = pixelScaleY / canvasScale;
+    command.textScale = pixelScaleY / canvasScale * (wanted / rasterised);
     command.wrapPixels =
-        m_wrap ? std::max(1, static_cast<int>(std::lround(context.rect.width * canvasScale))) : 0;
+        m_wrap ? std::max(1, static_cast<int>(std::lround(context.rect.width * canvasScale *
+                                                          (rasterised / wanted))))
+               : 0;
     out.push_back(std::move(command));
 }
 

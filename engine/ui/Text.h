@@ -10,18 +10,26 @@ namespace engine {
 /// aligned as asked and wrapped at the rectangle's width unless wrapping is off.
 class Text : public Cloneable<Text, Graphic> {
 public:
+    /// The largest size glyphs are rasterised at; bigger texts are stretched from it.
+    static constexpr int kMaxFontPixels = 256;
+
+    /// The shown text, UTF-8.
     const std::string& text() const { return m_text; }
     void setText(std::string text) { m_text = std::move(text); }
+    /// The font size in canvas units.
     int fontSize() const { return m_fontSize; }
     /// Sets the size; sizes below 1 become 1.
     void setFontSize(int size) { m_fontSize = size < 1 ? 1 : size; }
+    /// Where the text sits in its rectangle.
     TextAlign alignment() const { return m_alignment; }
     void setAlignment(TextAlign alignment) { m_alignment = alignment; }
+    /// Whether lines break at the rectangle's width (else only at line breaks).
     bool wrap() const { return m_wrap; }
     void setWrap(bool wrap) { m_wrap = wrap; }
 
     /// Draws a caret before this byte of the text (-1: none); input fields use it.
     void setCaret(int byteOffset) { m_caret = byteOffset; }
+    /// The caret's byte offset, or -1.
     int caret() const { return m_caret; }
 
     void describe(const DrawContext& context, DrawList& out) const override;

@@ -208,3 +208,36 @@ TEST_F(InputFixture, ClickingAnObjectByPathPressesAtItsCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a window of another shape the picture is letterboxed; pointer positions are given in
+// the picture's render pixels.
+TEST(InputWindowTest, WindowPointsMapIntoTheLetterboxedPicture) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    engine::Log::setConsoleEnabled(false);
+    testing_support::TempFolder folder;
+    engine::AppOptions options;
+    options.headless = false;
+    options.width = 1600;
+    options.height = 1000;
+    options.dataDir = folder.path();
+    engine::App app(options);
+    if (app.window() == nullptr) {
+        GTEST_SKIP() << "no window on this machine";
+    }
+    app.screen().setResolution(1280, 720, false);
+    auto& log = app.scene().createObject("Listener").addComponent<GuiLog>();
+    // Scaled by 1.25 to 1600 x 900, with bars of 50 above and below.
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 800;
+    down.button.y = 550;
+    app.stage<Input>()->onSdlEvent(app, down);
+    app.step(1.0 / 60.0);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].position, (Vec2{640, 400}));
+}
+
+}  // namespace

@@ -197,6 +197,47 @@ TEST(RendererTest, ChineseTextDrawsInsideItsRectangleWithAFontThatHasIt) {
     EXPECT_NE(font.find("Droid"), std::string::npos) << font;
 }
 
+TEST(RendererTest, LongTextsWrapBetweenChineseCharactersAndAtSpaces) {
+    struct Case {
+        const char* what;
+        const char* text;
+        bool wrap;
+        bool secondLine;
+        bool pastTheRightEdge;
+    };
+    const Case cases[] = {
+        {"Chinese wraps anywhere", "一二三四五六七八九十", true, true, false},
+        {"without wrapping it runs on", "一二三四五六七八九十", false, false, true},
+        {"words wrap at the space", "WWW WWW", true, true, false},
+        {"a line break always breaks", "一\n二", false, true, false},
+        {"a short text stays on one line", "一二", true, false, false},
+    };
+    for (const Case& c : cases) {
+        UiTestScene ui;
+        // 200 wide, top edge at pixel 260, left edge at 540; lines of 40 pixels.
+        auto& text = ui.place(ui.canvasObject, "Tips", {200, 200}).addComponent<engine::Text>();
+        text.setText(c.text);
+        text.setFontSize(40);
+        text.setWrap(c.wrap);
+        ui.test.frames(1);
+        EXPECT_GT(litPixels(ui.renderer(), 540, 260, 740, 300), 0) << c.what;
+        EXPECT_EQ(litPixels(ui.renderer(), 540, 310, 740, 350) > 0, c.secondLine) << c.what;
+        EXPECT_EQ(litPixels(ui.renderer(), 745, 260, 1000, 300) > 0, c.pastTheRightEdge) << c.what;
+    }
+}
+
+TEST(RendererTest, AHugeFontSizeIsStretchedFromABoundedRaster) {
+    UiTestScene ui;
+    auto& text = ui.place(ui.canvasObject, "Huge", {600, 600}).addComponent<engine::Text>();
+    text.setText("8");
+    text.setFontSize(3000);
+    text.setAlignment(engine::TextAlign::MiddleCenter);
+    ui.test.frames(1);
+    ASSERT_EQ(ui.renderer().lastFrame().commands.size(), 1u);
+    EXPECT_EQ(ui.renderer().lastFrame().commands[0].fontPixels, engine::Text::kMaxFontPixels);
+    EXPECT_GT(litPixels(ui.renderer(), 340, 60, 940, 660), 1000);
+}
+
 TEST(RendererTest, FontFileCanBeChosenAndAMissingOneIsRefused) {
     UiTestScene ui;
     auto& text = ui.place(ui.canvasObject, "Label", {400, 80}).addComponent<engine::Text>();
@@ -397,22 +438,24 @@ TEST(RendererTest, WindowedRunsDrawThePictureAtTheRenderSize) {
     options.headless = false;
     options.width = 1600;
     options.height = 1000;
-    testing_support::TestApp test(options);
-    if (test.app().window() == nullptr) {
+    testing_support::TempFolder folder;
+    options.dataDir = folder.path();
+    engine::App app(options);
+    if (app.window() == nullptr) {
         GTEST_SKIP() << "no window on this machine";
     }
-    test.app().screen().setResolution(1280, 720, false);
-    engine::SceneObject& canvas = test.scene().createObject("Canvas");
+    app.screen().setResolution(1280, 720, false);
+    engine::SceneObject& canvas = app.scene().createObject("Canvas");
     canvas.addComponent<engine::Canvas>();
     auto& image = canvas.createChild("Box").addComponent<engine::Image>();
     image.sceneObject().addComponent<engine::RectLayout>().setSizeDelta({100, 100});
     image.setColor({0, 1, 0, 1});
-    test.app().step(1.0 / 60.0);
-    engine::Renderer& renderer = *test.app().stage<engine::Renderer>();
+    app.step(1.0 / 60.0);
+    engine::Renderer& renderer = *app.stage<engine::Renderer>();
     EXPECT_EQ(renderer.framesDrawn(), 1u);
     EXPECT_EQ(rgb(renderer.pixelAt(640, 360)), (Rgb{0, 255, 0}));
     EXPECT_EQ(rgb(renderer.pixelAt(500, 360)), (Rgb{0, 0, 0}));
-    test.app().step(1.0 / 60.0);
+    app.step(1.0 / 60.0);
     EXPECT_EQ(renderer.framesDrawn(), 1u);
 }
 

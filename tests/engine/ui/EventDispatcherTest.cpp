@@ -114,6 +114,12 @@ TEST(EventDispatcherTest, ClickReachesButtonListenersUntilTheyDisconnect) {
     ui.test.frames(1);
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(ui.input().click("Canvas/Missing").ok());
+
+    // A second dispatcher does not act while the first is current.
+    ui.test.scene().createObject("SecondEvents").addComponent<engine::EventDispatcher>();
+    ASSERT_TRUE(ui.input().click("Canvas/Btn").ok());
+    ui.test.frames(1);
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST(EventDispatcherTest, ClickLandsBeforeTheDragEndsSoADraggingListenerCanSwallowIt) {
