@@ -25,8 +25,11 @@
 #include "engine/log/Log.h"
 #include "engine/runtime/App.h"
 #include "engine/runtime/Random.h"
+#include "engine/scene/RectLayout.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiCollector.h"
 #include "resources/ResourceLoadManager.h"
 #include "ui/UIManager.h"
 
@@ -472,6 +475,72 @@ void Util::Reset(engine::SceneObject* node) {
     }
     node->transform().setLocalScale({1, 1, 1});
     node->transform().setLocalPosition({0, 0, 0});
+}
+
+void Util::FixInstantiated(const engine::SceneObject* source, engine::SceneObject* instance) {
+    if (source == nullptr || instance == nullptr) {
+        return;
+    }
+    instance->transform().setLocalPosition(source->transform().localPosition());
+    instance->transform().setLocalRotation(source->transform().localRotation());
+    instance->transform().setLocalScale(source->transform().localScale());
+    const auto* sourceLayout = source->getComponent<engine::RectLayout>();
+    auto* instanceLayout = instance->getComponent<engine::RectLayout>();
+    if (sourceLayout != nullptr && instanceLayout != nullptr) {
+        instanceLayout->setAnchoredPosition(sourceLayout->anchoredPosition());
+    }
+}
+
+void Util::FixInstantiated(const engine::Component* source, engine::Component* instance) {
+    if (source == nullptr || instance == nullptr) {
+        return;
+    }
+    FixInstantiated(&source->sceneObject(), &instance->sceneObject());
+}
+
+engine::SceneObject* Util::FindCanvas(engine::SceneObject* node) {
+    engine::Canvas* canvas =
+        node != nullptr ? node->getComponentInParent<engine::Canvas>() : nullptr;
+    return canvas != nullptr ? &canvas->sceneObject() : nullptr;
+}
+
+bool Util::ScreenPointToLocalPointInRectangle(const engine::SceneObject* widget,
+                                              engine::Vec2 screenPoint,
+                                              const engine::Camera* /*camera*/,
+                                              engine::Vec2& localPoint) {
+    if (widget == nullptr) {
+        return false;
+    }
+    localPoint = engine::UiCollector::pixelToLocal(*widget, screenPoint);
+    return true;
+}
+
+engine::Vec3 Util::GetWorldPointInWidget(const engine::SceneObject* widget,
+                                         engine::Vec3 worldPoint) {
+    if (widget == nullptr) {
+        return worldPoint;
+    }
+    const engine::Vec2 local =
+        engine::RectLayout::objectToWorld(*widget).inverse().apply(worldPoint.xy());
+    return {local.x, local.y, worldPoint.z};
+}
+
+engine::Vec3 Util::GetWidgetWorldPoint(const engine::SceneObject* widget) {
+    if (widget == nullptr) {
+        return {};
+    }
+    const engine::Vec3 position = widget->transform().localPosition();
+    engine::Vec2 centre = position.xy();
+    if (const auto* layout = widget->getComponent<engine::RectLayout>()) {
+        const engine::Rect rect = layout->rect();
+        const engine::Vec2 pivot = layout->pivot();
+        centre =
+            centre + engine::Vec2{(0.5f - pivot.x) * rect.width, (0.5f - pivot.y) * rect.height};
+    }
+    const engine::SceneObject* parent = widget->parent();
+    const engine::Vec2 world =
+        parent != nullptr ? engine::RectLayout::objectToWorld(*parent).apply(centre) : centre;
+    return {world.x, world.y, position.z};
 }
 
 std::optional<int> Util::LayerFromName(std::string_view layerName) {

@@ -13,7 +13,12 @@
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Vectors.h"
 #include "engine/scene/Weak.h"
+
+namespace engine {
+class Camera;
+}
 
 /// The game's box of small static helpers: delayed calls, prefixed stored values, MD5 digests,
 /// the asset folder paths, readable sizes, text checks and scene-tree lookups.
@@ -155,6 +160,32 @@ public:
     static void SetGameObjectLayer(engine::SceneObject* node, std::string_view layerName);
     /// The layer number of a layer name, or nothing for a name the game does not define.
     static std::optional<int> LayerFromName(std::string_view layerName);
+
+    /// Copies local position, rotation and scale, and the anchored position when both have
+    /// a layout, from the source widget's placement to the instance's.
+    static void FixInstantiated(const engine::SceneObject* source, engine::SceneObject* instance);
+    static void FixInstantiated(const engine::Component* source, engine::Component* instance);
+    /// The nearest object carrying a canvas: the node itself or one of its ancestors.
+    static engine::SceneObject* FindCanvas(engine::SceneObject* node);
+
+    // =========================================================================================
+    // Widget coordinates
+    // =========================================================================================
+    // Screen points are render pixels from the top left, y downward, as pointer events carry
+    // them; world points are the UI world's (render pixels from the centre, y upward).
+
+    /// Converts a screen point into the widget rectangle's own units; false (and the point
+    /// untouched) for an absent widget. The UI is drawn in render pixels whatever the camera,
+    /// so the camera only has to be the widget canvas's.
+    static bool ScreenPointToLocalPointInRectangle(const engine::SceneObject* widget,
+                                                   engine::Vec2 screenPoint,
+                                                   const engine::Camera* camera,
+                                                   engine::Vec2& localPoint);
+    /// A world point in the widget's own units.
+    static engine::Vec3 GetWorldPointInWidget(const engine::SceneObject* widget,
+                                              engine::Vec3 worldPoint);
+    /// The world position of the centre of the widget's rectangle.
+    static engine::Vec3 GetWidgetWorldPoint(const engine::SceneObject* widget);
 
     // =========================================================================================
     // Memory
