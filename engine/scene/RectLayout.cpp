@@ -1,5 +1,6 @@
 #include "engine/scene/RectLayout.h"
 
+#include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 
 namespace engine {
@@ -177,6 +178,20 @@ Affine2 RectLayout::objectToWorld(const SceneObject& object) {
                                    {transform.localScale().x, transform.localScale().y});
     }
     return object.parent() != nullptr ? objectToWorld(*object.parent()) * local : local;
+}
+
+RectLayout* RectLayout::findByPath(const SceneObject& owner, const std::string& path,
+                                   std::string_view role) {
+    if (path.empty()) {
+        return nullptr;
+    }
+    SceneObject* found = owner.find(path);
+    RectLayout* layout = found != nullptr ? found->getComponent<RectLayout>() : nullptr;
+    if (layout == nullptr) {
+        Log::error(owner.name() + ": no laid-out object at \"" + path + "\" for the " +
+                   std::string(role));
+    }
+    return layout;
 }
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "engine/scene/Component.h"
 #include "engine/scene/Vectors.h"
 
@@ -85,6 +88,10 @@ public:
     static Affine2 objectToWorld(const SceneObject& object);
     /// The rectangle any object lays its children out in.
     static Rect objectRect(const SceneObject& object);
+    /// The layout of the object at child path `path` below `owner`; logs an error naming the
+    /// owner and its `role` for that object when there is none. An empty path finds nothing.
+    static RectLayout* findByPath(const SceneObject& owner, const std::string& path,
+                                  std::string_view role);
 
 private:
     Vec2 pivotPositionIn(const Rect& parentRect) const;

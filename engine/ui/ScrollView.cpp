@@ -63,16 +63,10 @@ ScrollView::ScrollView(const ScrollView& other)
 
 void ScrollView::awake() {
     auto resolve = [this](const std::string& path, Weak<RectLayout>& handle, const char* role) {
-        if (path.empty() || handle) {
-            return;
+        if (!handle) {
+            handle =
+                RectLayout::findByPath(sceneObject(), path, std::string("scroll view's ") + role);
         }
-        SceneObject* found = sceneObject().find(path);
-        RectLayout* layout = found != nullptr ? found->getComponent<RectLayout>() : nullptr;
-        if (layout == nullptr) {
-            Log::error(sceneObject().name() + ": no laid-out object at \"" + path +
-                       "\" for the scroll view's " + role);
-        }
-        handle = layout;
     };
     resolve(m_contentPath, m_content, "content");
     resolve(m_viewportPath, m_viewport, "viewport");

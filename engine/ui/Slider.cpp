@@ -24,16 +24,9 @@ Slider::Slider(const Slider& other)
 void Slider::awake() {
     Selectable::awake();
     auto resolve = [this](const std::string& path, Weak<RectLayout>& handle, const char* role) {
-        if (path.empty() || handle) {
-            return;
+        if (!handle) {
+            handle = RectLayout::findByPath(sceneObject(), path, std::string("slider's ") + role);
         }
-        SceneObject* found = sceneObject().find(path);
-        RectLayout* layout = found != nullptr ? found->getComponent<RectLayout>() : nullptr;
-        if (layout == nullptr) {
-            Log::error(sceneObject().name() + ": no laid-out object at \"" + path +
-                       "\" for the slider's " + role);
-        }
-        handle = layout;
     };
     resolve(m_fillPath, m_fill, "fill");
     resolve(m_handlePath, m_handle, "handle");

@@ -7,6 +7,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventDispatcher.h"
 #include "engine/ui/Text.h"
 #include "ui/UIManager.h"
 #include "ui/UiWorld.h"
@@ -263,6 +264,19 @@ TEST_F(UIManagerTest, ANewRootIsNotBuiltTwice) {
     EXPECT_EQ(UIManager::mReferenceResolution, (engine::Vec2{1920, 1080}));
     EXPECT_TRUE(root->keptAcrossScenes());
     EXPECT_NE(UIManager::eventSystem.get(), nullptr);
+}
+
+TEST_F(UIManagerTest, BuildingTheRootRemovesEveryOtherEventDispatcher) {
+    engine::SceneObject& stray = app->scene().createObject("StrayEvents");
+    stray.addComponent<engine::EventDispatcher>();
+    const engine::Weak<engine::SceneObject> strayHandle(&stray);
+    const engine::Weak<engine::SceneObject> oldRoot = UIManager::_mUIRoot;
+    UIManager::resetPages();
+    UIManager::init({1280, 720});
+    EXPECT_FALSE(strayHandle) << "destroyed at once, before the new root loads";
+    ASSERT_TRUE(runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
+    EXPECT_NE(UIManager::eventSystem.get(), nullptr);
+    EXPECT_TRUE(oldRoot) << "only the dispatcher's object goes, the old root object stays";
 }
 
 }  // namespace
