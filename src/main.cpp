@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/App.h"
@@ -26,6 +27,7 @@ struct CommandLine {
     std::string size;
     bool fullScreen = false;
     std::optional<std::string> screenshot;
+    std::optional<std::string> script;
 };
 
 /// Parses "WxH" into positive numbers.
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
     cli.add_option("--size", options.size, "Screen size the game sees, as WxH");
     cli.add_flag("--fullscreen", options.fullScreen, "Full screen on the desktop");
     cli.add_option("--screenshot", options.screenshot, "Write the last frame as a PNG file");
+    cli.add_option("--script", options.script, "Timed input: key presses, swipes, clicks")
+        ->check(CLI::ExistingFile);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -106,7 +110,20 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::optional<engine::InputScript> script;
+    if (options.script) {
+        auto loaded = engine::InputScript::load(*options.script);
+        if (!loaded.ok()) {
+            std::fprintf(stderr, "vornex: %s\n", loaded.error().c_str());
+            return 2;
+        }
+        script.emplace(std::move(loaded.value()));
+    }
+
     engine::App app(appOptions);
+    if (script) {
+        app.addStage(std::make_unique<engine::InputScript>(std::move(*script)));
+    }
     if (!app.headless() && app.window() == nullptr) {
         std::fprintf(stderr, "vornex: no window could be opened; try --headless\n");
         return 1;

@@ -89,6 +89,24 @@ TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenFails) {
     EXPECT_NE(outcome.output.find("shot.png"), std::string::npos) << outcome.output;
 }
 
+TEST_F(CommandLineTest, AScriptRunsUntilItQuitsAndABadOneStopsTheStart) {
+    const std::filesystem::path good = folder.path() / "good.script";
+    const std::filesystem::path bad = folder.path() / "bad.script";
+    FILE* file = std::fopen(good.c_str(), "w");
+    std::fputs("0.1 key left\n0.2 swipe up\n0.5 quit\n", file);
+    std::fclose(file);
+    file = std::fopen(bad.c_str(), "w");
+    std::fputs("0.1 key left\n0.2 fly away\n", file);
+    std::fclose(file);
+
+    const Outcome ran =
+        runProgram("--headless --seconds 30 --script " + good.string() + " " + dataDir());
+    EXPECT_EQ(ran.exitCode, 0) << ran.output;
+    const Outcome refused = runProgram("--headless --script " + bad.string() + " " + dataDir());
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.output.find("line 2"), std::string::npos) << refused.output;
+}
+
 TEST_F(CommandLineTest, VersionAndHelpPrintAndExit) {
     const Outcome version = runProgram("--version");
     EXPECT_EQ(version.exitCode, 0);
