@@ -6,19 +6,36 @@
 namespace engine {
 
 /// The kinds of loadable things. `Any` is only used when asking: "whatever kind it is".
-enum class AssetKind { Any, ObjectTemplate, RawBytes, AudioClip, Texture, Sprite, Material, Manifest };
+enum class AssetKind {
+    Any,
+    ObjectTemplate,
+    RawBytes,
+    AudioClip,
+    Texture,
+    Sprite,
+    Material,
+    Manifest
+};
 
 /// The kind's name, for messages.
 constexpr std::string_view assetKindName(AssetKind kind) {
     switch (kind) {
-        case AssetKind::Any: return "any";
-        case AssetKind::ObjectTemplate: return "object template";
-        case AssetKind::RawBytes: return "raw bytes";
-        case AssetKind::AudioClip: return "audio clip";
-        case AssetKind::Texture: return "texture";
-        case AssetKind::Sprite: return "sprite";
-        case AssetKind::Material: return "material";
-        case AssetKind::Manifest: return "manifest";
+        case AssetKind::Any:
+            return "any";
+        case AssetKind::ObjectTemplate:
+            return "object template";
+        case AssetKind::RawBytes:
+            return "raw bytes";
+        case AssetKind::AudioClip:
+            return "audio clip";
+        case AssetKind::Texture:
+            return "texture";
+        case AssetKind::Sprite:
+            return "sprite";
+        case AssetKind::Material:
+            return "material";
+        case AssetKind::Manifest:
+            return "manifest";
     }
     return "unknown";
 }

@@ -20,7 +20,9 @@ namespace {
 App* g_currentApp = nullptr;
 }
 
-App* App::current() { return g_currentApp; }
+App* App::current() {
+    return g_currentApp;
+}
 
 App::App(AppOptions options)
     : m_options(std::move(options)),
@@ -116,7 +118,9 @@ FrameStage& App::addStage(std::unique_ptr<FrameStage> stage) {
     return *m_stages.back();
 }
 
-void App::dispatchGuiEvent(const GuiEvent& event) { m_scene->dispatchGuiEvent(event); }
+void App::dispatchGuiEvent(const GuiEvent& event) {
+    m_scene->dispatchGuiEvent(event);
+}
 
 // ---- the frame ----------------------------------------------------------------------------
 
@@ -164,7 +168,9 @@ void App::frame(double seconds) {
     runPendingSceneLoads();
 }
 
-void App::step(double seconds) { frame(seconds); }
+void App::step(double seconds) {
+    frame(seconds);
+}
 
 void App::runFor(double seconds, double frameSeconds) {
     ENGINE_ASSERT(frameSeconds > 0, "frames must advance the clock");
@@ -218,8 +224,8 @@ void App::run(uint64_t maxFrames, double maxSeconds) {
         }
         if (!m_options.headless && m_targetFrameRate > 0) {
             const auto budget = std::chrono::duration<double>(1.0 / m_targetFrameRate);
-            std::this_thread::sleep_until(frameStart +
-                                          std::chrono::duration_cast<SteadyClock::duration>(budget));
+            std::this_thread::sleep_until(
+                frameStart + std::chrono::duration_cast<SteadyClock::duration>(budget));
         }
     }
 }

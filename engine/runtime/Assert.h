@@ -5,13 +5,13 @@
 
 /// Programmer errors: a broken invariant stops the program with the place it broke.
 /// Bad data and recoverable misuse are never asserted; they log and return a Result.
-#define ENGINE_ASSERT(condition, message)                                                 \
-    do {                                                                                  \
-        if (!(condition)) {                                                               \
+#define ENGINE_ASSERT(condition, message)                                                  \
+    do {                                                                                   \
+        if (!(condition)) {                                                                \
             std::fprintf(stderr, "%s:%d: assertion failed: %s (%s)\n", __FILE__, __LINE__, \
-                         #condition, message);                                            \
-            std::abort();                                                                 \
-        }                                                                                 \
+                         #condition, message);                                             \
+            std::abort();                                                                  \
+        }                                                                                  \
     } while (false)
 
 #ifdef NDEBUG

@@ -6,8 +6,8 @@ namespace engine {
 /// render resolution that the picture is drawn at and letterboxed from.
 class Screen {
 public:
-    Screen(int width, int height) : m_width(width), m_height(height), m_renderWidth(width),
-                                    m_renderHeight(height) {}
+    Screen(int width, int height)
+        : m_width(width), m_height(height), m_renderWidth(width), m_renderHeight(height) {}
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -40,7 +40,9 @@ bool FrameTask::Awaiter::await_suspend(Handle parent) {
     return true;
 }
 
-TaskScheduler::~TaskScheduler() { clear(); }
+TaskScheduler::~TaskScheduler() {
+    clear();
+}
 
 void TaskScheduler::bind(FrameTask::Handle handle, const Weak<Component>& host) {
     handle.promise().scheduler = this;

@@ -8,7 +8,9 @@ namespace engine {
 
 Scene::Scene(App& app, std::string name) : m_app(app), m_name(std::move(name)) {}
 
-Scene::~Scene() { clear(); }
+Scene::~Scene() {
+    clear();
+}
 
 SceneObject& Scene::createObject(std::string name) {
     return addRoot(std::make_unique<SceneObject>(std::move(name)));
@@ -39,7 +41,8 @@ SceneObject* Scene::find(std::string_view path) const {
     const std::string_view rootName = path.substr(0, slash);
     for (const auto& root : m_roots) {
         if (root->name() == rootName) {
-            return slash == std::string_view::npos ? root.get() : root->find(path.substr(slash + 1));
+            return slash == std::string_view::npos ? root.get()
+                                                   : root->find(path.substr(slash + 1));
         }
     }
     return nullptr;
@@ -68,7 +71,9 @@ SceneObject* Scene::findActiveAnywhere(std::string_view nameOrPath) const {
     return found;
 }
 
-void Scene::registerComponent(Component& component) { m_components.emplace_back(&component); }
+void Scene::registerComponent(Component& component) {
+    m_components.emplace_back(&component);
+}
 
 void Scene::updateComponents() {
     // Components that come alive during the pass get their first update next frame.
@@ -104,7 +109,9 @@ void Scene::compactComponents() {
     std::erase_if(m_components, [](const Weak<Component>& handle) { return handle.expired(); });
 }
 
-void Scene::markPendingDestroy() { m_hasPendingDestroy = true; }
+void Scene::markPendingDestroy() {
+    m_hasPendingDestroy = true;
+}
 
 void Scene::destroyPending() {
     // Destroying may mark more (onDestroy hooks); repeat until the frame is clean.

@@ -49,16 +49,16 @@ struct Affine2 {
         const float radians = rotationDegrees * 3.14159265358979f / 180.0f;
         const float cosine = std::cos(radians);
         const float sine = std::sin(radians);
-        return {cosine * scale.x, sine * scale.x, -sine * scale.y, cosine * scale.y, position.x,
-                position.y};
+        return {cosine * scale.x, sine * scale.x, -sine * scale.y,
+                cosine * scale.y, position.x,     position.y};
     }
 
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     /// This map after `inner`: first inner, then this.
     Affine2 operator*(const Affine2& inner) const {
-        return {a * inner.a + c * inner.b,         b * inner.a + d * inner.b,
-                a * inner.c + c * inner.d,         b * inner.c + d * inner.d,
-                a * inner.tx + c * inner.ty + tx,  b * inner.tx + d * inner.ty + ty};
+        return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
+                a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
     }
     /// The inverse map; a degenerate map (zero scale) inverts to the identity.
     Affine2 inverse() const {

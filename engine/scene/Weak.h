@@ -18,8 +18,7 @@ public:
     }
     Weak(T& target) : Weak(&target) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Weak(const Weak<U>& other) : Weak(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Weak(const Weak<U>& other) : Weak(other.get()) {}
 
     /// The target, or nullptr once it has been destroyed.
     T* get() const { return m_token.expired() ? nullptr : m_target; }

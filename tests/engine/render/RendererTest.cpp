@@ -7,9 +7,9 @@
 #include "engine/assets/MaterialAsset.h"
 #include "engine/render/Letterbox.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/InputField.h"
 #include "engine/runtime/TweenStage.h"
 #include "engine/ui/Camera.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTestScene.h"
@@ -283,14 +283,14 @@ TEST(RendererTest, LetterboxFitsThePictureIntoAnyWindowKeepingItsShape) {
         engine::Letterbox expected;
     };
     const Case cases[] = {
-        {1280, 720, {0, 0, 1280, 720}},
-        {1920, 1080, {0, 0, 1920, 1080}},
+        {1280, 720, {0, 0, 1280, 720}},    {1920, 1080, {0, 0, 1920, 1080}},
         {1280, 1024, {0, 152, 1280, 720}},  // bars above and below
         {2000, 720, {360, 0, 1280, 720}},   // bars left and right
         {640, 720, {0, 180, 640, 360}},
     };
     for (const Case& c : cases) {
-        const engine::Letterbox box = engine::Letterbox::fit(1280, 720, c.windowWidth, c.windowHeight);
+        const engine::Letterbox box =
+            engine::Letterbox::fit(1280, 720, c.windowWidth, c.windowHeight);
         EXPECT_FLOAT_EQ(box.x, c.expected.x) << c.windowWidth << "x" << c.windowHeight;
         EXPECT_FLOAT_EQ(box.y, c.expected.y) << c.windowWidth << "x" << c.windowHeight;
         EXPECT_FLOAT_EQ(box.width, c.expected.width);
