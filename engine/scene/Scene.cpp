@@ -17,6 +17,7 @@ SceneObject& Scene::createObject(std::string name) {
 }
 
 SceneObject& Scene::addRoot(std::unique_ptr<SceneObject> root) {
+    ENGINE_DEBUG_ASSERT(m_visitDepth == 0, "the scene tree changed while a visit was walking it");
     ENGINE_ASSERT(root != nullptr && root->parent() == nullptr, "a root object has no parent");
     SceneObject& added = *root;
     m_roots.push_back(std::move(root));
@@ -26,6 +27,7 @@ SceneObject& Scene::addRoot(std::unique_ptr<SceneObject> root) {
 }
 
 std::unique_ptr<SceneObject> Scene::releaseRoot(SceneObject& root) {
+    ENGINE_DEBUG_ASSERT(m_visitDepth == 0, "the scene tree changed while a visit was walking it");
     auto found = std::find_if(m_roots.begin(), m_roots.end(),
                               [&](const auto& owned) { return owned.get() == &root; });
     if (found == m_roots.end()) {

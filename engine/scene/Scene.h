@@ -61,6 +61,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>> m_roots;
     std::vector<Weak<Component>> m_components;
     bool m_hasPendingDestroy = false;
+    /// Visits in progress; the tree must not change under one.
+    int m_visitDepth = 0;
 };
 
 }  // namespace engine

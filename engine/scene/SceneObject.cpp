@@ -113,6 +113,7 @@ std::vector<Weak<SceneObject>> SceneObject::childHandles() const {
 }
 
 SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
+    assertNotVisited();
     ENGINE_ASSERT(child != nullptr, "addChild needs an object");
     for (const SceneObject* node = this; node != nullptr; node = node->m_parent) {
         ENGINE_ASSERT(node != child.get(), "an object cannot become its own descendant");
@@ -150,6 +151,7 @@ void SceneObject::setParent(SceneObject* newParent) {
 }
 
 std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject& child) {
+    assertNotVisited();
     auto found = std::find_if(m_children.begin(), m_children.end(),
                               [&](const auto& owned) { return owned.get() == &child; });
     if (found == m_children.end()) {
@@ -189,6 +191,7 @@ size_t SceneObject::siblingIndex() const {
 }
 
 void SceneObject::setSiblingIndex(size_t index) {
+    assertNotVisited();
     auto* siblings = m_parent != nullptr ? &m_parent->m_children
                                          : (m_scene != nullptr ? &m_scene->m_roots : nullptr);
     if (siblings == nullptr) {
@@ -220,10 +223,31 @@ SceneObject* SceneObject::find(std::string_view path) const {
 }
 
 void SceneObject::visit(const std::function<void(SceneObject&)>& visitor) {
+    // Counts the visit on the scene for as long as it runs, also when a visitor throws.
+    struct VisitGuard {
+        Scene* scene;
+        explicit VisitGuard(Scene* visited) : scene(visited) {
+            if (scene != nullptr) {
+                ++scene->m_visitDepth;
+            }
+        }
+        ~VisitGuard() {
+            if (scene != nullptr) {
+                --scene->m_visitDepth;
+            }
+        }
+        VisitGuard(const VisitGuard&) = delete;
+        VisitGuard& operator=(const VisitGuard&) = delete;
+    } guard(m_scene);
     visitor(*this);
     for (const auto& child : m_children) {
         child->visit(visitor);
     }
+}
+
+void SceneObject::assertNotVisited() const {
+    ENGINE_DEBUG_ASSERT(m_scene == nullptr || m_scene->m_visitDepth == 0,
+                        "the scene tree changed while a visit was walking it");
 }
 
 void SceneObject::attachToScene(Scene* scene) {
@@ -236,6 +260,7 @@ void SceneObject::attachToScene(Scene* scene) {
 // ---- components ---------------------------------------------------------------------------
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
+    assertNotVisited();
     ENGINE_ASSERT(component != nullptr && component->m_owner == nullptr,
                   "a component belongs to one object");
     Component& added = *component;
@@ -250,6 +275,7 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
 }
 
 void SceneObject::removeComponent(Component& component) {
+    assertNotVisited();
     auto found = std::find_if(m_components.begin(), m_components.end(),
                               [&](const auto& owned) { return owned.get() == &component; });
     if (found == m_components.end()) {

@@ -58,6 +58,7 @@ public:
     /// The descendant at a slash-separated child path ("a/b/c"), or nullptr.
     SceneObject* find(std::string_view path) const;
     /// Visits this object and all its descendants, depth first, parents before children.
+    /// The visitor may change the objects but not the shape of the tree (debug builds assert).
     void visit(const std::function<void(SceneObject&)>& visitor);
 
     // ---- components -----------------------------------------------------------------------
@@ -149,6 +150,8 @@ private:
         }
     }
 
+    /// Debug builds stop a change to the tree's shape while a visit walks it.
+    void assertNotVisited() const;
     void cloneInto(SceneObject& copy, CloneMap& map) const;
     void remapClone(SceneObject& copy, const CloneMap& map) const;
     void attachToScene(Scene* scene);

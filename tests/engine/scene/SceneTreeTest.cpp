@@ -237,3 +237,26 @@ TEST_F(SceneTreeTest, SiblingIndexReordersChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneTreeVisit, AVisitorMayChangeObjectsButNotTheTreesShape) {
+    testing_support::TestApp test;
+    engine::SceneObject& root = test.scene().createObject("root");
+    root.createChild("a");
+    root.createChild("b");
+    int visited = 0;
+    root.visit([&](engine::SceneObject& node) {
+        node.setLayer(5);
+        ++visited;
+    });
+    EXPECT_EQ(visited, 3);
+    EXPECT_EQ(root.find("b")->layer(), 5);
+#ifndef NDEBUG
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(root.visit([](engine::SceneObject& node) { node.createChild("grown"); }),
+                 "changed while a visit");
+#endif
+}
+
+}  // namespace
