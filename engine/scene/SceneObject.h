@@ -51,8 +51,6 @@ public:
     SceneObject& createChild(std::string name);
     /// Moves this object under `newParent` (nullptr: to the root of its scene).
     void setParent(SceneObject* newParent);
-    /// Releases a direct child from this object, without destroying it.
-    std::unique_ptr<SceneObject> detachChild(SceneObject& child);
     size_t siblingIndex() const;
     void setSiblingIndex(size_t index);
     /// The descendant at a slash-separated child path ("a/b/c"), or nullptr.
@@ -150,6 +148,9 @@ private:
         }
     }
 
+    /// Releases a direct child for a move within the scene; the tree stays alive as it is,
+    /// so it must be put back into the scene at once.
+    std::unique_ptr<SceneObject> detachChild(SceneObject& child);
     /// Debug builds stop a change to the tree's shape while a visit walks it.
     void assertNotVisited() const;
     void cloneInto(SceneObject& copy, CloneMap& map) const;
