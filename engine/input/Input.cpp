@@ -67,6 +67,9 @@ Input::~Input() {
         if (pad.controller != nullptr) {
             SDL_GameControllerClose(pad.controller);
         }
+        if (pad.joystick != nullptr) {
+            SDL_JoystickClose(pad.joystick);
+        }
     }
     if (m_textInput && !m_app.headless()) {
         SDL_StopTextInput();
@@ -379,6 +382,26 @@ void Input::onSdlEvent(App& /*app*/, const SDL_Event& event) {
         case SDL_CONTROLLERAXISMOTION:
             padAxis(event.caxis.which, event.caxis.axis, event.caxis.value);
             return;
+        // SDL reports game controllers as joysticks too; only plain joysticks are read here.
+        case SDL_JOYDEVICEADDED:
+            openJoystick(event.jdevice.which);
+            return;
+        case SDL_JOYDEVICEREMOVED:
+            if (isPlainJoystick(event.jdevice.which)) {
+                closePad(event.jdevice.which);
+            }
+            return;
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            joystickButton(event.jbutton.which, event.jbutton.button,
+                           event.type == SDL_JOYBUTTONDOWN);
+            return;
+        case SDL_JOYAXISMOTION:
+            joystickAxis(event.jaxis.which, event.jaxis.axis, event.jaxis.value);
+            return;
+        case SDL_JOYHATMOTION:
+            joystickHat(event.jhat.which, event.jhat.value);
+            return;
         default:
             return;
     }
@@ -393,19 +416,55 @@ void Input::openPad(int deviceIndex) {
         Log::warning(std::string("cannot open a game pad: ") + SDL_GetError());
         return;
     }
-    const int instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    addPad({SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)), controller, nullptr,
+            0});
+}
+
+void Input::openJoystick(int deviceIndex) {
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 || SDL_IsGameController(deviceIndex)) {
+        return;
+    }
+    SDL_Joystick* joystick = SDL_JoystickOpen(deviceIndex);
+    if (joystick == nullptr) {
+        Log::warning(std::string("cannot open a joystick: ") + SDL_GetError());
+        return;
+    }
+    addPad({SDL_JoystickInstanceID(joystick), nullptr, joystick, 0});
+}
+
+int Input::addPad(Pad pad) {
+    // The lowest number no other pad holds, so a pad plugged in again gets its number back.
     int number = 0;
     while (std::any_of(m_pads.begin(), m_pads.end(),
-                       [&](const Pad& pad) { return pad.number == number; })) {
+                       [&](const Pad& other) { return other.number == number; })) {
         ++number;
     }
-    m_pads.push_back({instance, controller, number});
+    pad.number = number;
+    m_pads.push_back(pad);
+    return number;
+}
+
+bool Input::isPlainJoystick(int instance) const {
+    return std::any_of(m_pads.begin(), m_pads.end(), [&](const Pad& pad) {
+        return pad.instance == instance && pad.joystick != nullptr;
+    });
+}
+
+int Input::padNumberOf(int instance) const {
+    const auto pad = std::find_if(m_pads.begin(), m_pads.end(),
+                                  [&](const Pad& p) { return p.instance == instance; });
+    return pad == m_pads.end() ? 0 : pad->number;
 }
 
 void Input::closePad(int instance) {
     for (auto it = m_pads.begin(); it != m_pads.end(); ++it) {
         if (it->instance == instance) {
-            SDL_GameControllerClose(it->controller);
+            if (it->controller != nullptr) {
+                SDL_GameControllerClose(it->controller);
+            }
+            if (it->joystick != nullptr) {
+                SDL_JoystickClose(it->joystick);
+            }
             m_stickByPad.erase(instance);
             m_dpadByPad.erase(instance);
             m_pads.erase(it);
@@ -415,9 +474,7 @@ void Input::closePad(int instance) {
 }
 
 void Input::padButton(int instance, int button, bool down) {
-    const auto pad = std::find_if(m_pads.begin(), m_pads.end(),
-                                  [&](const Pad& p) { return p.instance == instance; });
-    const int padNumber = pad == m_pads.end() ? 0 : pad->number;
+    const int padNumber = padNumberOf(instance);
     Vec2& dpad = m_dpadByPad[instance];
     const float press = down ? 1.0f : 0.0f;
     switch (button) {
@@ -440,11 +497,18 @@ void Input::padButton(int instance, int button, bool down) {
     if (number < 0) {
         return;
     }
+    pushPadButton(padNumber, number, down);
+}
+
+void Input::pushPadButton(int padNumber, int button, bool down) {
+    if (button < 0 || button >= kButtonsPerPad) {
+        return;
+    }
     const auto kind = down ? Pending::Kind::KeyDown : Pending::Kind::KeyUp;
-    m_pending.push_back({kind, code(KeyCode::JoystickButton0) + number, {}, {}, 0});
+    m_pending.push_back({kind, code(KeyCode::JoystickButton0) + button, {}, {}, 0});
     if (padNumber < kNumberedPads) {
         m_pending.push_back({kind,
-                             code(KeyCode::Joystick1Button0) + kButtonsPerPad * padNumber + number,
+                             code(KeyCode::Joystick1Button0) + kButtonsPerPad * padNumber + button,
                              {},
                              {},
                              0});
@@ -459,6 +523,34 @@ void Input::padAxis(int instance, int sdlAxis, int raw) {
     } else if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTY) {
         stick.y = -value;  // SDL's y grows downward; the axis reads +1 pushed up
     }
+}
+
+void Input::joystickButton(int instance, int button, bool down) {
+    if (isPlainJoystick(instance)) {
+        pushPadButton(padNumberOf(instance), button, down);
+    }
+}
+
+void Input::joystickAxis(int instance, int axis, int raw) {
+    if (!isPlainJoystick(instance) || axis > 1) {
+        return;
+    }
+    const float value = shapeAxis(static_cast<float>(raw) / 32767.0f);
+    Vec2& stick = m_stickByPad[instance];
+    if (axis == 0) {
+        stick.x = value;
+    } else {
+        stick.y = -value;  // pushed up reads +1
+    }
+}
+
+void Input::joystickHat(int instance, int hat) {
+    if (!isPlainJoystick(instance)) {
+        return;
+    }
+    Vec2& dpad = m_dpadByPad[instance];
+    dpad.x = (hat & SDL_HAT_RIGHT) != 0 ? 1.0f : ((hat & SDL_HAT_LEFT) != 0 ? -1.0f : 0.0f);
+    dpad.y = (hat & SDL_HAT_UP) != 0 ? 1.0f : ((hat & SDL_HAT_DOWN) != 0 ? -1.0f : 0.0f);
 }
 
 // ---- the frame ----------------------------------------------------------------------------

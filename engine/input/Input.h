@@ -12,6 +12,7 @@
 #include "engine/scene/Vectors.h"
 
 struct _SDL_GameController;
+struct _SDL_Joystick;
 
 namespace engine {
 
@@ -112,9 +113,12 @@ private:
         std::string text;
         float value = 0;
     };
+    /// An opened pad: a game controller (SDL knows its layout) or a plain joystick, whose
+    /// first two axes, hat and buttons are read by their raw numbers.
     struct Pad {
         int instance = -1;
         _SDL_GameController* controller = nullptr;
+        _SDL_Joystick* joystick = nullptr;
         int number = 0;
     };
 
@@ -125,6 +129,14 @@ private:
     void padAxis(int instance, int axis, int raw);
     void openPad(int deviceIndex);
     void closePad(int instance);
+    void openJoystick(int deviceIndex);
+    bool isPlainJoystick(int instance) const;
+    void joystickButton(int instance, int button, bool down);
+    void joystickAxis(int instance, int axis, int raw);
+    void joystickHat(int instance, int hat);
+    int padNumberOf(int instance) const;
+    int addPad(Pad pad);
+    void pushPadButton(int padNumber, int button, bool down);
     static float shapeAxis(float value);
 
     App& m_app;

@@ -241,3 +241,77 @@ TEST(InputWindowTest, WindowPointsMapIntoTheLetterboxedPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A plain joystick (no game-controller layout), made by SDL as a virtual device.
+class JoystickFixture : public InputFixture {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        deviceIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 4, 1);
+        ASSERT_GE(deviceIndex, 0) << SDL_GetError();
+        ASSERT_FALSE(SDL_IsGameController(deviceIndex));
+        instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+        SDL_Event added{};
+        added.type = SDL_JOYDEVICEADDED;
+        added.jdevice.which = deviceIndex;
+        send(added);
+    }
+    void TearDown() override {
+        SDL_Event removed{};
+        removed.type = SDL_JOYDEVICEREMOVED;
+        removed.jdevice.which = instance;
+        send(removed);
+        SDL_JoystickDetachVirtual(deviceIndex);
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
+    void axisTo(int axis, int raw, int which) {
+        SDL_Event event{};
+        event.type = SDL_JOYAXISMOTION;
+        event.jaxis.which = which;
+        event.jaxis.axis = static_cast<Uint8>(axis);
+        event.jaxis.value = static_cast<Sint16>(raw);
+        send(event);
+    }
+
+    int deviceIndex = -1;
+    SDL_JoystickID instance = -1;
+};
+
+TEST_F(JoystickFixture, APlainJoystickFeedsTheAxesAndButtons) {
+    axisTo(0, -32768, instance);
+    axisTo(1, -32768, instance);
+    test.frames(1);
+    EXPECT_EQ(input().axis(Input::kHorizontalAxis), -1);
+    EXPECT_EQ(input().axis(Input::kVerticalAxis), 1) << "pushed up";
+
+    axisTo(0, 0, instance);
+    axisTo(1, 0, instance);
+    SDL_Event hat{};
+    hat.type = SDL_JOYHATMOTION;
+    hat.jhat.which = instance;
+    hat.jhat.value = SDL_HAT_RIGHTDOWN;
+    send(hat);
+    test.frames(1);
+    EXPECT_EQ(input().axis(Input::kHorizontalAxis), 1);
+    EXPECT_EQ(input().axis(Input::kVerticalAxis), -1);
+
+    SDL_Event button{};
+    button.type = SDL_JOYBUTTONDOWN;
+    button.jbutton.which = instance;
+    button.jbutton.button = 2;
+    send(button);
+    test.frames(1);
+    EXPECT_TRUE(input().keyDown(static_cast<int>(engine::KeyCode::JoystickButton0) + 2));
+    EXPECT_TRUE(input().keyDown(static_cast<int>(engine::KeyCode::Joystick1Button0) + 2));
+}
+
+TEST_F(JoystickFixture, JoystickEventsOfOtherDevicesAreLeftToTheControllerPath) {
+    // SDL repeats every game controller's input as joystick events; those must not count twice.
+    axisTo(0, 32767, instance + 100);
+    test.frames(1);
+    EXPECT_EQ(input().axis(Input::kHorizontalAxis), 0);
+}
+
+}  // namespace
