@@ -90,16 +90,3 @@ function(vornex_pack_bundles)
     add_dependencies(vornex vornex_assets)
   endif()
 endfunction()
-
-# The asset tests serve bundles over HTTPS from a loopback server (cpp-httplib, which links
-# OpenSSL); the generic test folders know nothing of it, so it is added once they exist.
-function(_vornex_link_asset_test_servers)
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(CPP_HTTPLIB IMPORTED_TARGET cpp-httplib)
-  foreach(test_target IN ITEMS test_engine_assets)
-    if(TARGET ${test_target} AND TARGET PkgConfig::CPP_HTTPLIB)
-      target_link_libraries(${test_target} PRIVATE PkgConfig::CPP_HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
-    endif()
-  endforeach()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _vornex_link_asset_test_servers)
