@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "core/ConstValue.h"
 #include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
@@ -95,6 +98,11 @@ int main(int argc, char** argv) {
     }
 
     engine::AppOptions appOptions;
+    appOptions.title = ConstValue::AppName;
+    appOptions.folderName = ConstValue::AppName;
+    std::transform(appOptions.folderName.begin(), appOptions.folderName.end(),
+                   appOptions.folderName.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     appOptions.headless = options.headless;
     appOptions.fullScreen = options.fullScreen;
     appOptions.seed = options.seed;

@@ -28,7 +28,8 @@ App::App(AppOptions options)
     : m_options(std::move(options)),
       m_tasks(m_clock),
       m_random(m_options.seed ? Random(*m_options.seed) : Random()),
-      m_folders(PlatformFolders::resolve(m_options.dataDir, m_options.assetsDir)),
+      m_folders(
+          PlatformFolders::resolve(m_options.folderName, m_options.dataDir, m_options.assetsDir)),
       m_screen(m_options.width, m_options.height) {
     ENGINE_ASSERT(g_currentApp == nullptr, "only one App runs at a time");
     g_currentApp = this;

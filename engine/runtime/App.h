@@ -28,7 +28,10 @@ class Window;
 struct AppOptions {
     /// No window: a manual clock, offscreen drawing and silent audio.
     bool headless = true;
-    std::string title = "Vornex";
+    /// The window's title.
+    std::string title = "Untitled";
+    /// The name of the user's data and cache folders (below the XDG base folders).
+    std::string folderName = "untitled-game";
     /// The screen size the game sees at start (window size in windowed runs).
     int width = 1280;
     int height = 720;

@@ -17,8 +17,6 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kAppFolder = "vornex";
-
 /// Makes path absolute and tidy, without a trailing separator, so that callers can append "/"
 /// safely. A path that cannot be made absolute (no working folder) is kept as it is.
 std::filesystem::path absoluteFolder(const std::filesystem::path& path) {
@@ -59,12 +57,13 @@ std::filesystem::path homeFolder() {
     return fallback;
 }
 
-/// $variable/vornex, or ~/fallback/vornex when the variable names no absolute folder.
-std::filesystem::path xdgFolder(const char* variable, const char* fallbackBelowHome) {
+/// $variable/appFolder, or ~/fallback/appFolder when the variable names no absolute folder.
+std::filesystem::path xdgFolder(const char* variable, const char* fallbackBelowHome,
+                                const std::string& appFolder) {
     if (auto base = absoluteFromEnvironment(variable)) {
-        return *base / kAppFolder;
+        return *base / appFolder;
     }
-    return homeFolder() / fallbackBelowHome / kAppFolder;
+    return homeFolder() / fallbackBelowHome / appFolder;
 }
 
 }  // namespace
@@ -87,7 +86,8 @@ bool Platform::isMobile(PlatformKind kind) {
     return kind == PlatformKind::Android || kind == PlatformKind::IOS;
 }
 
-PlatformFolders PlatformFolders::resolve(std::optional<std::filesystem::path> dataDir,
+PlatformFolders PlatformFolders::resolve(const std::string& appFolder,
+                                         std::optional<std::filesystem::path> dataDir,
                                          std::optional<std::filesystem::path> assetsDir) {
     PlatformFolders folders;
     folders.dataPath = absoluteFolder(assetsDir ? *assetsDir : executableFolder());
@@ -96,8 +96,9 @@ PlatformFolders PlatformFolders::resolve(std::optional<std::filesystem::path> da
         folders.persistentDataPath = absoluteFolder(*dataDir);
         folders.cachePath = folders.persistentDataPath / "cache";
     } else {
-        folders.persistentDataPath = absoluteFolder(xdgFolder("XDG_DATA_HOME", ".local/share"));
-        folders.cachePath = absoluteFolder(xdgFolder("XDG_CACHE_HOME", ".cache"));
+        folders.persistentDataPath =
+            absoluteFolder(xdgFolder("XDG_DATA_HOME", ".local/share", appFolder));
+        folders.cachePath = absoluteFolder(xdgFolder("XDG_CACHE_HOME", ".cache", appFolder));
     }
     return folders;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace engine {
 
@@ -29,9 +30,11 @@ struct PlatformFolders {
     std::filesystem::path cachePath;
 
     /// Resolves the folders. dataDir moves all user data below it (the cache into DIR/cache);
-    /// otherwise the XDG base folders are used, falling back to ~/.local/share and ~/.cache.
-    /// assetsDir replaces the folder of the executable as the data folder. No folder is created.
-    static PlatformFolders resolve(std::optional<std::filesystem::path> dataDir,
+    /// otherwise the user data goes to appFolder below the XDG base folders, falling back to
+    /// ~/.local/share and ~/.cache. assetsDir replaces the folder of the executable as the data
+    /// folder. No folder is created.
+    static PlatformFolders resolve(const std::string& appFolder,
+                                   std::optional<std::filesystem::path> dataDir,
                                    std::optional<std::filesystem::path> assetsDir);
     /// The folder holding the running executable.
     static std::filesystem::path executableFolder();

@@ -55,14 +55,6 @@ engine::SettingsStore* settingsStore(std::string_view operation) {
     return &app->settings();
 }
 
-/// The running application's folders, or the ones it would use when none runs.
-engine::PlatformFolders folders() {
-    if (engine::App* app = engine::App::current()) {
-        return app->folders();
-    }
-    return engine::PlatformFolders::resolve(std::nullopt, std::nullopt);
-}
-
 std::string folderText(const std::filesystem::path& folder) {
     return folder.generic_string();
 }
@@ -72,6 +64,15 @@ std::string lowerCase(std::string text) {
         return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     });
     return text;
+}
+
+/// The running application's folders, or the ones it would use when none runs.
+engine::PlatformFolders folders() {
+    if (engine::App* app = engine::App::current()) {
+        return app->folders();
+    }
+    return engine::PlatformFolders::resolve(lowerCase(ConstValue::AppName), std::nullopt,
+                                            std::nullopt);
 }
 
 std::string openSslReason() {

@@ -83,7 +83,8 @@ TEST_P(PlatformFoldersTest, ResolvesFromEnvironmentAndOptions) {
     environment.set("XDG_CACHE_HOME", c.xdgCache);
     environment.set("HOME", c.home);
 
-    const PlatformFolders folders = PlatformFolders::resolve(c.dataDirOption, c.assetsOption);
+    const PlatformFolders folders =
+        PlatformFolders::resolve("vornex", c.dataDirOption, c.assetsOption);
     const Path data = c.data.value_or(PlatformFolders::executableFolder());
     EXPECT_EQ(folders.persistentDataPath, c.persistent);
     EXPECT_EQ(folders.cachePath, c.cache);
