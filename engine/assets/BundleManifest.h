@@ -13,7 +13,7 @@ namespace engine {
 
 /// What a set of bundles holds: per bundle its content hash (SHA-256 of the archive) and the
 /// bundles it depends on. Stored as the asset "AssetBundleManifest" of the manifest bundle:
-/// {"bundles": [{"name": "gameui", "hash": "<64 hex digits>", "dependencies": ["common"]}]}.
+/// {"bundles": [{"name": "ui", "hash": "<64 hex digits>", "dependencies": ["common"]}]}.
 /// The list order is the manifest order that dependency lists follow.
 class BundleManifest : public Asset {
 public:

@@ -26,7 +26,7 @@ using SpriteLookup = std::function<std::shared_ptr<const Sprite>(std::string_vie
 /// delta, "pos" its anchored position). Component types are looked up in the registry; a factory
 /// reports a bad field as "field: what is wrong", which the loader puts after the JSON path.
 /// Every error names the template and the JSON path, e.g.
-///   Page_Game: children[1].components[2].type: unknown component type "Foo"
+///   Menu: children[1].components[2].type: unknown component type "Foo"
 class TemplateLoader {
 public:
     static Result<std::shared_ptr<ObjectTemplate>> load(const std::string& templateName,

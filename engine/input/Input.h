@@ -84,7 +84,7 @@ public:
     /// Sets an axis reading, clamped to -1 to +1; it stays until changed.
     void setAxis(std::string_view name, float value);
     /// Presses and releases the pointer at the centre of the object at a scene path
-    /// ("UIRoot/Page_Game/..."), as a player's tap. An unknown, inactive or unplaced object
+    /// ("UIRoot/Menu/..."), as a player's tap. An unknown, inactive or unplaced object
     /// is an error and nothing is pressed.
     Status click(std::string_view path);
 
