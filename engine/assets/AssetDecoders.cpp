@@ -87,10 +87,6 @@ void AssetDecoders::setAudioDecoder(AudioDecoder decoder) {
     audioDecoder() = std::move(decoder);
 }
 
-bool AssetDecoders::hasAudioDecoder() {
-    return static_cast<bool>(audioDecoder());
-}
-
 bool AssetDecoders::canProduce(std::string_view extension, AssetKind kind) {
     const auto kinds = kindsOf(extension);
     if (kinds.empty()) {

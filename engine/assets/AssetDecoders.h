@@ -31,9 +31,8 @@ using AudioDecoder =
 ///   .png   sprite or texture   .wav .ogg    audio clip, through the registered audio decoder
 class AssetDecoders {
 public:
-    /// Sets the decoder for .wav and .ogg files; the audio layer registers it at start.
+    /// Sets the decoder for .wav and .ogg files; the App registers the audio layer's at start.
     static void setAudioDecoder(AudioDecoder decoder);
-    static bool hasAudioDecoder();
 
     /// Whether a file with this extension (".png") can become an asset of `kind`.
     static bool canProduce(std::string_view extension, AssetKind kind);

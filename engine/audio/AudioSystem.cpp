@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/assets/AssetDecoders.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/MixerDevice.h"
@@ -70,11 +69,7 @@ AudioSystem& AudioSystem::of(App& app) {
     return static_cast<AudioSystem&>(app.addStage(std::make_unique<AudioSystem>(app)));
 }
 
-AudioSystem::AudioSystem(App& app) : m_app(app) {
-    if (!AssetDecoders::hasAudioDecoder()) {
-        AudioClip::registerAsAssetDecoder();
-    }
-}
+AudioSystem::AudioSystem(App& app) : m_app(app) {}
 
 AudioSystem::~AudioSystem() {
     for (auto& voice : m_voices) {

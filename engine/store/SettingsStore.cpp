@@ -302,27 +302,25 @@ std::string SettingsStore::getString(std::string_view key, std::string_view fall
 }
 
 void SettingsStore::setInt(std::string_view key, int value) {
-    if (!beginWrite()) {
-        return;
-    }
-    sqlite3_stmt* upsert = m_statements->upsert;
-    StatementUse use(upsert);
-    bindText(upsert, 1, key);
-    bindText(upsert, 2, kKindInt);
-    sqlite3_bind_int64(upsert, 3, value);
-    runWrite(upsert, "cannot write key " + std::string(key));
+    upsert(key, kKindInt,
+           [value](sqlite3_stmt* statement) { sqlite3_bind_int64(statement, 3, value); });
 }
 
 void SettingsStore::setString(std::string_view key, std::string_view value) {
+    upsert(key, kKindText, [value](sqlite3_stmt* statement) { bindText(statement, 3, value); });
+}
+
+void SettingsStore::upsert(std::string_view key, const char* kind,
+                           const std::function<void(sqlite3_stmt*)>& bindValue) {
     if (!beginWrite()) {
         return;
     }
-    sqlite3_stmt* upsert = m_statements->upsert;
-    StatementUse use(upsert);
-    bindText(upsert, 1, key);
-    bindText(upsert, 2, kKindText);
-    bindText(upsert, 3, value);
-    runWrite(upsert, "cannot write key " + std::string(key));
+    sqlite3_stmt* statement = m_statements->upsert;
+    StatementUse use(statement);
+    bindText(statement, 1, key);
+    bindText(statement, 2, kind);
+    bindValue(statement);
+    runWrite(statement, "cannot write key " + std::string(key));
 }
 
 void SettingsStore::deleteKey(std::string_view key) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,10 @@ private:
     Status runCheck(const char* pragma) const;
     bool beginWrite();
     void runWrite(sqlite3_stmt* statement, const std::string& what);
+    /// Stores a value of `kind` under `key`; `bindValue` binds it as the statement's third
+    /// parameter.
+    void upsert(std::string_view key, const char* kind,
+                const std::function<void(sqlite3_stmt*)>& bindValue);
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
