@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
+#include "engine/app/App.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
 
 namespace {
 

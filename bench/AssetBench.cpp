@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/App.h"
 #include "engine/assets/BundlePacker.h"
 #include "engine/assets/FileBytes.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/log/Log.h"
 #include "engine/render/ImageCodec.h"
-#include "engine/runtime/App.h"
 #include "engine/scene/Scene.h"
 #include "resources/AssetManager.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/App.h"
 #include "engine/assets/Sprite.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
-#include "engine/runtime/App.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"

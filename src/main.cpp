@@ -12,10 +12,10 @@
 #include <string>
 
 #include "core/ConstValue.h"
+#include "engine/app/App.h"
 #include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
-#include "engine/runtime/App.h"
 #include "engine/scene/Scene.h"
 
 namespace {

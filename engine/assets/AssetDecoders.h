@@ -9,7 +9,7 @@
 
 #include "engine/assets/Asset.h"
 #include "engine/assets/TemplateLoader.h"
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "engine/runtime/App.h"
+#include "engine/app/App.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/assets/Asset.h"
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetRequest.h"
 #include "engine/assets/Sprite.h"
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 
 struct zip;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/assets/BundleManifest.h"
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 
 namespace engine {
 

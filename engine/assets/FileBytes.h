@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 
 namespace engine {
 

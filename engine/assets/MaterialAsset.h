@@ -7,7 +7,7 @@
 
 #include "engine/assets/Asset.h"
 #include "engine/assets/Texture.h"
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/assets/ObjectTemplate.h"
 
-#include "engine/runtime/Assert.h"
+#include "engine/base/Assert.h"
 
 namespace engine {
 

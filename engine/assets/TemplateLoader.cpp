@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Vectors.h"
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/RectLayout.h"
-#include "engine/scene/Vectors.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/Sprite.h"
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 
 namespace engine {
 

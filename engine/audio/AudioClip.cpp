@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/app/App.h"
 #include "engine/assets/AssetDecoders.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerDevice.h"
-#include "engine/runtime/App.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/app/App.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
 #include "engine/scene/SceneObject.h"
 
 namespace engine {

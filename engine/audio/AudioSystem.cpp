@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/app/App.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/MixerDevice.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
 #include "engine/scene/SceneObject.h"
 
 namespace engine {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/App.h"
+#include "engine/app/Window.h"
 #include "engine/log/Log.h"
 #include "engine/render/Letterbox.h"
-#include "engine/runtime/App.h"
-#include "engine/runtime/Window.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EventDispatcher.h"

@@ -6,10 +6,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/base/Result.h"
+#include "engine/base/Vectors.h"
 #include "engine/input/KeyCode.h"
 #include "engine/runtime/FrameStage.h"
-#include "engine/runtime/Result.h"
-#include "engine/scene/Vectors.h"
 
 struct _SDL_GameController;
 struct _SDL_Joystick;

@@ -6,10 +6,10 @@
 #include <map>
 #include <sstream>
 
+#include "engine/app/App.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
 
 namespace engine {
 

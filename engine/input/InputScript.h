@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Result.h"
+#include "engine/base/Vectors.h"
 #include "engine/runtime/FrameStage.h"
-#include "engine/runtime/Result.h"
-#include "engine/scene/Vectors.h"
 
 namespace engine {
 

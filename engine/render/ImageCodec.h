@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/assets/Texture.h"
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 
 namespace engine {
 

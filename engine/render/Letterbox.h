@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Vectors.h"
+#include "engine/base/Vectors.h"
 
 namespace engine {
 

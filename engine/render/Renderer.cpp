@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/app/App.h"
+#include "engine/app/Window.h"
 #include "engine/assets/MaterialAsset.h"
 #include "engine/log/Log.h"
 #include "engine/render/Letterbox.h"
 #include "engine/render/TextCache.h"
 #include "engine/render/TextureCache.h"
-#include "engine/runtime/App.h"
-#include "engine/runtime/Window.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/SettingsStore.h"
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/base/Result.h"
+#include "engine/base/Vectors.h"
 #include "engine/runtime/FrameStage.h"
-#include "engine/runtime/Result.h"
-#include "engine/scene/Vectors.h"
 #include "engine/ui/UiCollector.h"
 
 struct SDL_Renderer;

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/runtime/Clock.h"
+#include "engine/base/Clock.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <exception>
 
+#include "engine/base/Assert.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Assert.h"
 #include "engine/scene/Component.h"
 
 namespace engine {

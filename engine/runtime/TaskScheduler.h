@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/runtime/Clock.h"
+#include "engine/base/Clock.h"
 #include "engine/runtime/FrameTask.h"
 #include "engine/scene/Weak.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/runtime/App.h"
+#include "engine/app/App.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Graphic.h"
 

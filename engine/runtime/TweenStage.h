@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/Vectors.h"
 #include "engine/runtime/FrameStage.h"
 #include "engine/runtime/Tween.h"
-#include "engine/scene/Vectors.h"
 
 namespace engine {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "engine/app/App.h"
+#include "engine/base/Assert.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
-#include "engine/runtime/Assert.h"
 #include "engine/runtime/FrameTask.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/input/GuiEvent.h"
 #include "engine/scene/CloneMap.h"
+#include "engine/scene/GuiEvent.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Weak.h"
 

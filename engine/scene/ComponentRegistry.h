@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 #include "engine/scene/Component.h"
 
 namespace engine {

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/Vectors.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Vectors.h"
 
 namespace engine {
 

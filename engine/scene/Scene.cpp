@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/runtime/Assert.h"
+#include "engine/base/Assert.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/input/GuiEvent.h"
+#include "engine/scene/GuiEvent.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
 

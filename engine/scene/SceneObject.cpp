@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/Assert.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Assert.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {

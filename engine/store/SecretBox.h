@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 
 namespace engine {
 

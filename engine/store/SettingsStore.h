@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

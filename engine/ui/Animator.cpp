@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/app/App.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Graphic.h"
 

@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/base/Vectors.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Vectors.h"
 
 namespace engine {
 

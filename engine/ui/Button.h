@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/runtime/Signal.h"
+#include "engine/base/Signal.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {

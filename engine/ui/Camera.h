@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/base/Vectors.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Vectors.h"
 
 namespace engine {
 

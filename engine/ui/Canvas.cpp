@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/runtime/App.h"
+#include "engine/app/App.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/assets/Sprite.h"
-#include "engine/scene/Vectors.h"
+#include "engine/base/Vectors.h"
 
 namespace engine {
 

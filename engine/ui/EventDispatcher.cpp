@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/App.h"
 #include "engine/input/Input.h"
-#include "engine/runtime/App.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiCollector.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/input/GuiEvent.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/GuiEvent.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
 #include "engine/ui/EventHandlers.h"

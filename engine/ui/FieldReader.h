@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/runtime/Result.h"
-#include "engine/scene/Vectors.h"
+#include "engine/base/Result.h"
+#include "engine/base/Vectors.h"
 
 namespace engine {
 

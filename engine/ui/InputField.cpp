@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/app/App.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EventDispatcher.h"
 #include "engine/ui/UiCollector.h"

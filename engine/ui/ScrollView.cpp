@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/app/App.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiCollector.h"
 

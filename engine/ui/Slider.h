@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/runtime/Signal.h"
+#include "engine/base/Signal.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/ui/Selectable.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "engine/runtime/App.h"
+#include "engine/app/App.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Camera.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/app/App.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
-#include "engine/runtime/App.h"
 #include "engine/runtime/TweenStage.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/RectLayout.h"

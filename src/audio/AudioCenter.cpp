@@ -1,7 +1,7 @@
 #include "audio/AudioCenter.h"
 
+#include "engine/app/App.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/SceneObject.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/runtime/Signal.h"
+#include "engine/base/Signal.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Weak.h"
 #include "engine/ui/Slider.h"

@@ -1,6 +1,6 @@
 #include "core/GameMain.h"
 
-#include "engine/runtime/App.h"
+#include "engine/app/App.h"
 #include "engine/store/SettingsStore.h"
 
 bool GameMain::LoadingData() {

@@ -12,10 +12,10 @@
 #include "core/LogManager.h"
 #include "core/TSingleton.h"
 #include "data/ConfigTable.h"
+#include "engine/app/App.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/BuiltinResources.h"
 #include "engine/assets/FileBytes.h"
-#include "engine/runtime/App.h"
 
 /// A config table keyed by text instead of number, read at once from the built-in resources.
 ///

@@ -2,7 +2,7 @@
 
 #include "core/GameConst.h"
 #include "core/GameMain.h"
-#include "engine/runtime/Assert.h"
+#include "engine/base/Assert.h"
 
 namespace {
 

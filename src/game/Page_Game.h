@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/runtime/Random.h"
+#include "engine/base/Random.h"
 
 /// The game page. For now it holds the puzzle itself: the 4 x 4 board, the four slide moves
 /// with their merges and scoring, new tiles, the lost-game test and the board part of a new

@@ -5,10 +5,10 @@
 #include "core/ConstValue.h"
 #include "core/LogManager.h"
 #include "core/util/Util.h"
+#include "engine/app/App.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/SpriteDisplay.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "engine/app/App.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
 #include "engine/scene/Scene.h"
 #include "ui/UIManager.h"
 

@@ -1,6 +1,6 @@
 #include "resources/ResourceLoadManager.h"
 
-#include "engine/runtime/App.h"
+#include "engine/app/App.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Vectors.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/RectLayout.h"
-#include "engine/scene/Vectors.h"
 #include "engine/scene/Weak.h"
 #include "ui/GridItem.h"
 

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "core/LogManager.h"
+#include "engine/app/App.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Camera.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Vectors.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/scene/Vectors.h"
 #include "engine/scene/Weak.h"
 #include "resources/eLoadedNotify.h"
 #include "ui/FuncInfo.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/runtime/App.h"
+#include "engine/app/App.h"
 #include "fixtures/assets/BundleFixture.h"
 #include "resources/AssetManager.h"
 #include "resources/ResourceLoadManager.h"

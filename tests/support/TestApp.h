@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/app/App.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
 #include "engine/scene/Scene.h"
 
 namespace testing_support {

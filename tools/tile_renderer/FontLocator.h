@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 
 namespace tile_renderer {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 #include "tools/tile_renderer/SkinStyle.h"
 
 struct SDL_Surface;

@@ -22,9 +22,9 @@
 #endif
 
 #include "core/ConstValue.h"
+#include "engine/app/App.h"
+#include "engine/base/Random.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/App.h"
-#include "engine/runtime/Random.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/SettingsStore.h"

@@ -9,11 +9,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/Vectors.h"
 #include "engine/runtime/FrameTask.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/scene/Vectors.h"
 #include "engine/scene/Weak.h"
 
 namespace engine {

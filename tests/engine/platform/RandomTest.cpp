@@ -1,4 +1,4 @@
-#include "engine/runtime/Random.h"
+#include "engine/base/Random.h"
 
 #include <gtest/gtest.h>
 

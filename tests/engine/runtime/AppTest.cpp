@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/runtime/App.h"
-#include "engine/runtime/Clock.h"
+#include "engine/app/App.h"
+#include "engine/base/Clock.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/app/App.h"
 #include "engine/assets/TemplateLoader.h"
-#include "engine/runtime/App.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Animator.h"

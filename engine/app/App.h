@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/GuiEvent.h"
-#include "engine/runtime/Clock.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Random.h"
+#include "engine/base/Signal.h"
 #include "engine/runtime/FrameStage.h"
 #include "engine/runtime/Platform.h"
-#include "engine/runtime/Random.h"
 #include "engine/runtime/Screen.h"
-#include "engine/runtime/Signal.h"
 #include "engine/runtime/TaskScheduler.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GuiEvent.h"
 
 namespace engine {
 

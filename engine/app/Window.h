@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/runtime/Result.h"
+#include "engine/base/Result.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -1,15 +1,15 @@
-#include "engine/runtime/App.h"
+#include "engine/app/App.h"
 
 #include <SDL.h>
 
 #include <chrono>
 #include <thread>
 
+#include "engine/app/Window.h"
 #include "engine/assets/AssetComponents.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/base/Assert.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Assert.h"
-#include "engine/runtime/Window.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/UiComponents.h"

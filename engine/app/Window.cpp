@@ -1,4 +1,4 @@
-#include "engine/runtime/Window.h"
+#include "engine/app/Window.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/Vectors.h"
+#include "engine/base/Vectors.h"
 
 namespace engine {
 
