@@ -74,6 +74,16 @@ Status BundlePacker::add(Source source) {
 }
 
 Result<std::vector<uint8_t>> BundlePacker::pack(const std::vector<Entry>& entries) {
+    if (entries.empty()) {
+        // libzip writes no file at all for an archive without entries; an empty bundle is
+        // still a valid zip: just the end-of-central-directory record.
+        std::vector<uint8_t> empty(22, 0);
+        empty[0] = 'P';
+        empty[1] = 'K';
+        empty[2] = 5;
+        empty[3] = 6;
+        return empty;
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);

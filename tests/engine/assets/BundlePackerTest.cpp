@@ -75,4 +75,12 @@ TEST_F(BundlePackerTest, RefusesBadNamesAndUnknownDependencies) {
     EXPECT_FALSE(noFolder.write(data.streaming, "StreamingAssets").ok());
 }
 
+TEST(BundlePackerEmptyTest, AFolderWithoutFilesPacksIntoAnEmptyBundleThatOpens) {
+    auto bytes = BundlePacker::pack({});
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    auto bundle = engine::Bundle::fromBytes("empty", bytes.value());
+    ASSERT_TRUE(bundle.ok()) << bundle.error();
+    EXPECT_TRUE(bundle.value()->entryNames().empty());
+}
+
 }  // namespace
