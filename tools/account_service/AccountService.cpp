@@ -199,8 +199,15 @@ struct AccountService::State {
         received[request.path] = std::move(copy);
     }
 
-    /// Answers with a fault when one is set for the path.
+    /// Answers with a fault when one is set for the path (before the body is read).
     bool faulted(const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard lock(mutex);
+            if (!faults.contains(request.path)) {
+                return false;
+            }
+        }
+        record(request);
         std::unique_lock lock(mutex);
         const auto found = faults.find(request.path);
         if (found == faults.end()) {
@@ -374,6 +381,7 @@ struct AccountService::State {
             });
         const auto bind = [this](Handler handler) {
             return [this, handler](const httplib::Request& request, httplib::Response& response) {
+                record(request);
                 (this->*handler)(request, response);
             };
         };
