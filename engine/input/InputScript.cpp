@@ -6,10 +6,10 @@
 #include <map>
 #include <sstream>
 
-#include "engine/app/App.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Runtime.h"
 
 namespace engine {
 
@@ -126,8 +126,8 @@ Result<InputScript> InputScript::parse(std::string_view text, const std::string&
     return InputScript(std::move(steps));
 }
 
-void InputScript::beginFrame(App& app) {
-    Input* input = app.stage<Input>();
+void InputScript::beginFrame(Runtime& runtime) {
+    Input* input = runtime.stage<Input>();
     if (input == nullptr) {
         return;
     }
@@ -135,20 +135,20 @@ void InputScript::beginFrame(App& app) {
         m_releasePending = false;
         input->pointerUp(m_releaseAt);
     }
-    while (m_next < m_steps.size() && m_steps[m_next].time <= app.clock().gameTime + 1e-9) {
-        run(app, m_steps[m_next++]);
+    while (m_next < m_steps.size() && m_steps[m_next].time <= runtime.clock().gameTime + 1e-9) {
+        run(runtime, m_steps[m_next++]);
     }
 }
 
-void InputScript::run(App& app, const Step& step) {
-    Input& input = *app.stage<Input>();
+void InputScript::run(Runtime& runtime, const Step& step) {
+    Input& input = *runtime.stage<Input>();
     switch (step.action) {
         case Action::Key:
             input.pressKey(step.key);
             break;
         case Action::Swipe: {
-            const Vec2 centre{app.screen().renderWidth() * 0.5f,
-                              app.screen().renderHeight() * 0.5f};
+            const Vec2 centre{runtime.screen().renderWidth() * 0.5f,
+                              runtime.screen().renderHeight() * 0.5f};
             const Vec2 half = step.direction * (kSwipeLength * 0.5f);
             input.pointerDown(centre - half);
             input.pointerMove(centre + half);
@@ -162,7 +162,7 @@ void InputScript::run(App& app, const Step& step) {
             }
             break;
         case Action::Quit:
-            app.quit();
+            runtime.quit();
             break;
     }
 }

@@ -39,11 +39,11 @@ public:
 
     const std::vector<Step>& steps() const { return m_steps; }
 
-    void beginFrame(App& app) override;
+    void beginFrame(Runtime& runtime) override;
 
 private:
     explicit InputScript(std::vector<Step> steps) : m_steps(std::move(steps)) {}
-    void run(App& app, const Step& step);
+    void run(Runtime& runtime, const Step& step);
 
     std::vector<Step> m_steps;
     size_t m_next = 0;

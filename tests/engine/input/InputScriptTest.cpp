@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/KeyCode.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Component.h"
 #include "support/TestApp.h"
 
@@ -65,8 +66,9 @@ public:
 
 protected:
     void update() override {
-        if (app().stage<engine::Input>()->keyDown(engine::KeyCode::LeftArrow)) {
-            leftPresses.push_back(app().clock().gameTime);
+        if (engine::Runtime::instance().stage<engine::Input>()->keyDown(
+                engine::KeyCode::LeftArrow)) {
+            leftPresses.push_back(engine::Runtime::instance().clock().gameTime);
         }
     }
     void onGuiEvent(const engine::GuiEvent& event) override { events.push_back(event); }
