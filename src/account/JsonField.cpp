@@ -109,6 +109,8 @@ json JsonField::parse(std::string_view text) {
         // The parser's own message quotes the text around the error, which may be a token.
         throw RecordError("the reply is not readable JSON (error at byte " +
                           std::to_string(error.byte) + ")");
+    } catch (const json::exception&) {
+        throw RecordError("the reply is not readable JSON (a number is out of range)");
     }
 }
 
