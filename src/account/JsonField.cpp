@@ -114,6 +114,12 @@ json JsonField::parse(std::string_view text) {
     }
 }
 
+json JsonField::parseContainer(std::string_view text) {
+    json root = parse(text);
+    requireContainer(root, "the reply");
+    return root;
+}
+
 void JsonField::requireContainer(const json& node, const char* what) {
     if (!node.is_object() && !node.is_array()) {
         throw RecordError(std::string(what) + " is not a JSON object but " + node.type_name());
