@@ -63,8 +63,10 @@ TEST_F(Page_SettingLookTest, TheSkinListWearsTheGameColoursAndMarksTheSkinInGold
         auto* image = tile != nullptr ? tile->getComponent<engine::Image>() : nullptr;
         return image != nullptr && image->sprite() != nullptr;
     }));
-    app->frames(1);
+    input().pressKey(engine::KeyCode::RightArrow);
+    app->frames(3);
     keepPicture("settings-skins.png");
+    expectColour(140 - 8, 430, "#FFD166", "the focus frame round the first entry");
     expectColour(150, 500, "#1B2A41", "a skin entry");
     expectColour(175, 545, "#FFD166", "the marker of the current skin");
 }

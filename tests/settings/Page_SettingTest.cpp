@@ -158,9 +158,16 @@ TEST_F(Page_SettingTest, TheRemoteReachesAndPressesEverySkinAndTheExitButton) {
     EXPECT_EQ(focused(), "") << "nothing holds the focus when the page opens";
     key(engine::KeyCode::RightArrow);
     EXPECT_EQ(focused(), "def");
+    EXPECT_TRUE(shown("bg/Scroll View/Viewport/Content/def/SelectedMark"));
     for (const char* skin : {"ember", "neon", "contrast"}) {
         key(engine::KeyCode::RightArrow);
         EXPECT_EQ(focused(), skin);
+    }
+    // Only the focused control wears the gold focus frame.
+    for (const std::string& skin : kSkins) {
+        EXPECT_EQ(shown("bg/Scroll View/Viewport/Content/" + skin + "/SelectedMark"),
+                  skin == "contrast")
+            << skin;
     }
     key(engine::KeyCode::Return);
     EXPECT_EQ(markedSkins(), Skins{"contrast"});
