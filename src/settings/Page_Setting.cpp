@@ -155,7 +155,9 @@ void Page_Setting::OnAutoRelease() {
 // ============================================================================================
 
 void Page_Setting::showPanelForToken() {
-    if (TokenVault::Has(kTokenKey)) {
+    // A template without a registration panel leaves the list as the only thing to show.
+    const bool canRegister = regiestKova && regiestKova->Root() != nullptr;
+    if (TokenVault::Has(kTokenKey) || !canRegister) {
         showSkinList();
         return;
     }

@@ -49,13 +49,14 @@ protected:
         GameMain::if_game_over = false;
     }
 
-    /// A run on the built game data and this test's own user folder (kept across restarts).
-    void start() {
+    /// A run on the game data in `assets` (the built data unless given) and this test's own
+    /// user folder (kept across restarts).
+    void start(const std::filesystem::path& assets = VORNEX_BUILD_DIR) {
         app.reset();
         UIManager::resetPages();
         AssetManager::ResetAll();
         engine::AppOptions options;
-        options.assetsDir = std::filesystem::path(VORNEX_BUILD_DIR);
+        options.assetsDir = assets;
         options.dataDir = user.path();
         app.emplace(options);
         engine::SceneObject& launch = app->scene().createObject("Launch");
