@@ -182,6 +182,10 @@ void Page_Setting::clearFocus() {
         return;
     }
     events->setSelected(nullptr);
+    // A page that loads hidden must not take the first focus from the page that is showing.
+    if (!sceneObject().activeInHierarchy()) {
+        return;
+    }
     const bool skinList = sc && sc->activeSelf();
     engine::SceneObject* first = skinList      ? m_firstEntry.get()
                                  : regiestKova ? regiestKova->firstControl()

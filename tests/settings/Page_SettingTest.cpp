@@ -205,3 +205,19 @@ TEST_F(Page_SettingTest, ReleaseDisconnectsTheExitButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page's template arrives while another page is showing: the remote's first focus stays
+// with that page.
+TEST_F(Page_SettingTest, LoadingHiddenLeavesTheShowingPagesFirstFocusAlone) {
+    engine::SceneObject& other = app->scene().createObject("Btn_Begin");
+    UIManager::eventSystem->setFirstSelected(&other);
+    loadPage();
+    EXPECT_EQ(UIManager::eventSystem->firstSelected(), &other);
+    UIManager::openUI<Page_Setting>();
+    app->frames(1);
+    EXPECT_NE(UIManager::eventSystem->firstSelected(), &other) << "opened, the page takes it";
+}
+
+}  // namespace
