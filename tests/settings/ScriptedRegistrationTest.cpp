@@ -7,12 +7,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "engine/input/InputScript.h"
 #include "engine/render/Renderer.h"
 #include "settings/RegistrationWorld.h"
+#include "settings/SmsCodeVerb.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ const char* const kScript = R"(# registration, then a skin
 0.3 shot registration.png
 0.5 type "UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/NumberInputField" 13800138000
 1.0 click UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/Button
-1.5 smscode UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/CodeInputField
+1.5 smscode SERVICE_OUTPUT UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/CodeInputField
 2.0 click UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/CodeButton
 2.5 shot name.png
 3.0 type "UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/setname/NameInputField" 小美
@@ -33,33 +35,24 @@ const char* const kScript = R"(# registration, then a skin
 
 class ScriptedRegistrationTest : public RegistrationWorld {
 protected:
-    /// "smscode PATH": types the code the service printed last into the field at PATH.
-    /// "shot FILE": keeps a picture of the last frame when VORNEX_SCREENSHOT_DIR is set.
+    /// The game's verbs, and "shot FILE", which keeps a picture of the last frame when
+    /// VORNEX_SCREENSHOT_DIR is set.
     engine::InputScript::Verbs verbs() {
-        engine::InputScript::Verbs made;
-        made.push_back({"smscode", [](std::string_view path) { return checkPath(path); },
-                        [this](engine::App&, const std::string& path) { typeCode(path); }});
+        engine::InputScript::Verbs made{SmsCodeVerb::make()};
         made.push_back({"shot", [](std::string_view) { return engine::Status{}; },
                         [this](engine::App& app, const std::string& file) { shot(app, file); }});
         return made;
     }
 
-    static engine::Status checkPath(std::string_view path) {
-        if (path.empty()) {
-            return engine::Error{"smscode wants the path of an input field"};
-        }
-        return {};
+    /// The script, reading the SMS code from the service's output as written to a file.
+    std::string script() {
+        std::string text = kScript;
+        const std::string marker = "SERVICE_OUTPUT";
+        text.replace(text.find(marker), marker.size(), outputFile().string());
+        return text;
     }
 
-    void typeCode(std::string path) {
-        if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
-            path = path.substr(1, path.size() - 2);
-        }
-        const engine::Status clicked = input().click(path);
-        ASSERT_TRUE(clicked.ok()) << clicked.error();
-        codeTyped = printedCode(kNumber);
-        input().typeText(codeTyped);
-    }
+    std::filesystem::path outputFile() { return certs.path() / "service.out"; }
 
     void shot(engine::App& app, const std::string& file) {
         ++shots;
@@ -72,19 +65,26 @@ protected:
         EXPECT_TRUE(saved.ok()) << saved.error();
     }
 
-    std::string codeTyped;
     int shots = 0;
 };
 
 TEST_F(ScriptedRegistrationTest, ANewPlayerRegistersChoosesANameAndAppliesASkin) {
-    auto script = engine::InputScript::parse(kScript, "registration", verbs());
+    // The service prints to a file, as when it runs beside the game in a terminal.
+    auto sink = std::make_shared<std::ofstream>(outputFile());
+    service.stop();
+    account_service::AccountService::Options options;
+    options.certDir = certs.path();
+    options.output = [sink](const std::string& line) { *sink << line << std::endl; };
+    ASSERT_TRUE(service.start(options).ok());
+    ASSERT_TRUE(kova::sdk::SDKManager::UseApiHost(service.baseUrl()).ok());
+
+    auto script = engine::InputScript::parse(this->script(), "registration", verbs());
     ASSERT_TRUE(script.ok()) << script.error();
     app->app().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
     app->app().runFor(8.0);
 
     EXPECT_TRUE(app->app().quitRequested()) << "the script did not run to its end";
     EXPECT_EQ(shots, 3);
-    EXPECT_FALSE(codeTyped.empty()) << "no SMS code was printed";
     const auto setup = service.lastRequest("/v1/user/setup");
     ASSERT_TRUE(setup.has_value()) << "the name was never sent";
     EXPECT_EQ(setup->body, "name=%E5%B0%8F%E7%BE%8E&username=%E5%B0%8F%E7%BE%8E");
