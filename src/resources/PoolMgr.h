@@ -23,7 +23,8 @@ public:
     /// The oldest pooled object named `name`, taken out of the pool; nullptr when none is left.
     engine::SceneObject* GetObj(const std::string& name);
     /// A pooled object named like `target`, or else a new clone of it with the same name, added
-    /// to the scene as a root object (the clone is not pooled). Never nullptr.
+    /// to the scene as a root object (the clone is not pooled). nullptr, after an error line,
+    /// only when there is no running game to put a clone in.
     engine::SceneObject* GetObj(const engine::SceneObject& target);
     /// A pooled object named after the full name of T ("engine::AudioPlayer"), or nullptr.
     template <class T>
