@@ -8,6 +8,7 @@
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "settings/SettingsWorld.h"
 
 namespace {
@@ -182,6 +183,14 @@ TEST_F(Page_SettingTest, TheRemoteReachesEveryFieldAndButtonOfTheRegistration) {
     openPage();
     key(engine::KeyCode::DownArrow);
     EXPECT_EQ(focused(), "NumberInputField");
+    // OK edits the field, typing goes in, OK again ends editing and the arrows move on.
+    key(engine::KeyCode::Return);
+    input().typeText("138");
+    app->frames(2);
+    key(engine::KeyCode::Return);
+    EXPECT_EQ(
+        object("bg/Login/region/NumberInputField")->getComponent<engine::InputField>()->text(),
+        "138");
     key(engine::KeyCode::RightArrow);
     EXPECT_EQ(focused(), "Button");
     key(engine::KeyCode::DownArrow);
