@@ -162,7 +162,7 @@ void Page_Setting::showPanelForToken() {
         return;
     }
     setShown(sc.get(), false);
-    setShown(regiestKova ? regiestKova->Root() : nullptr, true);
+    setShown(regiestKova->Root(), true);
 }
 
 void Page_Setting::showSkinList() {
