@@ -71,7 +71,8 @@ void UIManager::init(engine::Vec2 Resolution) {
 }
 
 void UIManager::onRootLoaded(std::any, eLoadedNotify loadedNotify) {
-    if (loadedNotify != Load_OneSuccessfull) {
+    // init called again before the first root arrived asks twice; one root is built.
+    if (loadedNotify != Load_OneSuccessfull || _mUIRoot) {
         return;
     }
     std::shared_ptr<engine::ObjectTemplate> rootTemplate = templateAt(kUIRootPath);

@@ -365,6 +365,24 @@ TEST_F(UIManagerTest, ANewRootIsNotBuiltTwice) {
     EXPECT_NE(UIManager::eventSystem.get(), nullptr);
 }
 
+TEST_F(UIManagerTest, InitTwiceWhileTheRootLoadsStillBuildsOneRoot) {
+    UIManager::_mUIRoot->destroyImmediate();
+    UIManager::resetPages();
+    loader->_mdicUIUnderRoot.clear();  // a fresh run: the root template is not read yet
+
+    UIManager::init({1280, 720});
+    UIManager::init({1280, 720});
+    ASSERT_TRUE(runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
+    app->frames(5);
+
+    size_t roots = 0;
+    for (size_t i = 0; i < app->scene().rootCount(); ++i) {
+        roots += app->scene().root(i)->name() == "UIRoot" ? 1 : 0;
+    }
+    EXPECT_EQ(roots, 1u) << "a second root would bring a second event dispatcher";
+    EXPECT_EQ(UIManager::eventSystem->sceneObject().parent(), UIManager::_mUIRoot.get());
+}
+
 TEST_F(UIManagerTest, BuildingTheRootRemovesEveryOtherEventDispatcher) {
     engine::SceneObject& stray = app->scene().createObject("StrayEvents");
     stray.addComponent<engine::EventDispatcher>();
