@@ -39,10 +39,17 @@ public:
     void OnRelease() override {}
     void setData(int score) { g_events.push_back("setData " + std::to_string(score)); }
     void ping() { g_events.push_back("ping"); }
+    /// A call that brings its own page up, as a page showing itself once its data is in.
+    void showSelf() {
+        g_events.push_back("showSelf");
+        UIManager::openUI<Page_Alpha>();
+    }
 
     const UIHandlerTable& uiHandlers() const override {
-        static const UIHandlerTable table =
-            UIHandlerTable().add("setData", &Page_Alpha::setData).add("ping", &Page_Alpha::ping);
+        static const UIHandlerTable table = UIHandlerTable()
+                                                .add("setData", &Page_Alpha::setData)
+                                                .add("ping", &Page_Alpha::ping)
+                                                .add("showSelf", &Page_Alpha::showSelf);
         return table;
     }
 
@@ -203,6 +210,21 @@ TEST_F(UIManagerTest, CallsBeforeTheLoadWaitAndRunInOrderAfterIt) {
 
     UIManager::setUIDoFunc<Page_Alpha>("setData", 7);
     EXPECT_EQ(g_events.back(), "setData 7") << "a loaded page is called at once";
+}
+
+TEST_F(UIManagerTest, ACallThatOpensItsOwnPageDoesNotDeliverTheQueueAgain) {
+    Page_Alpha* page = addAlpha();
+    UIManager::setUIDoFunc<Page_Alpha>("setData", 1);
+    UIManager::setUIDoFunc<Page_Alpha>("showSelf");
+    UIManager::setUIDoFunc<Page_Alpha>("setData", 2);
+    g_events.clear();
+
+    waitLoaded(page);
+
+    EXPECT_EQ(g_events, std::vector<std::string>(
+                            {"loaded", "setData 1", "showSelf", "refresh", "setData 2"}));
+    ASSERT_NE(UIManager::_callsFor(*page), nullptr);
+    EXPECT_TRUE(UIManager::_callsFor(*page)->empty());
 }
 
 TEST_F(UIManagerTest, OpeningBeforeTheLoadDeliversTheCallsCachedSoFar) {
