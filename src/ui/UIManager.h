@@ -60,6 +60,9 @@ public:
     struct PageCalls {
         engine::Weak<UIBase> page;
         std::vector<FuncInfo> calls;
+        /// The calls are being delivered: a delivery asked for meanwhile (a call that opens
+        /// its own page) is left to the pass under way, which also takes calls added to it.
+        bool delivering = false;
     };
     /// Calls waiting per page, in the order they were asked for. Keyed by a weak handle: a
     /// page's calls go with the page, and a new page never inherits those of one that is gone.
@@ -168,6 +171,7 @@ private:
     static void invoke(UIBase& page, const FuncInfo& call);
     static void refuseCall(const UIBase& page, const std::string& name, const FuncInfo& call);
     static std::vector<FuncInfo>& queueFor(UIBase& page);
+    static PageCalls* queueOf(const UIBase& page);
     static void forgetPage(const engine::Weak<UIBase>& page);
     static void onRootLoaded(std::any o, eLoadedNotify loadedNotify);
 };
