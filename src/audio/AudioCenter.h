@@ -10,8 +10,8 @@
 #include "engine/assets/Downloader.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioPlayer.h"
-#include "engine/runtime/FrameTask.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FrameTask.h"
 #include "engine/scene/Weak.h"
 
 /// The game's short effects: loads the four of them from StreamingAssets/Sounds when it is

@@ -44,7 +44,8 @@ std::shared_ptr<engine::Asset> ResourceLoadManager::getRes(const std::string& pa
 
 const engine::BuiltinResources& ResourceLoadManager::builtin() {
     if (!m_builtin) {
-        m_builtin.emplace(app().folders().dataPath / "Resources", &app().componentTypes());
+        m_builtin.emplace(engine::Runtime::instance().folders().dataPath / "Resources",
+                          &engine::Runtime::instance().componentTypes());
     }
     return *m_builtin;
 }

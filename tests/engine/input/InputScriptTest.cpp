@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/KeyCode.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -95,7 +96,7 @@ TEST(InputScriptProgramVerbs, AreCheckedWhenReadAndRunAtTheirTime) {
                                              }
                                              return engine::Error{"a door opens or shuts"};
                                          },
-                                         [&ran](engine::App& app, const std::string& argument) {
+                                         [&ran](engine::Runtime& app, const std::string& argument) {
                                              ran.emplace_back(app.clock().gameTime, argument);
                                          }}};
 
@@ -129,8 +130,9 @@ public:
 
 protected:
     void update() override {
-        if (app().stage<engine::Input>()->keyDown(engine::KeyCode::LeftArrow)) {
-            leftPresses.push_back(app().clock().gameTime);
+        if (engine::Runtime::instance().stage<engine::Input>()->keyDown(
+                engine::KeyCode::LeftArrow)) {
+            leftPresses.push_back(engine::Runtime::instance().clock().gameTime);
         }
     }
     void onGuiEvent(const engine::GuiEvent& event) override { events.push_back(event); }
