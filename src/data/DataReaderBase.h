@@ -73,6 +73,10 @@ public:
     /// Whether a load of the table is in flight.
     bool isLoading() const { return m_loadingPath.has_value(); }
 
+    /// Puts the game's reader back to unloaded, as at the start of a run. An answer to a load
+    /// started before is ignored.
+    static void resetStatics() { T::Instance().forget(); }
+
 protected:
     DataReaderBase() = default;
 
@@ -85,6 +89,13 @@ protected:
     const T2* itemByID(uint32_t itemID) const { return this->itemByKey(itemID); }
 
 private:
+    void forget() {
+        this->forgetTable();
+        m_loadingPath.reset();
+        m_waiting.clear();
+        m_life = std::make_shared<const int>(0);
+    }
+
     void waitForLoadInFlight(const std::string& dataPath, LoadSuccess func) {
         if (dataPath != *m_loadingPath) {
             engine::Log::error("load Table" + dataPath +

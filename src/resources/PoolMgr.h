@@ -38,6 +38,9 @@ public:
     /// The same for an object not yet in the scene; the pool root takes ownership of it.
     void pushToPool(std::unique_ptr<engine::SceneObject> obj);
 
+    /// Empties the pool, as at the start of a run.
+    static void resetStatics() { Instance().objPool.clear(); }
+
     /// The full (demangled) name of a type, namespaces included.
     static std::string typeKey(const std::type_info& type);
 

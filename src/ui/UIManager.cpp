@@ -144,6 +144,11 @@ void UIManager::_OnLoadedUIAddToRoot(std::any o, eLoadedNotify loadedNotify) {
                            "scene object template");
         return;
     }
+    // A page registered again while its first template request was in flight hears from
+    // both requests; it takes one visual, once.
+    if (page->mUIShowObj) {
+        return;
+    }
     std::unique_ptr<engine::SceneObject> clone = pageTemplate->clone();
     clone->setName(key + "(Show)");
     clone->transform().setLocalPosition({0, 0, 0});

@@ -164,6 +164,33 @@ TEST_F(TableLoad, ALoadAskedForWhileLoadingWaitsForTheFirstAndKeepsItsRecords) {
     EXPECT_EQ(db.config->items_size(), 2);
 }
 
+TEST_F(TableLoad, AResetReaderLoadsAgainAndIgnoresTheLoadItHadStarted) {
+    writeTable("TaskDataConfig", kTasks);
+    TaskDataConfigDB& db = TaskDataConfigDB::Instance();
+    TaskDataConfigDB::resetStatics();
+    db.LoadTable("Proto_Byte/TaskDataConfig", counted());
+    frames(3);
+    ASSERT_TRUE(db.isLoadTable());
+
+    // A new run: the reader forgets its table and the load it started then (the new run's
+    // loader has not read the file yet either).
+    TaskDataConfigDB::resetStatics();
+    loader->_mdicUIUnderRoot.clear();
+    EXPECT_FALSE(db.isLoadTable());
+    EXPECT_EQ(db.GetItemByID(1), nullptr);
+    db.LoadTable("Proto_Byte/TaskDataConfig", counted());
+    TaskDataConfigDB::resetStatics();
+    frames(3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(db.isLoadTable());
+
+    db.LoadTable("Proto_Byte/TaskDataConfig", counted());
+    frames(3);
+    EXPECT_EQ(calls, 2);
+    ASSERT_NE(db.GetItemByID(2), nullptr);
+    TaskDataConfigDB::resetStatics();
+}
+
 TEST_F(TableLoad, BadFilesKeepTheGameWaitingWithoutATable) {
     struct Case {
         const char* name;

@@ -18,10 +18,8 @@
 
 namespace {
 
-const char* const kScript =
-    R"(# registration (first asking for a code before typing the number), then a skin
-0.2 click UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/Button
-0.4 shot registration.png
+const char* const kScript = R"(# registration, then a skin
+0.3 shot registration.png
 0.5 type "UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/NumberInputField" 13800138000
 1.0 click UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/Button
 1.5 smscode SERVICE_OUTPUT UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/CodeInputField
@@ -41,9 +39,10 @@ protected:
     /// VORNEX_SCREENSHOT_DIR is set.
     engine::InputScript::Verbs verbs() {
         engine::InputScript::Verbs made{SmsCodeVerb::make()};
-        made.push_back(
-            {"shot", [](std::string_view) { return engine::Status{}; },
-             [this](engine::Runtime& app, const std::string& file) { shot(app, file); }});
+        made.push_back({"shot", [](std::string_view) { return engine::Status{}; },
+                        [this](engine::Runtime& runtime, const std::string& file) {
+                            shot(static_cast<engine::App&>(runtime), file);
+                        }});
         return made;
     }
 
@@ -57,7 +56,7 @@ protected:
 
     std::filesystem::path outputFile() { return certs.path() / "service.out"; }
 
-    void shot(engine::Runtime& app, const std::string& file) {
+    void shot(engine::App& app, const std::string& file) {
         ++shots;
         const char* folder = std::getenv("VORNEX_SCREENSHOT_DIR");
         if (folder == nullptr) {

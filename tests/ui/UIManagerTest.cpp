@@ -325,6 +325,23 @@ TEST_F(UIManagerTest, CallsQueuedForAPageThatIsGoneNeverReachAnotherPage) {
     }
 }
 
+TEST_F(UIManagerTest, APageRegisteredAgainWhileItsTemplateLoadsGetsOneVisual) {
+    addAlpha();  // its template is still on its way
+    UIManager::removeUIFromUIRoot("Page_Alpha");
+    Page_Alpha* page = addAlpha();  // asks for the same template again
+    g_events.clear();
+
+    waitLoaded(page);
+    app->frames(10);  // both answers have arrived
+
+    size_t visuals = 0;
+    for (size_t i = 0; i < page->sceneObject().childCount(); ++i) {
+        visuals += page->sceneObject().child(i)->name() == "Page_Alpha(Show)" ? 1 : 0;
+    }
+    EXPECT_EQ(visuals, 1u);
+    EXPECT_EQ(g_events, std::vector<std::string>({"loaded"}));
+}
+
 TEST_F(UIManagerTest, CreateUiBuildsALoosePageNamedAfterItsTemplate) {
     Page_Beta* page = UIManager::createUI<Page_Beta>("gameui/Page_Beta");
     ASSERT_NE(page, nullptr);
