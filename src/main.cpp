@@ -11,10 +11,13 @@
 #include <regex>
 #include <string>
 
+#include "account/HttpUtil.h"
+#include "account/SDKManager.h"
 #include "audio/MusicManager.h"
 #include "channel/ChannelScriptVerb.h"
 #include "channel/ChannelSdkManager.h"
 #include "core/ConstValue.h"
+#include "core/GameComponents.h"
 #include "core/GameConst.h"
 #include "core/GameMain.h"
 #include "data/TalkDataConfigDB.h"
@@ -59,6 +62,42 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// ---- account service options --------------------------------------------------------------
+
+struct AccountOptions {
+    std::optional<std::string> apiHost;
+    std::optional<std::string> caFile;
+};
+
+/// The options that point the account client at a service: its base URL and, for a private
+/// service, an extra certificate authority to trust.
+void addAccountOptions(CLI::App& cli, AccountOptions& options) {
+    cli.add_option("--api-host", options.apiHost,
+                   std::string("Base URL of the account service, https only (default ") +
+                       kova::sdk::SDKManager::kDefaultApiHost + ")");
+    cli.add_option("--ca-file", options.caFile,
+                   "Also trust the certificate authority in this PEM file (a private service)");
+}
+
+/// Applies the account options; false after writing one line on stderr.
+bool applyAccountOptions(const AccountOptions& options) {
+    if (options.apiHost) {
+        const engine::Status host = kova::sdk::SDKManager::UseApiHost(*options.apiHost);
+        if (!host.ok()) {
+            std::fprintf(stderr, "vornex: --api-host: %s\n", host.error().c_str());
+            return false;
+        }
+    }
+    if (options.caFile) {
+        const engine::Status trusted = kova::sdk::HttpUtil::AddTrustedCaFile(*options.caFile);
+        if (!trusted.ok()) {
+            std::fprintf(stderr, "vornex: --ca-file: %s\n", trusted.error().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 /// Writes the last frame; the exit code of the program.
 int saveScreenshot(engine::App& app, const std::string& file) {
     engine::Renderer* renderer = app.stage<engine::Renderer>();
@@ -77,6 +116,7 @@ int saveScreenshot(engine::App& app, const std::string& file) {
 // Until the start-up sequence exists: the managers on a start-up object, the two tables, and
 // the game page opened once both tables are in. The board stays locked until a game begins.
 void startGamePage(engine::App& app) {
+    GameComponents::registerTypes(app.componentTypes());
     engine::SceneObject& launch = app.scene().createObject("Launch");
     launch.keepAcrossScenes();
     UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
@@ -140,10 +180,15 @@ int main(int argc, char** argv) {
     cli.add_flag("--trace", options.trace,
                  "Write each swipe with the board after it, and each task, talk, banner and "
                  "game-over event, to standard error");
+    AccountOptions accountOptions;
+    addAccountOptions(cli, accountOptions);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return cli.exit(error);
+    }
+    if (!applyAccountOptions(accountOptions)) {
+        return 2;
     }
 
     engine::AppOptions appOptions;

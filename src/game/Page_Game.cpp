@@ -464,29 +464,6 @@ void Page_Game::focus(engine::Button* button) {
     }
 }
 
-// Each button's "SelectedMark" shows while that button holds the remote's focus.
-void Page_Game::showMarksOfFocus() {
-    const std::array<engine::Button*, 5> buttons = {
-        btn_task0.get(), btn_task1.get(), beginGameBtn.get(), userOkBtn.get(), userNoBtn.get()};
-    for (engine::Button* button : buttons) {
-        if (button == nullptr) {
-            continue;
-        }
-        if (engine::SceneObject* mark = button->sceneObject().find("SelectedMark")) {
-            const bool focused = button->isSelected();
-            if (mark->activeSelf() != focused) {
-                mark->setActive(focused);
-            }
-        }
-    }
-}
-
-void Page_Game::update() {
-    if (bShowUILoaded()) {
-        showMarksOfFocus();
-    }
-}
-
 // ============================================================================================
 // Channel login
 // ============================================================================================

@@ -160,7 +160,6 @@ protected:
     virtual void startTalk();
 
     void awake() override;
-    void update() override;
     void onGuiEvent(const engine::GuiEvent& event) override;
 
 private:
@@ -183,7 +182,6 @@ private:
     void playSound(const char* file);
     void showTitle();
     void focus(engine::Button* button);
-    void showMarksOfFocus();
     void startChannelLogin();
     void onLoginSuccess(const ChannelUser& user);
     void onLoginFailed(const ChannelError& error);

@@ -36,6 +36,7 @@ TEST_F(Page_GameTitleTest, LoginThenPromptThenBeginStartsANewGame) {
         EXPECT_EQ(line.find(token), std::string::npos) << "the token is logged: " << line;
     }
     EXPECT_EQ(focused(), "YES") << "a remote's OK agrees";
+    app->frames(1);
     EXPECT_TRUE(shown("Tran_Begin/Tips/YES/SelectedMark"));
     EXPECT_FALSE(shown("Tran_Begin/Tips/NO/SelectedMark"));
 
