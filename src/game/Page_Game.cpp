@@ -440,6 +440,10 @@ void Page_Game::BeginGame() {
         }
         setActive(self->Tran_Begin, false);
         setActive(self->Tran_Game, true);
+        // The hidden Begin button keeps no focus, so OK on a remote presses nothing by chance.
+        if (engine::EventDispatcher* dispatcher = UIManager::eventSystem.get()) {
+            dispatcher->setSelected(nullptr);
+        }
         self->reset_game();
     });
 }
