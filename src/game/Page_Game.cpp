@@ -220,7 +220,7 @@ int Page_Game::drawBelow(int bound) {
 
 namespace {
 
-/// The design-space origin and how the swipe classes map a drag to a move.
+/// The name of a swipe direction in the trace.
 const char* directionName(slideVector direction) {
     switch (direction) {
         case slideVector::up:

@@ -141,3 +141,29 @@ TEST_F(Page_GameTitleTest, PanelButtonsOfPagesNotYetRegisteredOnlyLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// A template that lacks the page's children: each missing one is named once in the log, and
+// the game still runs without touching what is not there.
+TEST_F(Page_GameTitleTest, ATemplateWithoutItsChildrenIsReportedAndNeverCrashes) {
+    engine::SceneObject& holder = UIManager::_mUIRoot->createChild("Broken");
+    auto& broken = holder.addComponent<Page_Game>();
+    broken.mUIShowObj = &holder.createChild("Broken(Show)");
+    broken._OnLoadedShowUI();
+    engine::LogCapture log;
+    broken.OnAutoLoadedUIObj();
+    EXPECT_EQ(log.count("Page_Game: the template has no "), 34);
+    EXPECT_TRUE(log.contains("the template has no Tran_Game/gameRoot/Img_icon15"));
+
+    broken.reset_game();
+    broken.board = Page_Game::Board{{{1024, 1024, 128, 128}, {2048, 2048, 0, 0}, {}, {}}};
+    broken.toLeft();
+    broken.refresh_show();
+    broken.showTalk();
+    seconds(3);
+    EXPECT_EQ(broken.board[0][0], 2048);
+    EXPECT_TRUE(GameConst::Passed) << "the 4096 ended the game";
+}
+
+}  // namespace
