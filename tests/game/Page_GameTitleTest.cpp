@@ -7,6 +7,8 @@
 #include "GameWorld.h"
 #include "core/GameConst.h"
 #include "core/GameMain.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
 #include "ui/UIManager.h"
 
@@ -56,6 +58,20 @@ TEST_F(Page_GameTitleTest, LoginThenPromptThenBeginStartsANewGame) {
     EXPECT_EQ(page->score, 0);
     EXPECT_FALSE(GameConst::Passed);
     EXPECT_EQ(page->taskList.size(), 3u);
+}
+
+// A remote has only the arrows and OK: OK agrees (the focus is on YES) and then begins.
+TEST_F(Page_GameTitleTest, ARemotesOkAgreesAndBegins) {
+    UIManager::openUI<Page_Game>();
+    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
+    engine::Input& input = *app->app().stage<engine::Input>();
+    input.pressKey(engine::KeyCode::Space);
+    app->frames(2);
+    ASSERT_TRUE(shown("Tran_Begin/Button"));
+    input.pressKey(engine::KeyCode::Space);
+    seconds(0.4);
+    EXPECT_TRUE(shown("Tran_Game"));
+    EXPECT_EQ(tiles(), 2);
 }
 
 TEST_F(Page_GameTitleTest, NoOnThePromptQuits) {
