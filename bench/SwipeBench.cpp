@@ -14,6 +14,7 @@
 
 #include "audio/MusicManager.h"
 #include "channel/ChannelSdkManager.h"
+#include "core/GameComponents.h"
 #include "core/GameConst.h"
 #include "data/TalkDataConfigDB.h"
 #include "data/TaskDataConfigDB.h"
@@ -52,6 +53,7 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     options.dataDir = data;
     options.seed = 7;
     engine::App app(options);
+    GameComponents::registerTypes(app.componentTypes());
     engine::SceneObject& launch = app.scene().createObject("Launch");
     UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
     UIManager::resourceLoadManager = &launch.addComponent<ResourceLoadManager>();
