@@ -3,6 +3,7 @@
 #include <string>
 
 #include "channel/LocalChannelSdk.h"
+#include "engine/runtime/Runtime.h"
 
 engine::InputScript::Verb ChannelScriptVerb::make() {
     return {"channel",
@@ -13,7 +14,7 @@ engine::InputScript::Verb ChannelScriptVerb::make() {
                 return engine::Error{"wants logout, fail or switch, not \"" +
                                      std::string(argument) + "\""};
             },
-            [](engine::App& /*app*/, const std::string& argument) {
+            [](engine::Runtime& /*runtime*/, const std::string& argument) {
                 LocalChannelSdk& sdk = LocalChannelSdk::getInstance();
                 if (argument == "logout") {
                     sdk.logout();

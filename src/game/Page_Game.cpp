@@ -12,9 +12,9 @@
 #include "core/util/Util.h"
 #include "data/TalkDataConfigDB.h"
 #include "data/TaskDataConfigDB.h"
-#include "engine/app/App.h"
 #include "engine/base/Assert.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/runtime/TweenStage.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
@@ -286,7 +286,7 @@ void setActive(const engine::Weak<T>& component, bool active) {
 void Page_Game::awake() {
     // A run with --seed replays the same tiles, tasks and talk.
     if (!m_randomSeeded) {
-        seedRandom(static_cast<uint64_t>(app().random().nextInt()));
+        seedRandom(static_cast<uint64_t>(engine::Runtime::instance().random().nextInt()));
     }
 }
 
@@ -358,7 +358,7 @@ void Page_Game::wireButtons() {
     });
     wire(userNoBtn, [self] {
         if (self) {
-            self->app().quit();
+            engine::Runtime::instance().quit();
         }
     });
 }

@@ -9,7 +9,7 @@
 #include "engine/base/Random.h"
 #include "engine/base/Signal.h"
 #include "engine/base/Vectors.h"
-#include "engine/runtime/FrameTask.h"
+#include "engine/scene/FrameTask.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
 #include "ui/UIBase.h"
