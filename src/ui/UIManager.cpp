@@ -220,6 +220,36 @@ UIBase* UIManager::findPage(std::string_view name) {
     return found == _mdicUIUnderRoot.end() ? nullptr : found->second.get();
 }
 
+bool UIManager::openUI(std::string_view name) {
+    UIBase* page = findPage(name);
+    if (page == nullptr) {
+        engine::Log::error("cannot open the page " + std::string(name) + ": it is not registered");
+        return false;
+    }
+    openPage(page);
+    return true;
+}
+
+bool UIManager::closeUIInRoot(std::string_view name) {
+    UIBase* page = findPage(name);
+    if (page == nullptr) {
+        return false;
+    }
+    closePage(page, std::string(name));
+    return true;
+}
+
+bool UIManager::setUIDoFunc(std::string_view name, const std::string& funcName, std::any param) {
+    UIBase* page = findPage(name);
+    if (page == nullptr) {
+        engine::Log::error("cannot call " + funcName + " on the page " + std::string(name) +
+                           ": it is not registered");
+        return false;
+    }
+    sendCall(page, std::string(name), funcName, std::move(param));
+    return true;
+}
+
 void UIManager::openPage(UIBase* page) {
     if (page == nullptr) {
         return;

@@ -101,6 +101,12 @@ public:
         closePage(_getUIUnderRoot<T>(), pageName<T>());
     }
 
+    /// The same by page name, for pages whose class the caller does not know; false (and an
+    /// error line naming the page) when no page of that name is registered.
+    static bool openUI(std::string_view name);
+    static bool closeUIInRoot(std::string_view name);
+    static bool setUIDoFunc(std::string_view name, const std::string& funcName, std::any param);
+
     /// Calls the method `funname` of the page now, or once its visual has loaded.
     template <class T>
     static void setUIDoFunc(const std::string& funname) {
