@@ -32,6 +32,8 @@
 #include "game/Page_Game.h"
 #include "resources/AssetManager.h"
 #include "resources/ResourceLoadManager.h"
+#include "settings/Page_Setting.h"
+#include "settings/SmsCodeVerb.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -137,6 +139,7 @@ void startGamePage(engine::App& app) {
         }
         GameConst::Passed = true;
         UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");
+        UIManager::addUIToRoot<Page_Setting>("gameui/Page_Setting");
         UIManager::openUI<Page_Game>();
         if (MusicManager* music = UIManager::musicManager.get()) {
             music->PlayBacksound("bgm", true, 1);
@@ -214,7 +217,8 @@ int main(int argc, char** argv) {
 
     std::optional<engine::InputScript> script;
     if (options.script) {
-        auto loaded = engine::InputScript::load(*options.script, {ChannelScriptVerb::make()});
+        auto loaded = engine::InputScript::load(*options.script,
+                                                {ChannelScriptVerb::make(), SmsCodeVerb::make()});
         if (!loaded.ok()) {
             std::fprintf(stderr, "vornex: %s\n", loaded.error().c_str());
             return 2;
