@@ -45,7 +45,11 @@ Page_Setting::~Page_Setting() = default;
 // ============================================================================================
 
 void Page_Setting::OnAutoLoadedUIObj() {
-    GameConst::Passed = true;
+    // The template usually arrives while the page is still hidden, perhaps during a game:
+    // only an open page locks the board (opening it locks the board as well).
+    if (sceneObject().activeInHierarchy()) {
+        GameConst::Passed = true;
+    }
     engine::SceneObject* visual = mUIShowObj.get();
     if (visual == nullptr) {
         return;
