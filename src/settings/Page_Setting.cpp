@@ -194,11 +194,11 @@ void Page_Setting::clearFocus() {
     if (events == nullptr) {
         return;
     }
-    events->setSelected(nullptr);
-    // A page that loads hidden must not take the first focus from the page that is showing.
+    // A page that loads hidden must not take the focus from the page that is showing.
     if (!sceneObject().activeInHierarchy()) {
         return;
     }
+    events->setSelected(nullptr);
     const bool skinList = sc && sc->activeSelf();
     engine::SceneObject* first = skinList      ? m_firstEntry.get()
                                  : regiestKova ? regiestKova->firstControl()
