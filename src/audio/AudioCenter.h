@@ -21,6 +21,8 @@ class AudioCenter : public engine::Component {
 public:
     /// The one live AudioCenter.
     static inline engine::Weak<AudioCenter> instance;
+    /// Forgets the live AudioCenter, as at the start of a run.
+    static void resetStatics() { instance.reset(); }
     /// The effects player, on this component's object.
     engine::Weak<engine::AudioPlayer> audioSource;
     /// Sound name to sound ID, for every sound registered with loadSound.

@@ -148,6 +148,9 @@ void MusicManager::OnMusicLoaded(const std::string& name, eLoadedNotify notify) 
         cachedClip(*resources, LoadAssetpathName::CommonSound + name);
     HandlePreLoadedAudio(clip.get());
     if (clip == nullptr) {
+        // What arrived is not a sound: the player gets no clip and stays silent. Nothing
+        // started playing, so "music" keeps naming the last music that did.
+        StopMusic();
         return;
     }
     player->setClip(std::move(clip));

@@ -50,15 +50,15 @@ const engine::BuiltinResources& ResourceLoadManager::builtin() {
     return *m_builtin;
 }
 
-void ResourceLoadManager::startBuiltinLoad() {
+void ResourceLoadManager::startBuiltinLoad(ResFunc func) {
     // A task cannot run on an inactive loader; the request must still end.
     if (!isActiveAndEnabled()) {
         engine::Log::error("resource \"" + _mPath +
                            "\" cannot load: the resource loader is not active in a scene");
-        reportFailure(assetFun);
+        reportFailure(func);
         return;
     }
-    startTask(LoadObj(assetFun));
+    startTask(LoadObj(std::move(func)));
 }
 
 engine::FrameTask ResourceLoadManager::LoadObj(ResFunc _mFunc) {

@@ -56,8 +56,17 @@ public:
     static inline engine::Weak<UIBase> mCurOpenUI;
     /// The input event dispatcher of the UI root.
     static inline engine::Weak<engine::EventDispatcher> eventSystem;
-    /// Calls waiting per page, in the order they were asked for.
-    static inline std::map<const UIBase*, std::vector<FuncInfo>> _mdicUIFuncCache;
+    /// The calls waiting for one page.
+    struct PageCalls {
+        engine::Weak<UIBase> page;
+        std::vector<FuncInfo> calls;
+        /// The calls are being delivered: a delivery asked for meanwhile (a call that opens
+        /// its own page) is left to the pass under way, which also takes calls added to it.
+        bool delivering = false;
+    };
+    /// Calls waiting per page, in the order they were asked for. Keyed by a weak handle: a
+    /// page's calls go with the page, and a new page never inherits those of one that is gone.
+    static inline std::vector<PageCalls> _mdicUIFuncCache;
     /// Every page holder made by addUIToRoot, in creation order.
     static inline std::vector<engine::Weak<engine::SceneObject>> mUIList;
 
@@ -91,6 +100,12 @@ public:
     static void closeUIInRoot() {
         closePage(_getUIUnderRoot<T>(), pageName<T>());
     }
+
+    /// The same by page name, for pages whose class the caller does not know; false (and an
+    /// error line naming the page) when no page of that name is registered.
+    static bool openUI(std::string_view name);
+    static bool closeUIInRoot(std::string_view name);
+    static bool setUIDoFunc(std::string_view name, const std::string& funcName, std::any param);
 
     /// Calls the method `funname` of the page now, or once its visual has loaded.
     template <class T>
@@ -132,6 +147,10 @@ public:
     }
     static void _registUI(const std::string& uiname, UIBase& uiobj);
     static void _DoCacheFunc(UIBase& ui);
+    /// The calls waiting for `page` (an emptied list stays), or nullptr when it never had any.
+    static std::vector<FuncInfo>* _callsFor(const UIBase& page);
+    /// Forgets the calls waiting for `page`, and those of every page that is gone.
+    static void _dropCalls(const UIBase& page);
     static void _OnLoadedUIAddToRoot(std::any o, eLoadedNotify loadedNotify);
     static void _OnLoadedUI(std::any o, eLoadedNotify loadedNotify);
 
@@ -158,5 +177,9 @@ private:
     static void sendCall(UIBase* page, const std::string& name, const std::string& funcName,
                          std::any param);
     static void invoke(UIBase& page, const FuncInfo& call);
+    static void refuseCall(const UIBase& page, const std::string& name, const FuncInfo& call);
+    static std::vector<FuncInfo>& queueFor(UIBase& page);
+    static PageCalls* queueOf(const UIBase& page);
+    static void forgetPage(const engine::Weak<UIBase>& page);
     static void onRootLoaded(std::any o, eLoadedNotify loadedNotify);
 };

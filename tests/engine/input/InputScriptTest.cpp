@@ -89,16 +89,17 @@ TEST(InputScriptParse, ReadsPixelsAndTyping) {
 // The program's verbs: checked when the script is read, run at their time with their line.
 TEST(InputScriptProgramVerbs, AreCheckedWhenReadAndRunAtTheirTime) {
     std::vector<std::pair<double, std::string>> ran;
-    engine::InputScript::Verbs verbs = {{"door",
-                                         [](std::string_view argument) -> engine::Status {
-                                             if (argument == "open" || argument == "shut") {
-                                                 return {};
-                                             }
-                                             return engine::Error{"a door opens or shuts"};
-                                         },
-                                         [&ran](engine::Runtime& app, const std::string& argument) {
-                                             ran.emplace_back(app.clock().gameTime, argument);
-                                         }}};
+    engine::InputScript::Verbs verbs = {
+        {"door",
+         [](std::string_view argument) -> engine::Status {
+             if (argument == "open" || argument == "shut") {
+                 return {};
+             }
+             return engine::Error{"a door opens or shuts"};
+         },
+         [&ran](engine::Runtime& runtime, const std::string& argument) {
+             ran.emplace_back(runtime.clock().gameTime, argument);
+         }}};
 
     auto refused = engine::InputScript::parse("1 door ajar", "doors", verbs);
     ASSERT_FALSE(refused.ok());
