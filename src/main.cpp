@@ -116,7 +116,8 @@ int saveScreenshot(engine::App& app, const std::string& file) {
 }
 
 // Until the start-up sequence exists: the managers on a start-up object, the two tables, and
-// the game page opened once both tables are in. The board stays locked until a game begins.
+// the pages that exist so far registered once both tables are in, the game page opened. The
+// board stays locked until a game begins.
 void startGamePage(engine::App& app) {
     GameComponents::registerTypes(app.componentTypes());
     engine::SceneObject& launch = app.scene().createObject("Launch");
