@@ -3,9 +3,11 @@
 #include "ui/ButtonExtend.h"
 #include "ui/ContentMgr.h"
 #include "ui/EventTriggerListener.h"
+#include "ui/Exit.h"
 
 void GameComponents::registerTypes(engine::ComponentRegistry& registry) {
     ButtonExtend::registerType(registry);
     UISystem::EventTriggerListener::registerType(registry);
     ContentMgr::registerType(registry);
+    Exit::registerType(registry);
 }
