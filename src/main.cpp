@@ -16,6 +16,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Platform.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -58,6 +59,21 @@ int saveScreenshot(engine::App& app, const std::string& file) {
         return 1;
     }
     return 0;
+}
+
+/// Where the game's Resources/ and StreamingAssets/ are when no --assets is given: beside the
+/// program (the build tree) or in ../share/<folder> (an installed copy); nothing when neither
+/// holds them.
+std::optional<std::filesystem::path> findAssets(const std::string& folderName) {
+    const std::filesystem::path programFolder = engine::PlatformFolders::executableFolder();
+    std::error_code ignored;
+    for (const std::filesystem::path& candidate :
+         {programFolder, programFolder.parent_path() / "share" / folderName}) {
+        if (std::filesystem::is_directory(candidate / "Resources", ignored)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -111,6 +127,15 @@ int main(int argc, char** argv) {
     }
     if (options.assetsDir) {
         appOptions.assetsDir = std::filesystem::absolute(*options.assetsDir);
+    } else {
+        appOptions.assetsDir = findAssets(appOptions.folderName);
+        if (!appOptions.assetsDir) {
+            std::fprintf(stderr,
+                         "vornex: the game's assets are neither beside the program nor in "
+                         "../share/%s; give their folder with --assets DIR\n",
+                         appOptions.folderName.c_str());
+            return 1;
+        }
     }
     if (!options.size.empty() && !parseSize(options.size, appOptions.width, appOptions.height)) {
         std::fprintf(stderr, "vornex: --size wants WIDTHxHEIGHT, for example 1280x720, not %s\n",
