@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "account/SDKManager.h"
+#include "engine/base/Utf8.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventDispatcher.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/Utf8.h"
 #include "settings/TokenVault.h"
 #include "ui/UIManager.h"
 

@@ -5,9 +5,9 @@
 #include <regex>
 #include <sstream>
 
-#include "engine/app/App.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Runtime.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ engine::Result<Arguments> split(std::string_view argument) {
     return Arguments{std::string(argument.substr(0, gap)), std::string(argument.substr(gap + 1))};
 }
 
-void typeCode(engine::App& app, const std::string& argument) {
+void typeCode(engine::Runtime& app, const std::string& argument) {
     auto arguments = split(argument);
     if (!arguments.ok()) {
         engine::Log::error("script: " + arguments.error());

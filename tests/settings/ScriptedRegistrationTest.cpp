@@ -40,7 +40,9 @@ protected:
     engine::InputScript::Verbs verbs() {
         engine::InputScript::Verbs made{SmsCodeVerb::make()};
         made.push_back({"shot", [](std::string_view) { return engine::Status{}; },
-                        [this](engine::App& app, const std::string& file) { shot(app, file); }});
+                        [this](engine::Runtime& runtime, const std::string& file) {
+                            shot(static_cast<engine::App&>(runtime), file);
+                        }});
         return made;
     }
 
