@@ -20,6 +20,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "ui/FPSLabel.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ struct CommandLine {
     bool fullScreen = false;
     std::optional<std::string> screenshot;
     std::optional<std::string> script;
+    bool fps = false;
 };
 
 /// Parses "WxH" into positive numbers.
@@ -145,6 +148,7 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", options.screenshot, "Write the last frame as a PNG file");
     cli.add_option("--script", options.script, "Timed input: key presses, swipes, clicks")
         ->check(CLI::ExistingFile);
+    cli.add_flag("--fps", options.fps, "Show the frame rate in the top left corner");
     AccountOptions accountOptions;
     addAccountOptions(cli, accountOptions);
     try {
@@ -205,6 +209,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     app.loadScene("Main");
+    if (options.fps) {
+        engine::SceneObject& meter = app.scene().createObject("FPS");
+        meter.keepAcrossScenes();
+        FPSLabel::create(meter);
+    }
     const uint64_t frames =
         options.headless && options.frames == 0 && options.seconds == 0 ? 1 : options.frames;
     app.run(frames, options.seconds);
