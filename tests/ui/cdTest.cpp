@@ -39,18 +39,20 @@ TEST(FormatTimeTest, WholeSecondsWithHalvesToEven) {
     }
 }
 
-// A countdown on the open settings page, as a template places one.
+// The countdown of the settings page, and others placed beside it as a template would.
 class cdTest : public SettingsWorld {
 protected:
     void SetUp() override {
         SettingsWorld::SetUp();
         cd::resetStatics();
-        ASSERT_NE(openPage(), nullptr);
     }
     void TearDown() override {
         cd::resetStatics();
         SettingsWorld::TearDown();
     }
+
+    /// The page's own countdown.
+    cd& pageCountdown() { return *object("bg/Tran_cd")->getComponent<cd>(); }
 
     cd& placeCountdown(const std::string& name) {
         auto loaded = engine::TemplateLoader::load(
@@ -65,45 +67,47 @@ protected:
         return *clock.getComponent<cd>();
     }
 
-    const engine::Text& clockText(const std::string& name) {
-        return *object("bg/" + name + "/Time")->getComponent<engine::Text>();
+    const engine::Text& clockText() {
+        return *object("bg/Tran_cd/Txt_time")->getComponent<engine::Text>();
     }
-    const engine::Image& bar(const std::string& name) {
-        return *object("bg/" + name + "/Bar")->getComponent<engine::Image>();
+    const engine::Image& bar() {
+        return *object("bg/Tran_cd/Img_bar")->getComponent<engine::Image>();
     }
 };
 
-TEST_F(cdTest, StartsAtTwoHoursAndDrains) {
+TEST_F(cdTest, TheSettingsPageCountsDownTwoHours) {
     engine::LogCapture log;
-    cd& countdown = placeCountdown("Clock");
-    app->frames(1);
+    ASSERT_NE(openPage(), nullptr);
+    cd& countdown = pageCountdown();
     EXPECT_EQ(log.count("开始计时"), 1);
     EXPECT_TRUE(countdown.isCooling);
     EXPECT_EQ(countdown.timeCD, 7200);
-    EXPECT_EQ(clockText("Clock").text(), "02:00:00");
 
-    app->frames(59);
-    EXPECT_NEAR(countdown.timeCount, 7199, 0.05);
-    EXPECT_EQ(clockText("Clock").text(), "01:59:59");
-    EXPECT_NEAR(bar("Clock").fillAmount(), 7199.0 / 7200.0, 1e-4);
+    const float before = countdown.timeCount;
+    app->frames(60);
+    EXPECT_NEAR(before - countdown.timeCount, 1.0, 0.02);
+    EXPECT_EQ(clockText().text(), cd::FormatTime(countdown.timeCount));
+    EXPECT_EQ(clockText().text().substr(0, 4), "01:5");
+    EXPECT_NEAR(bar().fillAmount(), countdown.timeCount / 7200.0, 1e-5);
 }
 
 TEST_F(cdTest, RunningOutClosesTheSettingsPageAndFreesTheBoard) {
-    cd& countdown = placeCountdown("Clock");
-    app->frames(1);
+    ASSERT_NE(openPage(), nullptr);
+    cd& countdown = pageCountdown();
     GameMain::if_game_over = true;
     countdown.timeCount = 0.25f;
     app->frames(20);
     EXPECT_FALSE(countdown.isCooling);
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Setting>());
     EXPECT_FALSE(GameMain::if_game_over);
-    EXPECT_FALSE(object("bg/Clock/Bar")->activeSelf());
-    EXPECT_FALSE(object("bg/Clock/Time")->activeSelf());
-    EXPECT_EQ(clockText("Clock").text(), "00:00");
+    EXPECT_FALSE(object("bg/Tran_cd/Img_bar")->activeSelf());
+    EXPECT_FALSE(object("bg/Tran_cd/Txt_time")->activeSelf());
+    EXPECT_EQ(clockText().text(), "00:00");
 }
 
 TEST_F(cdTest, OneCountdownTakesAResetAndAFinishedOneStaysStopped) {
-    cd& first = placeCountdown("First");
+    ASSERT_NE(openPage(), nullptr);
+    cd& first = pageCountdown();
     cd& second = placeCountdown("Second");
     app->frames(1);
     first.timeCount = 100;
