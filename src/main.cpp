@@ -33,6 +33,8 @@
 #include "game/Page_Game.h"
 #include "resources/AssetManager.h"
 #include "resources/ResourceLoadManager.h"
+#include "settings/Page_Setting.h"
+#include "settings/SmsCodeVerb.h"
 #include "ui/FPSLabel.h"
 #include "ui/UIManager.h"
 
@@ -132,7 +134,8 @@ std::optional<std::filesystem::path> findAssets(const std::string& folderName) {
 }
 
 // Until the start-up sequence exists: the managers on a start-up object, the two tables, and
-// the game page opened once both tables are in. The board stays locked until a game begins.
+// the pages that exist so far registered once both tables are in, the game page opened. The
+// board stays locked until a game begins.
 void startGamePage(engine::App& app) {
     GameComponents::registerTypes(app.componentTypes());
     engine::SceneObject& launch = app.scene().createObject("Launch");
@@ -155,6 +158,7 @@ void startGamePage(engine::App& app) {
         }
         GameConst::Passed = true;
         UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");
+        UIManager::addUIToRoot<Page_Setting>("gameui/Page_Setting");
         UIManager::openUI<Page_Game>();
         if (MusicManager* music = UIManager::musicManager.get()) {
             music->PlayBacksound("bgm", true, 1);
@@ -242,7 +246,8 @@ int main(int argc, char** argv) {
 
     std::optional<engine::InputScript> script;
     if (options.script) {
-        auto loaded = engine::InputScript::load(*options.script, {ChannelScriptVerb::make()});
+        auto loaded = engine::InputScript::load(*options.script,
+                                                {ChannelScriptVerb::make(), SmsCodeVerb::make()});
         if (!loaded.ok()) {
             std::fprintf(stderr, "vornex: %s\n", loaded.error().c_str());
             return 2;

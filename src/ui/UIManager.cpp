@@ -434,6 +434,15 @@ void UIManager::resetPages() {
     mUIList.clear();
 }
 
+void UIManager::resetStatics() {
+    resourceLoadManager.reset();
+    assetLoadManager.reset();
+    musicManager.reset();
+    Pool.reset();
+    voiceRoot.reset();
+    resetPages();
+}
+
 std::string UIManager::simpleTypeName(const char* mangled) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);

@@ -162,6 +162,8 @@ public:
 
     /// Forgets every page and the root, for a fresh App (the service slots stay as they are).
     static void resetPages();
+    /// Puts every static back as the program starts: no services, no pages, no root.
+    static void resetStatics();
 
 private:
     static std::string simpleTypeName(const char* mangled);

@@ -73,14 +73,8 @@ Page_Game::Board boardWithEveryLine(Move move, const Line& line) {
     return board;
 }
 
-class Page_GameMoveTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GameConst::Passed = false;
-        GameMain::if_game_over = false;
-    }
-    void TearDown() override { SetUp(); }
-};
+// The game's flags start cleared: the shared test main resets them around every test.
+class Page_GameMoveTest : public ::testing::Test {};
 
 struct LineCase {
     Line before;
