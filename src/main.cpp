@@ -26,6 +26,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Platform.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/GameTrace.h"
@@ -34,6 +35,7 @@
 #include "resources/ResourceLoadManager.h"
 #include "settings/Page_Setting.h"
 #include "settings/SmsCodeVerb.h"
+#include "ui/FPSLabel.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -50,6 +52,7 @@ struct CommandLine {
     std::optional<std::string> screenshot;
     std::optional<std::string> script;
     bool trace = false;
+    bool fps = false;
 };
 
 /// Parses "WxH" into positive numbers.
@@ -113,6 +116,21 @@ int saveScreenshot(engine::App& app, const std::string& file) {
         return 1;
     }
     return 0;
+}
+
+/// Where the game's Resources/ and StreamingAssets/ are when no --assets is given: beside the
+/// program (the build tree) or in ../share/<folder> (an installed copy); nothing when neither
+/// holds them.
+std::optional<std::filesystem::path> findAssets(const std::string& folderName) {
+    const std::filesystem::path programFolder = engine::PlatformFolders::executableFolder();
+    std::error_code ignored;
+    for (const std::filesystem::path& candidate :
+         {programFolder, programFolder.parent_path() / "share" / folderName}) {
+        if (std::filesystem::is_directory(candidate / "Resources", ignored)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
 }
 
 // Until the start-up sequence exists: the managers on a start-up object, the two tables, and
@@ -184,6 +202,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--trace", options.trace,
                  "Write each swipe with the board after it, and each task, talk, banner and "
                  "game-over event, to standard error");
+    cli.add_flag("--fps", options.fps, "Show the frame rate in the top left corner");
     AccountOptions accountOptions;
     addAccountOptions(cli, accountOptions);
     try {
@@ -209,6 +228,15 @@ int main(int argc, char** argv) {
     }
     if (options.assetsDir) {
         appOptions.assetsDir = std::filesystem::absolute(*options.assetsDir);
+    } else {
+        appOptions.assetsDir = findAssets(appOptions.folderName);
+        if (!appOptions.assetsDir) {
+            std::fprintf(stderr,
+                         "vornex: the game's assets are neither beside the program nor in "
+                         "../share/%s; give their folder with --assets DIR\n",
+                         appOptions.folderName.c_str());
+            return 1;
+        }
     }
     if (!options.size.empty() && !parseSize(options.size, appOptions.width, appOptions.height)) {
         std::fprintf(stderr, "vornex: --size wants WIDTHxHEIGHT, for example 1280x720, not %s\n",
@@ -240,6 +268,11 @@ int main(int argc, char** argv) {
         GameTrace::enable();
     }
     startGamePage(app);
+    if (options.fps) {
+        engine::SceneObject& meter = app.scene().createObject("FPS");
+        meter.keepAcrossScenes();
+        FPSLabel::create(meter);
+    }
     const uint64_t frames =
         options.headless && options.frames == 0 && options.seconds == 0 ? 1 : options.frames;
     app.run(frames, options.seconds);
