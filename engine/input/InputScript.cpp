@@ -53,8 +53,117 @@ bool parseKey(const std::string& word, int& key) {
     return error == std::errc() && rest == end && key > 0;
 }
 
+/// Reads "X Y" as a pixel of the design space.
+Status parsePixel(const std::string& argument, Vec2& pixel) {
+    std::istringstream words(argument);
+    std::string x;
+    std::string y;
+    std::string extra;
+    words >> x >> y >> extra;
+    double px = 0;
+    double py = 0;
+    if (!parseNumber(x, px) || !parseNumber(y, py) || !extra.empty()) {
+        return Error{"wants a pixel as two numbers X Y, not \"" + argument + "\""};
+    }
+    if (!(px >= 0 && px <= InputScript::kDesignWidth && py >= 0 &&
+          py <= InputScript::kDesignHeight)) {
+        return Error{"the pixel " + argument + " lies outside the 1280 x 720 design space"};
+    }
+    pixel = {static_cast<float>(px), static_cast<float>(py)};
+    return {};
+}
+
+/// Reads "PATH TEXT", where a path holding spaces is written in double quotes.
+Status parseTyping(const std::string& argument, std::string& path, std::string& text) {
+    size_t pathEnd = 0;
+    if (!argument.empty() && argument.front() == '"') {
+        pathEnd = argument.find('"', 1);
+        if (pathEnd == std::string::npos) {
+            return Error{"the quoted path of a type step has no closing quote"};
+        }
+        path = argument.substr(1, pathEnd - 1);
+        ++pathEnd;
+    } else {
+        pathEnd = std::min(argument.find(' '), argument.size());
+        path = argument.substr(0, pathEnd);
+    }
+    const size_t textStart = argument.find_first_not_of(" \t", pathEnd);
+    text = textStart == std::string::npos ? std::string() : argument.substr(textStart);
+    if (path.empty() || text.empty()) {
+        return Error{"a type step needs the path of an input field and the text to type"};
+    }
+    return {};
+}
+
+using BuiltIn = Status (*)(const std::string& argument, InputScript::Step& step);
+
+/// The engine's own verbs and how each reads the rest of its line.
+const std::map<std::string, BuiltIn, std::less<>>& builtInVerbs() {
+    using Action = InputScript::Action;
+    static const std::map<std::string, BuiltIn, std::less<>> verbs = {
+        {"key",
+         [](const std::string& argument, InputScript::Step& step) -> Status {
+             step.action = Action::Key;
+             if (!parseKey(argument, step.key)) {
+                 return Error{"\"" + argument + "\" names no key"};
+             }
+             return {};
+         }},
+        {"swipe",
+         [](const std::string& argument, InputScript::Step& step) -> Status {
+             step.action = Action::Swipe;
+             auto found = swipeDirections().find(argument);
+             if (found == swipeDirections().end()) {
+                 return Error{"a swipe goes left, right, up or down, not \"" + argument + "\""};
+             }
+             step.direction = found->second;
+             return {};
+         }},
+        {"click",
+         [](const std::string& argument, InputScript::Step& step) -> Status {
+             step.action = Action::Click;
+             if (argument.empty()) {
+                 return Error{"a click needs the path of an object"};
+             }
+             step.path = argument;
+             return {};
+         }},
+        {"press",
+         [](const std::string& argument, InputScript::Step& step) -> Status {
+             step.action = Action::Press;
+             const Status read = parsePixel(argument, step.position);
+             return read.ok() ? read : Error{"press " + read.error()};
+         }},
+        {"release",
+         [](const std::string& argument, InputScript::Step& step) -> Status {
+             step.action = Action::Release;
+             const Status read = parsePixel(argument, step.position);
+             return read.ok() ? read : Error{"release " + read.error()};
+         }},
+        {"type",
+         [](const std::string& argument, InputScript::Step& step) -> Status {
+             step.action = Action::Type;
+             return parseTyping(argument, step.path, step.text);
+         }},
+        {"quit",
+         [](const std::string& /*argument*/, InputScript::Step& step) -> Status {
+             step.action = Action::Quit;
+             return {};
+         }},
+    };
+    return verbs;
+}
+
+std::string verbList(const InputScript::Verbs& verbs) {
+    std::string list = "key, swipe, click, press, release, type, quit";
+    for (const auto& verb : verbs) {
+        list += ", " + verb.name;
+    }
+    return list;
+}
+
 /// Reads one non-empty line into a step, or says what is wrong with it.
-Result<InputScript::Step> parseStep(std::istringstream& words) {
+Result<InputScript::Step> parseStep(std::istringstream& words, const InputScript::Verbs& verbs) {
     InputScript::Step step;
     std::string time;
     std::string action;
@@ -65,45 +174,42 @@ Result<InputScript::Step> parseStep(std::istringstream& words) {
     std::string argument;
     std::getline(words >> std::ws, argument);
     argument.erase(argument.find_last_not_of(" \t\r") + 1);
-    if (action == "key") {
-        step.action = InputScript::Action::Key;
-        if (!parseKey(argument, step.key)) {
-            return Error{"\"" + argument + "\" names no key"};
+    if (auto builtIn = builtInVerbs().find(action); builtIn != builtInVerbs().end()) {
+        if (Status read = builtIn->second(argument, step); !read.ok()) {
+            return Error{read.error()};
         }
-    } else if (action == "swipe") {
-        step.action = InputScript::Action::Swipe;
-        auto found = swipeDirections().find(argument);
-        if (found == swipeDirections().end()) {
-            return Error{"a swipe goes left, right, up or down, not \"" + argument + "\""};
-        }
-        step.direction = found->second;
-    } else if (action == "click") {
-        step.action = InputScript::Action::Click;
-        if (argument.empty()) {
-            return Error{"a click needs the path of an object"};
-        }
-        step.path = argument;
-    } else if (action == "quit") {
-        step.action = InputScript::Action::Quit;
-    } else {
-        return Error{"unknown action \"" + action + "\" (key, swipe, click or quit)"};
+        return step;
     }
+    auto own = std::find_if(verbs.begin(), verbs.end(),
+                            [&](const InputScript::Verb& verb) { return verb.name == action; });
+    if (own == verbs.end()) {
+        return Error{"unknown action \"" + action + "\" (" + verbList(verbs) + ")"};
+    }
+    if (own->check) {
+        if (Status read = own->check(argument); !read.ok()) {
+            return Error{action + ": " + read.error()};
+        }
+    }
+    step.action = InputScript::Action::ProgramVerb;
+    step.text = argument;
+    step.run = own->run;
     return step;
 }
 
 }  // namespace
 
-Result<InputScript> InputScript::load(const std::filesystem::path& file) {
+Result<InputScript> InputScript::load(const std::filesystem::path& file, const Verbs& verbs) {
     std::ifstream stream(file);
     if (!stream) {
         return Error{"cannot read the script " + file.string()};
     }
     std::ostringstream text;
     text << stream.rdbuf();
-    return parse(text.str(), file.string());
+    return parse(text.str(), file.string(), verbs);
 }
 
-Result<InputScript> InputScript::parse(std::string_view text, const std::string& name) {
+Result<InputScript> InputScript::parse(std::string_view text, const std::string& name,
+                                       const Verbs& verbs) {
     std::vector<Step> steps;
     std::istringstream lines{std::string(text)};
     std::string line;
@@ -113,7 +219,7 @@ Result<InputScript> InputScript::parse(std::string_view text, const std::string&
             continue;
         }
         std::istringstream words(line);
-        auto step = parseStep(words);
+        auto step = parseStep(words, verbs);
         if (!step.ok()) {
             return Error{"script " + name + " line " + std::to_string(number) + ": " +
                          step.error()};
@@ -135,6 +241,10 @@ void InputScript::beginFrame(App& app) {
         m_releasePending = false;
         input->pointerUp(m_releaseAt);
     }
+    for (const std::string& text : m_textPending) {
+        input->typeText(text);
+    }
+    m_textPending.clear();
     while (m_next < m_steps.size() && m_steps[m_next].time <= app.clock().gameTime + 1e-9) {
         run(app, m_steps[m_next++]);
     }
@@ -161,10 +271,38 @@ void InputScript::run(App& app, const Step& step) {
                 Log::error("script: " + clicked.error());
             }
             break;
+        case Action::Press:
+        case Action::Release: {
+            const Vec2 pixel{step.position.x * app.screen().renderWidth() / kDesignWidth,
+                             step.position.y * app.screen().renderHeight() / kDesignHeight};
+            if (step.action == Action::Press) {
+                input.pointerDown(pixel);
+            } else {
+                input.pointerUp(pixel);
+            }
+            break;
+        }
+        case Action::Type:
+            type(app, step);
+            break;
         case Action::Quit:
             app.quit();
             break;
+        case Action::ProgramVerb:
+            if (step.run) {
+                step.run(app, step.text);
+            }
+            break;
     }
+}
+
+// A tap on the field starts editing it; the text arrives on the next frame.
+void InputScript::type(App& app, const Step& step) {
+    if (Status clicked = app.stage<Input>()->click(step.path); !clicked.ok()) {
+        Log::error("script: " + clicked.error() + ", so nothing is typed");
+        return;
+    }
+    m_textPending.push_back(step.text);
 }
 
 }  // namespace engine
