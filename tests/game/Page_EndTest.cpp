@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/ui/Text.h"
 #include "game/PageWorld.h"
@@ -115,8 +116,9 @@ TEST_F(Page_EndTest, TheTemplateLockingTheBoardAtStartShowsNoScore) {
 
 struct LeaveCase {
     const char* name;
+    /// Clicked with the pointer when no remote keys are given.
     const char* button;
-    bool byRemote;
+    std::vector<engine::KeyCode> remoteKeys;
     bool titleRequested;
     bool boardLocked;
 
@@ -129,11 +131,11 @@ TEST_P(Page_EndLeaveTest, ClosesAndReopensTheGamePage) {
     const LeaveCase& c = GetParam();
     Page_End* page = loadPage<Page_End>();
     endGame(640);
-    if (c.byRemote) {
-        // The focus sits on Continue: OK of a remote (the centre key) acts on it.
-        press(engine::KeyCode::RemoteSelect);
-    } else {
+    if (c.remoteKeys.empty()) {
         click(*page, std::string("bg/") + c.button);
+    }
+    for (engine::KeyCode key : c.remoteKeys) {
+        press(key);
     }
 
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_End>());
@@ -148,9 +150,16 @@ TEST_P(Page_EndLeaveTest, ClosesAndReopensTheGamePage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, Page_EndLeaveTest,
-    testing::Values(LeaveCase{"ContinueStartsANewGame", "Btn_Continue", false, false, false},
-                    LeaveCase{"OkOfARemoteIsContinue", "Btn_Continue", true, false, false},
-                    LeaveCase{"BackGoesToTheTitle", "Btn_Exit", false, true, true}),
+    testing::Values(
+        LeaveCase{"ContinueStartsANewGame", "Btn_Continue", {}, false, false},
+        // The focus sits on Continue: OK of a remote (its centre key) acts on it.
+        LeaveCase{"OkOfARemoteIsContinue", nullptr, {engine::KeyCode::RemoteSelect}, false, false},
+        LeaveCase{"BackGoesToTheTitle", "Btn_Exit", {}, true, true},
+        LeaveCase{"RemoteReachesBack",
+                  nullptr,
+                  {engine::KeyCode::RightArrow, engine::KeyCode::RemoteSelect},
+                  true,
+                  true}),
     [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

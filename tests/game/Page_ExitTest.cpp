@@ -41,15 +41,16 @@ TEST_F(Page_ExitTest, OpeningLocksTheBoardAndFocusesContinueEveryTime) {
     }
 }
 
-struct ContinueCase {
+/// How the player presses a button of the page.
+struct InputCase {
     const char* name;
     bool byRemote;
 
-    friend void PrintTo(const ContinueCase& c, std::ostream* out) { *out << c.name; }
+    friend void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Page_ExitContinueTest : public Page_ExitTest,
-                              public testing::WithParamInterface<ContinueCase> {};
+                              public testing::WithParamInterface<InputCase> {};
 
 TEST_P(Page_ExitContinueTest, ReturnsToTheRunningGame) {
     UIManager::openUI<Page_Exit>();
@@ -69,19 +70,32 @@ TEST_P(Page_ExitContinueTest, ReturnsToTheRunningGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Page_ExitContinueTest,
-                         testing::Values(ContinueCase{"Pointer", false},
-                                         ContinueCase{"RemoteOk", true}),
-                         [](const testing::TestParamInfo<ContinueCase>& info) {
+                         testing::Values(InputCase{"Pointer", false}, InputCase{"RemoteOk", true}),
+                         [](const testing::TestParamInfo<InputCase>& info) {
                              return std::string(info.param.name);
                          });
 
-TEST_F(Page_ExitTest, ExitLogsAndQuits) {
+class Page_ExitQuitTest : public Page_ExitTest, public testing::WithParamInterface<InputCase> {};
+
+TEST_P(Page_ExitQuitTest, ExitLogsAndQuits) {
     UIManager::openUI<Page_Exit>();
     engine::LogCapture log;
-    click(*page, "bg/Btn_exit");
+    if (GetParam().byRemote) {
+        press(engine::KeyCode::RightArrow);
+        press(engine::KeyCode::RemoteSelect);
+    } else {
+        click(*page, "bg/Btn_exit");
+    }
     EXPECT_EQ(log.count("退出"), 1);
     EXPECT_TRUE(app->app().quitRequested());
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Page_ExitQuitTest,
+                         testing::Values(InputCase{"Pointer", false},
+                                         InputCase{"RemoteRightThenOk", true}),
+                         [](const testing::TestParamInfo<InputCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Page_ExitTest, ARemovedPageLeavesItsButtonsAlone) {
     engine::Button* exitButton = page->Btn_exit.get();
