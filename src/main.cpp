@@ -11,6 +11,8 @@
 #include <regex>
 #include <string>
 
+#include "account/HttpUtil.h"
+#include "account/SDKManager.h"
 #include "core/ConstValue.h"
 #include "engine/app/App.h"
 #include "engine/input/InputScript.h"
@@ -42,6 +44,42 @@ bool parseSize(const std::string& text, int& width, int& height) {
     }
     width = std::stoi(match[1]);
     height = std::stoi(match[2]);
+    return true;
+}
+
+// ---- account service options --------------------------------------------------------------
+
+struct AccountOptions {
+    std::optional<std::string> apiHost;
+    std::optional<std::string> caFile;
+};
+
+/// The options that point the account client at a service: its base URL and, for a private
+/// service, an extra certificate authority to trust.
+void addAccountOptions(CLI::App& cli, AccountOptions& options) {
+    cli.add_option("--api-host", options.apiHost,
+                   std::string("Base URL of the account service, https only (default ") +
+                       kova::sdk::SDKManager::kDefaultApiHost + ")");
+    cli.add_option("--ca-file", options.caFile,
+                   "Also trust the certificate authority in this PEM file (a private service)");
+}
+
+/// Applies the account options; false after writing one line on stderr.
+bool applyAccountOptions(const AccountOptions& options) {
+    if (options.apiHost) {
+        const engine::Status host = kova::sdk::SDKManager::UseApiHost(*options.apiHost);
+        if (!host.ok()) {
+            std::fprintf(stderr, "vornex: --api-host: %s\n", host.error().c_str());
+            return false;
+        }
+    }
+    if (options.caFile) {
+        const engine::Status trusted = kova::sdk::HttpUtil::AddTrustedCaFile(*options.caFile);
+        if (!trusted.ok()) {
+            std::fprintf(stderr, "vornex: --ca-file: %s\n", trusted.error().c_str());
+            return false;
+        }
+    }
     return true;
 }
 
@@ -91,10 +129,15 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", options.screenshot, "Write the last frame as a PNG file");
     cli.add_option("--script", options.script, "Timed input: key presses, swipes, clicks")
         ->check(CLI::ExistingFile);
+    AccountOptions accountOptions;
+    addAccountOptions(cli, accountOptions);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return cli.exit(error);
+    }
+    if (!applyAccountOptions(accountOptions)) {
+        return 2;
     }
 
     engine::AppOptions appOptions;

@@ -78,9 +78,13 @@ bool isInvariantNumber(std::string_view text) {
     return at == text.size();
 }
 
+/// Shortest round-trip text; whole numbers below 1e15 in plain digits ("1000000000000").
 std::string invariantText(double value) {
     std::array<char, 64> buffer{};
-    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    const bool whole = std::trunc(value) == value && std::fabs(value) < 1e15;
+    const auto written = whole ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                               std::chars_format::fixed, 0)
+                               : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return std::string(buffer.data(), written.ptr);
 }
 
