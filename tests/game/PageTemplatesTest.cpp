@@ -13,6 +13,7 @@
 #include "game/Page_End.h"
 #include "game/Page_Exit.h"
 #include "game/Page_JoystickTip.h"
+#include "ui/ButtonExtend.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ TEST_P(PageTemplatesTest, TextsAreReadableAndButtonsCarryAHiddenFocusMark) {
         engine::SceneObject* mark = button->sceneObject().find("SelectedMark");
         ASSERT_NE(mark, nullptr) << button->sceneObject().name();
         EXPECT_FALSE(mark->activeSelf()) << button->sceneObject().name();
+        EXPECT_NE(button->sceneObject().getComponent<ButtonExtend>(), nullptr)
+            << button->sceneObject().name() << " shows no mark when it gets the focus";
     }
 }
 

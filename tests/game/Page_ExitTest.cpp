@@ -25,6 +25,11 @@ protected:
         GameConst::Passed = false;
     }
 
+    static bool markShown(const engine::Weak<engine::Button>& button) {
+        engine::SceneObject* mark = button ? button->sceneObject().find("SelectedMark") : nullptr;
+        return mark != nullptr && mark->activeInHierarchy();
+    }
+
     standin::Page_Game* game = nullptr;
     Page_Exit* page = nullptr;
 };
@@ -35,6 +40,9 @@ TEST_F(Page_ExitTest, OpeningLocksTheBoardAndFocusesContinueEveryTime) {
         EXPECT_TRUE(GameConst::Passed) << "opening " << opening;
         ASSERT_NE(focused(), nullptr) << "opening " << opening;
         EXPECT_EQ(focused(), &page->Btn_Continue->sceneObject()) << "opening " << opening;
+        app->frames(1);
+        EXPECT_TRUE(markShown(page->Btn_Continue)) << "opening " << opening;
+        EXPECT_FALSE(markShown(page->Btn_exit)) << "opening " << opening;
         // Moving the focus to exit and closing must not leave exit focused next time.
         UIManager::eventSystem->setSelected(&page->Btn_exit->sceneObject());
         UIManager::closeUIInRoot<Page_Exit>();
