@@ -6,10 +6,10 @@
 #include <map>
 #include <sstream>
 
-#include "engine/app/App.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Runtime.h"
 
 namespace engine {
 
@@ -232,8 +232,8 @@ Result<InputScript> InputScript::parse(std::string_view text, const std::string&
     return InputScript(std::move(steps));
 }
 
-void InputScript::beginFrame(App& app) {
-    Input* input = app.stage<Input>();
+void InputScript::beginFrame(Runtime& runtime) {
+    Input* input = runtime.stage<Input>();
     if (input == nullptr) {
         return;
     }
@@ -245,20 +245,20 @@ void InputScript::beginFrame(App& app) {
         input->typeText(text);
     }
     m_textPending.clear();
-    while (m_next < m_steps.size() && m_steps[m_next].time <= app.clock().gameTime + 1e-9) {
-        run(app, m_steps[m_next++]);
+    while (m_next < m_steps.size() && m_steps[m_next].time <= runtime.clock().gameTime + 1e-9) {
+        run(runtime, m_steps[m_next++]);
     }
 }
 
-void InputScript::run(App& app, const Step& step) {
-    Input& input = *app.stage<Input>();
+void InputScript::run(Runtime& runtime, const Step& step) {
+    Input& input = *runtime.stage<Input>();
     switch (step.action) {
         case Action::Key:
             input.pressKey(step.key);
             break;
         case Action::Swipe: {
-            const Vec2 centre{app.screen().renderWidth() * 0.5f,
-                              app.screen().renderHeight() * 0.5f};
+            const Vec2 centre{runtime.screen().renderWidth() * 0.5f,
+                              runtime.screen().renderHeight() * 0.5f};
             const Vec2 half = step.direction * (kSwipeLength * 0.5f);
             input.pointerDown(centre - half);
             input.pointerMove(centre + half);
@@ -273,8 +273,8 @@ void InputScript::run(App& app, const Step& step) {
             break;
         case Action::Press:
         case Action::Release: {
-            const Vec2 pixel{step.position.x * app.screen().renderWidth() / kDesignWidth,
-                             step.position.y * app.screen().renderHeight() / kDesignHeight};
+            const Vec2 pixel{step.position.x * runtime.screen().renderWidth() / kDesignWidth,
+                             step.position.y * runtime.screen().renderHeight() / kDesignHeight};
             if (step.action == Action::Press) {
                 input.pointerDown(pixel);
             } else {
@@ -283,22 +283,22 @@ void InputScript::run(App& app, const Step& step) {
             break;
         }
         case Action::Type:
-            type(app, step);
+            type(runtime, step);
             break;
         case Action::Quit:
-            app.quit();
+            runtime.quit();
             break;
         case Action::ProgramVerb:
             if (step.run) {
-                step.run(app, step.text);
+                step.run(runtime, step.text);
             }
             break;
     }
 }
 
 // A tap on the field starts editing it; the text arrives on the next frame.
-void InputScript::type(App& app, const Step& step) {
-    if (Status clicked = app.stage<Input>()->click(step.path); !clicked.ok()) {
+void InputScript::type(Runtime& runtime, const Step& step) {
+    if (Status clicked = runtime.stage<Input>()->click(step.path); !clicked.ok()) {
         Log::error("script: " + clicked.error() + ", so nothing is typed");
         return;
     }

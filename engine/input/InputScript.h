@@ -37,7 +37,7 @@ public:
         /// Checks the rest of the line when the script is read; an error refuses the script.
         std::function<Status(std::string_view argument)> check;
         /// Runs the step with the rest of the line.
-        std::function<void(App& app, const std::string& argument)> run;
+        std::function<void(Runtime& runtime, const std::string& argument)> run;
     };
     using Verbs = std::vector<Verb>;
 
@@ -53,7 +53,7 @@ public:
         /// Type: the text; a program verb: the rest of its line.
         std::string text;
         /// A program verb's action.
-        std::function<void(App& app, const std::string& argument)> run;
+        std::function<void(Runtime& runtime, const std::string& argument)> run;
     };
 
     /// The size of the space in which press and release give their pixels.
@@ -68,12 +68,12 @@ public:
 
     const std::vector<Step>& steps() const { return m_steps; }
 
-    void beginFrame(App& app) override;
+    void beginFrame(Runtime& runtime) override;
 
 private:
     explicit InputScript(std::vector<Step> steps) : m_steps(std::move(steps)) {}
-    void run(App& app, const Step& step);
-    void type(App& app, const Step& step);
+    void run(Runtime& runtime, const Step& step);
+    void type(Runtime& runtime, const Step& step);
 
     std::vector<Step> m_steps;
     size_t m_next = 0;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "engine/assets/AssetDecoders.h"
+
 namespace engine {
 
 namespace {
@@ -94,6 +96,12 @@ Result<std::vector<uint8_t>> ImageCodec::encodePng(const Texture& texture) {
         return Error{texture.name() + ": cannot encode PNG (" + IMG_GetError() + ")"};
     }
     return buffer;
+}
+
+void ImageCodec::registerAsAssetDecoder() {
+    AssetDecoders::setImageDecoder([](const std::string& name, const std::vector<uint8_t>& bytes) {
+        return decodePng(name, bytes);
+    });
 }
 
 }  // namespace engine

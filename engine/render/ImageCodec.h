@@ -18,6 +18,8 @@ public:
                                                       const std::vector<uint8_t>& bytes);
     /// Encodes a texture as a PNG file's bytes.
     static Result<std::vector<uint8_t>> encodePng(const Texture& texture);
+    /// Makes .png files in bundles and built-in resources decode through this codec.
+    static void registerAsAssetDecoder();
 };
 
 }  // namespace engine

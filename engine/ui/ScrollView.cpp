@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/app/App.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiCollector.h"
 
@@ -255,7 +255,7 @@ void ScrollView::update() {
     if (content == nullptr) {
         return;
     }
-    const float dt = static_cast<float>(app().clock().realDeltaTime);
+    const float dt = static_cast<float>(Runtime::instance().clock().realDeltaTime);
     if (dt <= 0) {
         return;
     }

@@ -109,7 +109,15 @@ json JsonField::parse(std::string_view text) {
         // The parser's own message quotes the text around the error, which may be a token.
         throw RecordError("the reply is not readable JSON (error at byte " +
                           std::to_string(error.byte) + ")");
+    } catch (const json::exception&) {
+        throw RecordError("the reply is not readable JSON (a number is out of range)");
     }
+}
+
+json JsonField::parseContainer(std::string_view text) {
+    json root = parse(text);
+    requireContainer(root, "the reply");
+    return root;
 }
 
 void JsonField::requireContainer(const json& node, const char* what) {

@@ -21,6 +21,8 @@ public:
 
     /// Parses a whole reply text; malformed JSON raises RecordError.
     static nlohmann::json parse(std::string_view text);
+    /// Parses a whole reply text that must hold an object or an array at the top.
+    static nlohmann::json parseContainer(std::string_view text);
 
     /// Text: strings as they are, numbers in invariant form, booleans as "True"/"False",
     /// objects and arrays as the empty text, null or absent as no text.

@@ -5,7 +5,7 @@
 namespace kova::sdk {
 
 UserMeResult::UserMeResult(std::string_view json)
-    : UserMeResult(FromRoot{}, JsonField::parse(json)) {}
+    : UserMeResult(FromRoot{}, JsonField::parseContainer(json)) {}
 
 UserMeResult::UserMeResult(FromRoot, const nlohmann::json& root)
     : m_Id(JsonField::text(root, "id")),

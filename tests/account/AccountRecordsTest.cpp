@@ -322,6 +322,7 @@ TEST(AccountRecordsTest, UnreadableRepliesProduceNoRecord) {
         R"({"jwt":"a})",
         "{}}",
         "[[]]]",
+        R"({"balance":1e400})",
     };
     for (const char* text : neither) {
         EXPECT_THROW(LoginResult{text}, RecordError) << text;

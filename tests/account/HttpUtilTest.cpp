@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AccountServiceFixture.h"
+#include "account/FormEncoding.h"
 #include "account/HttpError.h"
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
@@ -56,6 +57,19 @@ TEST_F(HttpUtilTest, SendsHeadersInOrderAndLimitsTheReply) {
               "the reply is longer than 1000 bytes");
     EXPECT_EQ(HttpUtil::HttpPost(url("/big"), "a=1", {}, "text/plain"),
               "the reply is longer than 1000 bytes");
+}
+
+TEST(FormEncodingTest, EncodesEveryByteButTheUnreservedOnes) {
+    const struct {
+        const char* value;
+        const char* encoded;
+    } cases[] = {
+        {"Az09*-._", "Az09*-._"},         {"a b", "a+b"},          {"a&b=c", "a%26b%3Dc"},
+        {"+%~/?#", "%2B%25%7E%2F%3F%23"}, {"\u4e2d", "%E4%B8%AD"}, {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kova::sdk::FormEncoding::encode(c.value), c.encoded) << c.value;
+    }
 }
 
 TEST(AccountSettingsTest, TheApiHostMustBeHttps) {

@@ -170,6 +170,17 @@ TEST_F(SDKManagerTest, MiningAndInvitationCarryTheTokenAndUserIdAsHeaders) {
     expectTokenNeverLogged(jwt);
 }
 
+TEST_F(SDKManagerTest, EveryInsertedValueIsFormEncoded) {
+    SDKManager::LoginApply("+86", "1380 0138&x=1", nullptr);
+    EXPECT_EQ(service.lastRequest("/v1/phone/verify")->target,
+              "/v1/phone/verify?code=%2B86&number=1380+0138%26x%3D1");
+    SDKManager::OnLogin("86", "", "12&34", nullptr);
+    EXPECT_EQ(service.lastRequest("/v1/auth/phone/callback")->target,
+              "/v1/auth/phone/callback?&code=86&number=&access_token=12%2634");
+    SDKManager::InvitedBy("a=b&c", "token", "id");
+    EXPECT_EQ(service.lastRequest("/v1/user/invitedby")->body, "username=a%3Db%26c");
+}
+
 TEST_F(SDKManagerTest, CodeRequestsSucceedOnlyOnTheExactMessage) {
     const struct {
         const char* name;

@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/KeyCode.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -88,16 +89,17 @@ TEST(InputScriptParse, ReadsPixelsAndTyping) {
 // The program's verbs: checked when the script is read, run at their time with their line.
 TEST(InputScriptProgramVerbs, AreCheckedWhenReadAndRunAtTheirTime) {
     std::vector<std::pair<double, std::string>> ran;
-    engine::InputScript::Verbs verbs = {{"door",
-                                         [](std::string_view argument) -> engine::Status {
-                                             if (argument == "open" || argument == "shut") {
-                                                 return {};
-                                             }
-                                             return engine::Error{"a door opens or shuts"};
-                                         },
-                                         [&ran](engine::App& app, const std::string& argument) {
-                                             ran.emplace_back(app.clock().gameTime, argument);
-                                         }}};
+    engine::InputScript::Verbs verbs = {
+        {"door",
+         [](std::string_view argument) -> engine::Status {
+             if (argument == "open" || argument == "shut") {
+                 return {};
+             }
+             return engine::Error{"a door opens or shuts"};
+         },
+         [&ran](engine::Runtime& runtime, const std::string& argument) {
+             ran.emplace_back(runtime.clock().gameTime, argument);
+         }}};
 
     auto refused = engine::InputScript::parse("1 door ajar", "doors", verbs);
     ASSERT_FALSE(refused.ok());
@@ -129,8 +131,9 @@ public:
 
 protected:
     void update() override {
-        if (app().stage<engine::Input>()->keyDown(engine::KeyCode::LeftArrow)) {
-            leftPresses.push_back(app().clock().gameTime);
+        if (engine::Runtime::instance().stage<engine::Input>()->keyDown(
+                engine::KeyCode::LeftArrow)) {
+            leftPresses.push_back(engine::Runtime::instance().clock().gameTime);
         }
     }
     void onGuiEvent(const engine::GuiEvent& event) override { events.push_back(event); }

@@ -78,7 +78,7 @@ public:
 protected:
     void update() override {
         if (++updates == quitOn) {
-            app().quit();
+            engine::Runtime::instance().quit();
         }
     }
 };
