@@ -56,7 +56,8 @@ App::~App() {
     m_nativeWindow = nullptr;
     m_windowRenderer = nullptr;
     if (m_settings) {
-        m_settings->save();
+        // A failed save is logged by the store; the program is ending either way.
+        static_cast<void>(m_settings->save());
     }
     if (m_sdlStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -172,7 +173,8 @@ void App::frame(double seconds) {
     if (m_window != nullptr && m_stages.empty()) {
         m_window->presentBlank();
     }
-    m_settings->save();
+    // A failed save is logged by the store, which keeps the writes and tries again next frame.
+    static_cast<void>(m_settings->save());
     m_inFrame = false;
     // Asked for while drawing: the scene is no longer being walked.
     runPendingSceneLoads();

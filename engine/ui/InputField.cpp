@@ -140,8 +140,7 @@ void InputField::insert(std::string_view typed) {
 
 void InputField::changed() {
     refreshDisplay();
-    const std::shared_ptr<Signal<const std::string&>> listeners = m_onValueChanged;
-    listeners->emit(m_text);
+    m_onValueChanged.emit(m_text);
 }
 
 void InputField::refreshDisplay() {
@@ -212,8 +211,7 @@ void InputField::deactivate() {
         }
     }
     refreshDisplay();
-    const std::shared_ptr<Signal<const std::string&>> listeners = m_onEndEdit;
-    listeners->emit(m_text);
+    m_onEndEdit.emit(m_text);
 }
 
 void InputField::onPointerClick(PointerEventData& data) {
@@ -308,8 +306,7 @@ void InputField::editWithKeys() {
     const bool openedNow = m_activatedFrame == Runtime::instance().clock().frameCount;
     if (!openedNow && (input->keyDown(KeyCode::Return) || input->keyDown(KeyCode::KeypadEnter))) {
         deactivate();
-        const std::shared_ptr<Signal<const std::string&>> listeners = m_onSubmit;
-        listeners->emit(m_text);
+        m_onSubmit.emit(m_text);
     }
 }
 

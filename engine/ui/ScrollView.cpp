@@ -200,8 +200,7 @@ void ScrollView::moveContent(Vec2 position) {
         return;
     }
     content->setAnchoredPosition(position);
-    const std::shared_ptr<Signal<Vec2>> listeners = m_onValueChanged;
-    listeners->emit(normalizedPosition());
+    m_onValueChanged.emit(normalizedPosition());
 }
 
 Vec2 ScrollView::pointerInViewport(Vec2 pixel) const {

@@ -47,7 +47,10 @@ protected:
 
 TEST_F(Page_SettingLookTest, TheRegistrationPanelWearsTheGameColours) {
     openPage();
+    input().pressKey(engine::KeyCode::DownArrow);
+    app->frames(3);
     keepPicture("settings-registration.png");
+    expectColour(530, 248 - 8, "#FFD166", "the focus frame over the number field");
     expectColour(40, 360, "#0F1A2B", "the backdrop around the panel");
     expectColour(140, 640, "#16233A", "the panel");
     expectColour(1060, 98, "#2EC4B6", "the exit button");

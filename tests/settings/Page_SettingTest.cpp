@@ -7,6 +7,9 @@
 
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
+#include "engine/scene/RectLayout.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "settings/SettingsWorld.h"
@@ -227,6 +230,42 @@ TEST_F(Page_SettingTest, LoadingHiddenLeavesTheShowingPagesFirstFocusAlone) {
     UIManager::openUI<Page_Setting>();
     app->frames(1);
     EXPECT_NE(UIManager::eventSystem->firstSelected(), &other) << "opened, the page takes it";
+}
+
+}  // namespace
+
+namespace {
+
+/// A page under the settings page, with a button at the screen's right edge.
+class Page_Under : public UIBase {
+public:
+    void OnAutoRelease() override {}
+    void OnRelease() override {}
+};
+
+TEST_F(Page_SettingTest, TheRemoteCannotStepOntoTheButtonsOfThePageUnderneath) {
+    engine::SceneObject& under = UIManager::_mUIRoot->createChild("Page_Under");
+    Page_Under& underPage = under.addComponent<Page_Under>();
+    under.addComponent<engine::Canvas>();
+    engine::SceneObject& hidden = under.createChild("btn_task1");
+    auto& layout = hidden.addComponent<engine::RectLayout>();
+    layout.setSizeDelta({80, 80});
+    layout.setAnchoredPosition({600, 0});
+    hidden.addComponent<engine::Image>();
+    hidden.addComponent<engine::Button>();
+    storeToken();
+    openPage();
+
+    for (int step = 0; step < 5; ++step) {
+        key(engine::KeyCode::RightArrow);
+    }
+    EXPECT_EQ(focused(), "contrast") << "the focus stays on the page on top";
+
+    // With another page on top, the settings page leaves the focus alone.
+    UIManager::mCurOpenUI = &underPage;
+    UIManager::eventSystem->setSelected(&hidden);
+    app->frames(2);
+    EXPECT_EQ(focused(), "btn_task1");
 }
 
 }  // namespace

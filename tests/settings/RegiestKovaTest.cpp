@@ -259,3 +259,22 @@ TEST_F(RegiestKovaTest, ASetUpThatCannotBeSentIsLoggedAndKeepsTheNameStep) {
 }
 
 }  // namespace
+
+namespace {
+
+using RegiestKovaVaultTest = RegistrationWorld;
+
+// A key file that cannot serve: the token is not stored at all (never in the clear), the
+// reason is logged, and the player stays on the step that would have completed.
+TEST_F(RegiestKovaVaultTest, AKeyThatCannotBeUsedStoresNothingAndKeepsTheStep) {
+    const std::filesystem::path key = TokenVault::keyFile();
+    std::filesystem::create_directories(key.parent_path());
+    std::ofstream(key) << "not a key";
+    logInAndName("Mei");
+    EXPECT_FALSE(settings().hasKey(Page_Setting::kTokenKey));
+    EXPECT_TRUE(log.contains("token not stored under \"kovaJWT\""));
+    EXPECT_TRUE(shown("bg/Login/setname"));
+    EXPECT_FALSE(shown("bg/Scroll View"));
+}
+
+}  // namespace
