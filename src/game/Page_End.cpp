@@ -1,7 +1,6 @@
 #include "game/Page_End.h"
 
 #include <string>
-#include <type_traits>
 
 #include "core/GameConst.h"
 #include "core/GameMain.h"
@@ -22,17 +21,6 @@ constexpr const char* kBestScoreKey = "Mark";
 engine::SettingsStore* settingsStore() {
     engine::App* app = engine::App::current();
     return app != nullptr ? &app->settings() : nullptr;
-}
-
-/// Closes the game page, makes sure it is registered (it always is) and opens it again.
-/// While the board class is not yet a page of its own, only the opening (by name) applies.
-template <class Game>
-void reopenGamePage() {
-    if constexpr (std::is_base_of_v<UIBase, Game>) {
-        UIManager::closeUIInRoot<Game>();
-        UIManager::addUIToRoot<Game>("gameui/Page_Game");
-    }
-    UIManager::openUI<Game>();
 }
 
 }  // namespace
@@ -141,13 +129,19 @@ void Page_End::newCord() {
 
 void Page_End::OnContinue() {
     UIManager::closeUIInRoot<Page_End>();
-    UIManager::openUI<Page_Game>();
-    GameConst::Passed = false;
+    // The new game (which unlocks the board) starts once the click's pointer release has gone
+    // by: the board would otherwise take that release, paired with the last swipe's, as a move.
+    Util::DelayCall(0, [] {
+        UIManager::openUI<Page_Game>();
+        GameConst::Passed = false;
+    });
 }
 
 void Page_End::OnBack() {
     GameMain::if_game_over = true;
     GameMain::reset_game = true;
     UIManager::closeUIInRoot<Page_End>();
-    reopenGamePage<Page_Game>();
+    UIManager::closeUIInRoot<Page_Game>();
+    UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");
+    UIManager::openUI<Page_Game>();
 }

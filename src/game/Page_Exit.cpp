@@ -6,6 +6,7 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventDispatcher.h"
+#include "game/Page_Game.h"
 #include "ui/UIManager.h"
 
 void Page_Exit::OnAutoLoadedUIObj() {
@@ -45,8 +46,15 @@ void Page_Exit::OnRelease() {
 }
 
 void Page_Exit::OnClickContinue() {
-    GameConst::Passed = false;
     UIManager::closeUIInRoot<Page_Exit>();
+    // A pointer's click reaches this button before the board sees the same release; were the
+    // board unlocked at once, it would take that release, paired with the last swipe's, as a
+    // move. It is handed back once the release has gone by, if nothing covers it by then.
+    Util::DelayCall(0, [] {
+        if (UIManager::mCurOpenUI.get() == UIManager::_getUIUnderRoot<Page_Game>()) {
+            GameConst::Passed = false;
+        }
+    });
 }
 
 void Page_Exit::OnClickExit() {

@@ -8,7 +8,6 @@
 #include "engine/log/Log.h"
 #include "game/PageWorld.h"
 #include "game/Page_Exit.h"
-#include "game/StandInGamePage.h"
 
 namespace {
 
@@ -16,36 +15,41 @@ class Page_ExitTest : public PageWorld {
 protected:
     void SetUp() override {
         PageWorld::SetUp();
-        UIManager::addUIToRoot<standin::Page_Game>("gameui/Page_Game");
-        game = UIManager::_getUIUnderRoot<standin::Page_Game>();
-        page = loadPage<Page_Exit>();
-        ASSERT_NE(page, nullptr);
-        // A game in play: the game page is open and the board takes swipes.
-        UIManager::openUI<standin::Page_Game>();
-        GameConst::Passed = false;
+        exitPage = loadPage<Page_Exit>();
+        ASSERT_NE(exitPage, nullptr);
+        startGame();
+        // A few moves into the game.
+        drag(kBoardCentre, 0, 150);
+        drag(kBoardCentre, -150, 0);
     }
 
-    static bool markShown(const engine::Weak<engine::Button>& button) {
-        engine::SceneObject* mark = button ? button->sceneObject().find("SelectedMark") : nullptr;
-        return mark != nullptr && mark->activeInHierarchy();
+    /// The game page's panel button that opens the exit page, pressed as a player would.
+    void openFromThePanel() {
+        click("Tran_Game/panel/funbutton/btn_task0");
+        app->frames(1);
+        ASSERT_TRUE(UIManager::checkTargetUIActive<Page_Exit>());
     }
 
-    standin::Page_Game* game = nullptr;
-    Page_Exit* page = nullptr;
+    Page_Exit* exitPage = nullptr;
 };
 
 TEST_F(Page_ExitTest, OpeningLocksTheBoardAndFocusesContinueEveryTime) {
     for (int opening = 1; opening <= 2; ++opening) {
-        UIManager::openUI<Page_Exit>();
-        EXPECT_TRUE(GameConst::Passed) << "opening " << opening;
-        ASSERT_NE(focused(), nullptr) << "opening " << opening;
-        EXPECT_EQ(focused(), &page->Btn_Continue->sceneObject()) << "opening " << opening;
-        app->frames(1);
-        EXPECT_TRUE(markShown(page->Btn_Continue)) << "opening " << opening;
-        EXPECT_FALSE(markShown(page->Btn_exit)) << "opening " << opening;
-        // Moving the focus to exit and closing must not leave exit focused next time.
-        UIManager::eventSystem->setSelected(&page->Btn_exit->sceneObject());
-        UIManager::closeUIInRoot<Page_Exit>();
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        openFromThePanel();
+        EXPECT_TRUE(GameConst::Passed);
+        ASSERT_NE(focusedObject(), nullptr);
+        EXPECT_EQ(focusedObject(), &exitPage->Btn_Continue->sceneObject());
+        EXPECT_TRUE(markShown(exitPage->Btn_Continue));
+        EXPECT_FALSE(markShown(exitPage->Btn_exit));
+        // Moving the focus to exit and leaving must not leave exit focused next time.
+        press(engine::KeyCode::RightArrow);
+        EXPECT_TRUE(markShown(exitPage->Btn_exit));
+        const size_t swipes = traced("swipe").size();
+        drag(kBoardCentre, 150, 0);
+        EXPECT_EQ(traced("swipe").size(), swipes) << "the board is locked under the exit page";
+        exitPage->OnClickContinue();
+        app->frames(3);
     }
 }
 
@@ -60,21 +64,27 @@ struct InputCase {
 class Page_ExitContinueTest : public Page_ExitTest,
                               public testing::WithParamInterface<InputCase> {};
 
-TEST_P(Page_ExitContinueTest, ReturnsToTheRunningGame) {
-    UIManager::openUI<Page_Exit>();
-    const int refreshesBefore = game->refreshes;
+TEST_P(Page_ExitContinueTest, ReturnsToTheSameBoardAndScore) {
+    const Page_Game::Board board = page->board;
+    const int score = page->score;
+    openFromThePanel();
+    const size_t swipes = traced("swipe").size();
     engine::LogCapture log;
     if (GetParam().byRemote) {
         press(engine::KeyCode::RemoteSelect);
     } else {
-        click(*page, "bg/Btn_Continue");
+        clickOn(*exitPage, "bg/Btn_Continue");
     }
+    app->frames(2);
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
     EXPECT_FALSE(GameConst::Passed);
-    EXPECT_EQ(game->refreshes, refreshesBefore) << "the game goes on, it is not refreshed";
-    EXPECT_EQ(UIManager::mCurOpenUI.get(), game);
+    EXPECT_EQ(page->board, board);
+    EXPECT_EQ(page->score, score);
+    EXPECT_TRUE(shown("Tran_Game"));
+    EXPECT_FALSE(log.contains("打开了Page_Game")) << "the game page is not refreshed";
     EXPECT_FALSE(app->app().quitRequested());
-    EXPECT_FALSE(log.contains("退出"));
+    drag(kBoardCentre, 0, -150);
+    EXPECT_EQ(traced("swipe").size(), swipes + 1) << "the board takes swipes again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Page_ExitContinueTest,
@@ -86,13 +96,13 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Page_ExitContinueTest,
 class Page_ExitQuitTest : public Page_ExitTest, public testing::WithParamInterface<InputCase> {};
 
 TEST_P(Page_ExitQuitTest, ExitLogsAndQuits) {
-    UIManager::openUI<Page_Exit>();
+    openFromThePanel();
     engine::LogCapture log;
     if (GetParam().byRemote) {
         press(engine::KeyCode::RightArrow);
         press(engine::KeyCode::RemoteSelect);
     } else {
-        click(*page, "bg/Btn_exit");
+        clickOn(*exitPage, "bg/Btn_exit");
     }
     EXPECT_EQ(log.count("退出"), 1);
     EXPECT_TRUE(app->app().quitRequested());
@@ -106,11 +116,11 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Page_ExitQuitTest,
                          });
 
 TEST_F(Page_ExitTest, ARemovedPageLeavesItsButtonsAlone) {
-    engine::Button* exitButton = page->Btn_exit.get();
+    engine::Button* exitButton = exitPage->Btn_exit.get();
     ASSERT_NE(exitButton, nullptr);
-    page->OnAutoRelease();
-    EXPECT_FALSE(page->Btn_exit);
-    EXPECT_FALSE(page->Btn_Continue);
+    exitPage->OnAutoRelease();
+    EXPECT_FALSE(exitPage->Btn_exit);
+    EXPECT_FALSE(exitPage->Btn_Continue);
     exitButton->press();
     EXPECT_FALSE(app->app().quitRequested()) << "the click action was detached";
 }

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "engine/log/Log.h"
 #include "engine/ui/Image.h"
 #include "game/PageWorld.h"
 #include "game/Page_JoystickTip.h"
-#include "game/StandInGamePage.h"
 
 namespace {
 
@@ -27,27 +27,25 @@ TEST_P(Page_JoystickTipTest, OpensTheGameHalfASecondAfterLoadingAndRecordsTheFir
     if (c.storedBefore) {
         store().setInt("isFirst", *c.storedBefore);
     }
-    // Registered as at start-up: the tip page first, the game page after it.
+    engine::LogCapture log;
     UIManager::addUIToRoot<Page_JoystickTip>("gameui/Page_JoystickTip");
-    UIManager::addUIToRoot<standin::Page_Game>("gameui/Page_Game");
     auto* tip = UIManager::_getUIUnderRoot<Page_JoystickTip>();
-    auto* game = UIManager::_getUIUnderRoot<standin::Page_Game>();
     ASSERT_TRUE(runUntil([tip] { return tip->bShowUILoaded(); }));
     EXPECT_FALSE(tip->sceneObject().activeSelf()) << "the tip page is never opened";
 
     app->app().runFor(0.45);
-    EXPECT_EQ(game->refreshes, 0) << "too early: the fade takes half a second";
+    EXPECT_EQ(log.count("打开了Page_Game"), 0) << "too early: the fade takes half a second";
     EXPECT_EQ(store().hasKey("isFirst"), c.storedBefore.has_value());
 
     app->app().runFor(0.15);
-    EXPECT_EQ(game->refreshes, 1);
-    EXPECT_TRUE(UIManager::checkTargetUIActive<standin::Page_Game>());
+    EXPECT_EQ(log.count("打开了Page_Game"), 1);
+    EXPECT_TRUE(UIManager::checkTargetUIActive<Page_Game>());
     EXPECT_EQ(store().getInt("isFirst", -1), c.storedAfter);
     ASSERT_TRUE(tip->Img_Tips);
     EXPECT_FLOAT_EQ(tip->Img_Tips->color().a, 0) << "the picture has faded out";
 
     app->app().runFor(1.0);
-    EXPECT_EQ(game->refreshes, 1) << "the game page is opened once";
+    EXPECT_EQ(log.count("打开了Page_Game"), 1) << "the game page is opened once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Page_JoystickTipTest,
