@@ -92,32 +92,114 @@ private:
 
 constexpr int kSeed = 7;
 
-// One game from the first start, in game seconds.
-constexpr const char* kPlay = R"(# Start: the tables load, the pages register, the tip fades.
-30 quit
-)";
+/// The objects a player presses, by their scene paths.
+const std::string kGame = "UIRoot/Page_Game/Page_Game(Show)";
 
-/// A page the run visits: where the script has brought the game by then, and what the page
-/// must show.
+/// Builds a timed script: one step a line, in game seconds.
+class Script {
+public:
+    Script& at(double seconds, const std::string& step) {
+        m_text += std::to_string(seconds) + " " + step + "\n";
+        return *this;
+    }
+    /// `count` swipes `interval` seconds apart from `from` on, turning through `directions`.
+    Script& swipes(double from, int count, double interval,
+                   const std::vector<std::string>& directions) {
+        for (int i = 0; i < count; ++i) {
+            at(from + i * interval, "swipe " + directions[i % directions.size()]);
+        }
+        return *this;
+    }
+    const std::string& text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+// Moments of the play, in game seconds. The game ends well before kLost: a turning pattern of
+// swipes fills the board quickly, and swipes after the end go nowhere.
+constexpr double kPrompt = 2.5;
+constexpr double kAgree = 3.0;
+constexpr double kTitleReady = 3.5;
+constexpr double kBegin = 4.0;
+constexpr double kFirstSwipe = 5.0;
+constexpr double kPlaying = kFirstSwipe + 0.05;
+constexpr double kLost = 50.0;
+constexpr double kEnd = 52.0;
+
+std::string play() {
+    Script script;
+    script.at(kAgree, "click " + kGame + "/Tran_Begin/Tips/YES")
+        .at(kBegin, "click " + kGame + "/Tran_Begin/Button")
+        .swipes(kFirstSwipe, 400, 0.1, {"up", "right", "down", "left"})
+        .at(kEnd, "quit");
+    return script.text();
+}
+
+/// The trace lines of the game (those the program marks "trace: ").
+std::vector<std::string> traceLines(const std::string& output, const std::string& prefix) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) {
+            end = output.size();
+        }
+        const std::string line = output.substr(start, end - start);
+        const std::string marked = "trace: " + prefix;
+        if (line.rfind(marked, 0) == 0) {
+            lines.push_back(line.substr(7));
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+/// A page the run visits: when the script has brought the game there, what the program must
+/// have written by then, and what the picture must show.
 struct Visit {
     const char* page;
     double at;
-    /// Texts the program must have written by then (engine log and trace lines).
     std::vector<std::string> written;
-    /// Checks of the picture.
-    std::function<void(const Picture&)> looks;
+    std::function<void(const Picture&, const Outcome&)> looks;
 
     friend void PrintTo(const Visit& visit, std::ostream* out) { *out << visit.page; }
 };
 
+// Colours of the game's look, as the pages draw them.
+constexpr unsigned kGold = 0xFFD166;
+constexpr unsigned kTeal = 0x2EC4B6;
+
 const std::vector<Visit>& visits() {
     static const std::vector<Visit> all = {
-        {"start",
-         1.0,
-         {},
-         [](const Picture& picture) {
+        {"title-prompt",
+         kPrompt,
+         {"打开了Page_Game", "onLoginSuccess --> UID:"},
+         [](const Picture& picture, const Outcome&) {
              EXPECT_EQ(picture.width(), 1280);
              EXPECT_EQ(picture.height(), 720);
+             // The agreement prompt's gold edge and its teal YES.
+             EXPECT_EQ(picture.rgb(640, 132), kGold);
+             EXPECT_EQ(picture.rgb(790, 470), kTeal);
+         }},
+        {"title-ready",
+         kTitleReady,
+         {},
+         [](const Picture& picture, const Outcome&) {
+             EXPECT_NE(picture.rgb(640, 132), kGold) << "the prompt has gone";
+             EXPECT_EQ(picture.rgb(640, 510), kTeal) << "the begin button";
+         }},
+        {"playing",
+         kPlaying,
+         {"trace: task 0 target", "trace: swipe up"},
+         [](const Picture&, const Outcome& outcome) {
+             EXPECT_EQ(traceLines(outcome.output, "swipe").size(), 1u);
+         }},
+        {"lost",
+         kLost,
+         {"trace: game over score"},
+         [](const Picture&, const Outcome& outcome) {
+             EXPECT_EQ(traceLines(outcome.output, "game over").size(), 1u);
          }},
     };
     return all;
@@ -127,17 +209,18 @@ class EndToEndTest : public testing::Test {
 protected:
     void SetUp() override {
         script = folder.path() / "play.script";
-        std::ofstream(script) << kPlay;
+        std::ofstream(script) << play();
         pictures = fs::path(VORNEX_BUILD_DIR) / "e2e";
         fs::create_directories(pictures);
     }
 
     /// Runs the play from a fresh install until `seconds`, keeping the last frame.
-    Outcome replayUntil(double seconds, const fs::path& picture) {
+    Outcome replayUntil(double seconds, const fs::path& picture, bool trace) {
         testing_support::TempFolder fresh;
         return runProgram("--headless --seed " + std::to_string(kSeed) + " --data-dir " +
                           quoted(fresh.path()) + " --script " + quoted(script) + " --seconds " +
-                          std::to_string(seconds) + " --screenshot " + quoted(picture));
+                          std::to_string(seconds) + " --screenshot " + quoted(picture) +
+                          (trace ? " --trace" : ""));
     }
 
     /// Runs the program on `data` until the script ends it.
@@ -156,7 +239,7 @@ TEST_F(EndToEndTest, EveryPageOfOneGameShowsWhatItMust) {
         SCOPED_TRACE(visit.page);
         const fs::path file = pictures / (std::string(visit.page) + ".png");
         fs::remove(file);
-        const Outcome outcome = replayUntil(visit.at, file);
+        const Outcome outcome = replayUntil(visit.at, file, true);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
         for (const std::string& text : visit.written) {
             EXPECT_TRUE(outcome.wrote(text)) << "missing: " << text << "\n" << outcome.output;
@@ -164,7 +247,7 @@ TEST_F(EndToEndTest, EveryPageOfOneGameShowsWhatItMust) {
         const std::unique_ptr<Picture> picture = Picture::load(file);
         ASSERT_NE(picture, nullptr) << "no picture at " << file;
         if (visit.looks) {
-            visit.looks(*picture);
+            visit.looks(*picture, outcome);
         }
     }
 }
