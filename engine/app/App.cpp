@@ -60,6 +60,7 @@ App::~App() {
     // The scene goes first: its components may still use every service.
     m_scene.reset();
     m_tasks.clear();
+    m_addedStages.clear();
     m_stages.clear();
     m_window.reset();
     if (m_settings) {
@@ -115,8 +116,17 @@ void App::replaceScene(std::string name, const std::function<void(Scene&)>& buil
 }
 
 FrameStage& App::addStage(std::unique_ptr<FrameStage> stage) {
-    m_stages.push_back(std::move(stage));
-    return *m_stages.back();
+    FrameStage& added = *stage;
+    // The frame's passes iterate m_stages: growing it now would move the list under them.
+    (m_inFrame ? m_addedStages : m_stages).push_back(std::move(stage));
+    return added;
+}
+
+void App::adoptAddedStages() {
+    for (auto& stage : m_addedStages) {
+        m_stages.push_back(std::move(stage));
+    }
+    m_addedStages.clear();
 }
 
 void App::dispatchGuiEvent(const GuiEvent& event) {
@@ -144,6 +154,7 @@ void App::runFixedSteps() {
 }
 
 void App::frame(double seconds) {
+    adoptAddedStages();
     m_inFrame = true;
     advanceClocks(seconds);
     for (auto& stage : m_stages) {

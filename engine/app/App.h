@@ -100,13 +100,17 @@ public:
     /// The game window in windowed runs, else nullptr.
     Window* window() const { return m_window.get(); }
 
-    /// Adds a frame stage; stages run in the order they were added.
+    /// Adds a frame stage; stages run in the order they were added. A stage added during a
+    /// frame takes part from the next frame on (the frame is walking the stage list).
     FrameStage& addStage(std::unique_ptr<FrameStage> stage);
+    /// The first stage of type T, also one added during this frame; nullptr when none.
     template <class T>
     T* stage() const {
-        for (const auto& stage : m_stages) {
-            if (auto* typed = dynamic_cast<T*>(stage.get())) {
-                return typed;
+        for (const auto* list : {&m_stages, &m_addedStages}) {
+            for (const auto& stage : *list) {
+                if (auto* typed = dynamic_cast<T*>(stage.get())) {
+                    return typed;
+                }
             }
         }
         return nullptr;
@@ -122,6 +126,7 @@ private:
     void frame(double seconds);
     void replaceScene(std::string name, const std::function<void(Scene&)>& build);
     void runPendingSceneLoads();
+    void adoptAddedStages();
 
     struct SceneLoad {
         std::string name;
@@ -138,6 +143,8 @@ private:
     std::unique_ptr<Window> m_window;
     ComponentRegistry m_componentTypes;
     std::vector<std::unique_ptr<FrameStage>> m_stages;
+    /// Stages added during the current frame, joining m_stages when the next one begins.
+    std::vector<std::unique_ptr<FrameStage>> m_addedStages;
     std::unique_ptr<Scene> m_scene;
     Signal<Scene&> m_sceneLoaded;
     int m_targetFrameRate = 60;
