@@ -2,8 +2,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/Asset.h"
@@ -52,8 +54,11 @@ public:
 
 private:
     const Entry* find(std::string_view bundle) const;
+    std::optional<size_t> indexOf(std::string_view bundle) const;
 
     std::vector<Entry> m_entries;
+    /// Each bundle's position in m_entries, so that lookups stay cheap with many bundles.
+    std::unordered_map<std::string, size_t> m_index;
 };
 
 }  // namespace engine

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <cmath>
 #include <map>
 #include <sstream>
 
 #include "engine/app/App.h"
+#include "engine/assets/FileBytes.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
@@ -37,10 +38,14 @@ const std::map<std::string, Vec2, std::less<>>& swipeDirections() {
     return directions;
 }
 
+/// Script times are at most this many seconds (a year): a step later than that never runs.
+constexpr double kMaxStepTime = 365.0 * 24 * 3600;
+
 bool parseNumber(const std::string& word, double& value) {
     const char* end = word.data() + word.size();
     auto [rest, error] = std::from_chars(word.data(), end, value);
-    return error == std::errc() && rest == end;
+    // from_chars reads "inf" and "nan" too: a NaN step would hold back every step after it.
+    return error == std::errc() && rest == end && std::isfinite(value) && value <= kMaxStepTime;
 }
 
 bool parseKey(const std::string& word, int& key) {
@@ -94,13 +99,13 @@ Result<InputScript::Step> parseStep(std::istringstream& words) {
 }  // namespace
 
 Result<InputScript> InputScript::load(const std::filesystem::path& file) {
-    std::ifstream stream(file);
-    if (!stream) {
-        return Error{"cannot read the script " + file.string()};
+    // A regular file of a bounded size: a pipe, a device or a huge file is refused unread.
+    auto bytes = FileBytes::read(file, kMaxFileBytes);
+    if (!bytes) {
+        return Error{"cannot read the script: " + bytes.error()};
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return parse(text.str(), file.string());
+    const std::string text(bytes->begin(), bytes->end());
+    return parse(text, file.string());
 }
 
 Result<InputScript> InputScript::parse(std::string_view text, const std::string& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,7 +33,11 @@ public:
         std::string path;
     };
 
-    /// Reads a script; the error names the file and the line.
+    /// The largest script file that is read.
+    static constexpr uint64_t kMaxFileBytes = 1 << 20;
+
+    /// Reads a script from a regular file of at most kMaxFileBytes; the error names the file
+    /// and the line.
     static Result<InputScript> load(const std::filesystem::path& file);
     /// Reads a script from text; `name` names it in errors.
     static Result<InputScript> parse(std::string_view text, const std::string& name);
