@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/BundleName.h"
 #include "engine/assets/Sha256.h"
 
 namespace engine {
@@ -107,6 +108,9 @@ Result<BundleManifest::Entry> parseEntry(const nlohmann::json& json, const std::
         return Error{where + ".name: a bundle name is required"};
     }
     entry.name = json["name"].get<std::string>();
+    if (auto plain = BundleName::check(entry.name); !plain) {
+        return Error{where + ".name: " + plain.error()};
+    }
     if (!json.contains("hash") || !json["hash"].is_string() ||
         !Sha256::isDigest(json["hash"].get<std::string>())) {
         return Error{where + ".hash: a SHA-256 digest (64 hexadecimal digits) is required"};
@@ -122,7 +126,11 @@ Result<BundleManifest::Entry> parseEntry(const nlohmann::json& json, const std::
                 return Error{where + ".dependencies[" + std::to_string(i) +
                              "]: a bundle name is required"};
             }
-            entry.dependencies.push_back(list[i].get<std::string>());
+            std::string dependency = list[i].get<std::string>();
+            if (auto plain = BundleName::check(dependency); !plain) {
+                return Error{where + ".dependencies[" + std::to_string(i) + "]: " + plain.error()};
+            }
+            entry.dependencies.push_back(std::move(dependency));
         }
     }
     return entry;

@@ -1,5 +1,6 @@
 #include "engine/assets/BundleRequest.h"
 
+#include "engine/assets/BundleName.h"
 #include "engine/assets/Sha256.h"
 
 namespace engine {
@@ -7,6 +8,10 @@ namespace engine {
 std::shared_ptr<BundleRequest> BundleRequest::download(Downloader& downloader, std::string name,
                                                        std::string url) {
     auto request = std::make_shared<BundleRequest>(std::move(name), std::move(url));
+    if (auto plain = BundleName::check(request->m_name); !plain) {
+        request->fail(plain.error());
+        return request;
+    }
     request->m_download = downloader.get(request->m_url);
     return request;
 }
@@ -17,6 +22,10 @@ std::shared_ptr<BundleRequest> BundleRequest::cached(Downloader& downloader, Bun
     auto request = std::make_shared<BundleRequest>(std::move(name), std::move(url));
     request->m_hash = std::move(hash);
     request->m_cache = &cache;
+    if (auto plain = BundleName::check(request->m_name); !plain) {
+        request->fail(plain.error());
+        return request;
+    }
     if (!Sha256::isDigest(request->m_hash)) {
         request->fail("no content hash to check it against (is it listed in the manifest?)");
         return request;

@@ -6,6 +6,7 @@
 #include "core/LogManager.h"
 #include "core/util/Util.h"
 #include "engine/app/App.h"
+#include "engine/assets/BundleName.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/SpriteDisplay.h"
 #include "engine/log/Log.h"
@@ -99,6 +100,12 @@ bool AssetManager::LoadAssetBundleInternal(const std::string& assetBundleName,
     }
     // A failed name stays failed for the run: its waiting loads read the recorded error.
     if (m_DownloadingErrors.contains(assetBundleName)) {
+        return true;
+    }
+    // The name becomes part of a URL and a file path: only a plain relative name may.
+    if (auto plain = engine::BundleName::check(assetBundleName); !plain) {
+        engine::Log::error(plain.error());
+        m_DownloadingErrors[assetBundleName] = plain.error();
         return true;
     }
     const std::string url = m_BaseLoadingURL + assetBundleName;

@@ -85,6 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
             "AssetBundleManifest: bundles[0].dependencies[0]: a bundle name is required"},
         BadManifest{"UnlistedDependency", R"({"bundles": [)" + entry("a", R"("zz")") + "]}",
                     "AssetBundleManifest: bundles[0].dependencies: \"zz\" is not a listed bundle"},
+        BadManifest{"ClimbingName",
+                    R"({"bundles": [{"name": "../../outside", "hash": ")" + kHashA + R"("}]})",
+                    "AssetBundleManifest: bundles[0].name: bundle name \"../../outside\" is "
+                    "refused: it leaves its folder (\"..\")"},
+        BadManifest{
+            "EscapedDependency",
+            R"({"bundles": [{"name": "a", "hash": ")" + kHashA +
+                R"(", "dependencies": ["%2e%2e/pct"]}]})",
+            "AssetBundleManifest: bundles[0].dependencies[0]: bundle name \"%2e%2e/pct\" is "
+            "refused: it holds a percent escape"},
         BadManifest{"Twice", R"({"bundles": [)" + entry("a", "") + "," + entry("a", "") + "]}",
                     "AssetBundleManifest: bundles[1].name: bundle \"a\" is listed twice"}),
     [](const testing::TestParamInfo<BadManifest>& info) { return info.param.label; });
