@@ -50,6 +50,11 @@ std::string BundleManifest::hash(std::string_view bundle) const {
     return entry ? entry->hash : std::string();
 }
 
+uint64_t BundleManifest::size(std::string_view bundle) const {
+    const Entry* entry = find(bundle);
+    return entry ? entry->size : 0;
+}
+
 std::vector<std::string> BundleManifest::dependencies(std::string_view bundle) const {
     const Entry* entry = find(bundle);
     return entry ? entry->dependencies : std::vector<std::string>();
@@ -90,8 +95,12 @@ std::vector<std::string> BundleManifest::allDependencies(std::string_view bundle
 std::string BundleManifest::toJson() const {
     nlohmann::json bundles = nlohmann::json::array();
     for (const Entry& entry : m_entries) {
-        bundles.push_back(
-            {{"name", entry.name}, {"hash", entry.hash}, {"dependencies", entry.dependencies}});
+        nlohmann::json json = {
+            {"name", entry.name}, {"hash", entry.hash}, {"dependencies", entry.dependencies}};
+        if (entry.size > 0) {
+            json["size"] = entry.size;
+        }
+        bundles.push_back(std::move(json));
     }
     return nlohmann::json{{"bundles", bundles}}.dump(2);
 }
@@ -116,6 +125,12 @@ Result<BundleManifest::Entry> parseEntry(const nlohmann::json& json, const std::
         return Error{where + ".hash: a SHA-256 digest (64 hexadecimal digits) is required"};
     }
     entry.hash = json["hash"].get<std::string>();
+    if (json.contains("size")) {
+        if (!json["size"].is_number_unsigned()) {
+            return Error{where + ".size: the archive's size in bytes is required"};
+        }
+        entry.size = json["size"].get<uint64_t>();
+    }
     if (json.contains("dependencies")) {
         const nlohmann::json& list = json["dependencies"];
         if (!list.is_array()) {

@@ -118,8 +118,11 @@ bool AssetManager::LoadAssetBundleInternal(const std::string& assetBundleName,
         LogManager::LogError(kNoManifestMessage);
         return true;
     }
+    // The manifest's size for the bundle caps its download; without one the Downloader's own
+    // limit does.
     m_DownloadingWWWs[assetBundleName] = engine::BundleRequest::cached(
-        Downloads(), cache(), assetBundleName, url, m_AssetBundleManifest->hash(assetBundleName));
+        Downloads(), cache(), assetBundleName, url, m_AssetBundleManifest->hash(assetBundleName),
+        m_AssetBundleManifest->size(assetBundleName));
     return false;
 }
 

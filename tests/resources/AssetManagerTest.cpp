@@ -135,6 +135,7 @@ TEST_F(AssetManagerTest, ADownloadErrorStaysForTheRestOfTheRun) {
               std::string::npos)
         << recorded;
     EXPECT_EQ(log.count(recorded), 2);  // one line per waiting load
+    EXPECT_TRUE(AssetManager::m_InProgressOperations.empty()) << "failed loads are not kept";
 
     std::string error;
     EXPECT_EQ(AssetManager::GetLoadedAssetBundle("gameui", error), nullptr);
@@ -164,6 +165,7 @@ TEST_F(AssetManagerTest, WithoutAManifestLoadsEndWithAClearError) {
     EXPECT_EQ(load<ObjectTemplate>("gameui", "Page_Game"), nullptr);
     EXPECT_EQ(AssetManager::m_AssetBundleManifest, nullptr);
     EXPECT_TRUE(log.contains("bundle \"gameui\" was not fetched: no manifest is loaded"));
+    EXPECT_TRUE(AssetManager::m_InProgressOperations.empty()) << "failed loads are not kept";
     EXPECT_TRUE(AssetManager::m_DownloadingWWWs.empty());
     EXPECT_FALSE(AssetManager::m_DownloadingErrors.contains("gameui"));
 }
