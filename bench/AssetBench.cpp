@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,6 +39,22 @@ std::vector<uint8_t> tilePng(int value) {
     return engine::ImageCodec::encodePng(engine::Texture("tile", 64, 64, pixels)).value();
 }
 
+/// The benchmark data cannot be made: measuring without it would measure nothing.
+void require(const engine::Status& status) {
+    if (!status.ok()) {
+        std::fprintf(stderr, "benchmark data: %s\n", status.error().c_str());
+        std::exit(1);
+    }
+}
+
+template <class T>
+void require(const engine::Result<T>& result) {
+    if (!result.ok()) {
+        std::fprintf(stderr, "benchmark data: %s\n", result.error().c_str());
+        std::exit(1);
+    }
+}
+
 std::vector<uint8_t> textBytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
@@ -51,20 +69,21 @@ struct BenchData {
         std::filesystem::remove_all(root);
         for (int value : tileValues()) {
             const std::string name = std::to_string(value);
-            engine::FileBytes::writeAtomically(sourceFile("def", name + ".png"), tilePng(value));
-            engine::FileBytes::writeAtomically(
+            require(engine::FileBytes::writeAtomically(sourceFile("def", name + ".png"),
+                                                       tilePng(value)));
+            require(engine::FileBytes::writeAtomically(
                 sourceFile("def", name + "@obj.json"),
                 textBytes(R"({"components": [{"type": "SpriteDisplay", "sprite": ")" + name +
-                          "\"}]}"));
+                          "\"}]}")));
         }
-        engine::FileBytes::writeAtomically(sourceFile("sprite", "icon.png"), tilePng(3));
-        engine::FileBytes::writeAtomically(
+        require(engine::FileBytes::writeAtomically(sourceFile("sprite", "icon.png"), tilePng(3)));
+        require(engine::FileBytes::writeAtomically(
             sourceFile("sprite", "icon@obj.json"),
-            textBytes(R"({"components": [{"type": "SpriteDisplay", "sprite": "icon"}]})"));
+            textBytes(R"({"components": [{"type": "SpriteDisplay", "sprite": "icon"}]})")));
         engine::BundlePacker packer;
-        packer.add({"def", root / "sources/def", {}});
-        packer.add({"sprite", root / "sources/sprite", {}});
-        packer.write(root / "StreamingAssets", "StreamingAssets");
+        require(packer.add({"def", root / "sources/def", {}}));
+        require(packer.add({"sprite", root / "sources/sprite", {}}));
+        require(packer.write(root / "StreamingAssets", "StreamingAssets"));
     }
     ~BenchData() { std::filesystem::remove_all(root); }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <system_error>
 
+#include "account/HttpUtil.h"
+#include "account/SDKManager.h"
 #include "core/ConstValue.h"
 #include "engine/app/App.h"
 #include "engine/base/PrintableText.h"
@@ -140,6 +142,42 @@ std::optional<std::filesystem::path> folderOption(const std::string& option,
     return folder;
 }
 
+// ---- account service options --------------------------------------------------------------
+
+struct AccountOptions {
+    std::optional<std::string> apiHost;
+    std::optional<std::string> caFile;
+};
+
+/// The options that point the account client at a service: its base URL and, for a private
+/// service, an extra certificate authority to trust.
+void addAccountOptions(CLI::App& cli, AccountOptions& options) {
+    cli.add_option("--api-host", options.apiHost,
+                   std::string("Base URL of the account service, https only (default ") +
+                       kova::sdk::SDKManager::kDefaultApiHost + ")");
+    cli.add_option("--ca-file", options.caFile,
+                   "Also trust the certificate authority in this PEM file (a private service)");
+}
+
+/// Applies the account options; false after writing one line on stderr.
+bool applyAccountOptions(const AccountOptions& options) {
+    if (options.apiHost) {
+        const engine::Status host = kova::sdk::SDKManager::UseApiHost(*options.apiHost);
+        if (!host.ok()) {
+            complain("--api-host: " + host.error());
+            return false;
+        }
+    }
+    if (options.caFile) {
+        const engine::Status trusted = kova::sdk::HttpUtil::AddTrustedCaFile(*options.caFile);
+        if (!trusted.ok()) {
+            complain("--ca-file: " + trusted.error());
+            return false;
+        }
+    }
+    return true;
+}
+
 /// Writes the last frame; the exit code of the program.
 int saveScreenshot(engine::App& app, const std::string& file) {
     engine::Renderer* renderer = app.stage<engine::Renderer>();
@@ -177,12 +215,15 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", options.screenshot, "Write the last frame as a PNG file");
     cli.add_option("--script", options.script, "Timed input: key presses, swipes, clicks")
         ->check(CLI::ExistingFile);
+    AccountOptions accountOptions;
+    addAccountOptions(cli, accountOptions);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return cli.exit(error);
     }
-    if (!checkFrames(options) || !checkSeconds(options) || !checkSeed(options)) {
+    if (!checkFrames(options) || !checkSeconds(options) || !checkSeed(options) ||
+        !applyAccountOptions(accountOptions)) {
         return 2;
     }
 

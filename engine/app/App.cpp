@@ -9,51 +9,42 @@
 #include "engine/assets/AssetComponents.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/base/Assert.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/TweenStage.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/UiComponents.h"
 
 namespace engine {
 
-namespace {
-App* g_currentApp = nullptr;
-}
-
 App* App::current() {
-    return g_currentApp;
+    // Every running Runtime is an App: its constructor is open to the App alone.
+    return static_cast<App*>(Runtime::current());
 }
 
-App::App(AppOptions options)
-    : m_options(std::move(options)),
-      m_tasks(m_clock),
-      m_random(m_options.seed ? Random(*m_options.seed) : Random()),
-      m_folders(
-          PlatformFolders::resolve(m_options.folderName, m_options.dataDir, m_options.assetsDir)),
-      m_screen(m_options.width, m_options.height) {
-    ENGINE_ASSERT(g_currentApp == nullptr, "only one App runs at a time");
-    g_currentApp = this;
+namespace {
+RuntimeSetup setupFor(const AppOptions& options) {
+    return {options.headless, options.seed,
+            PlatformFolders::resolve(options.folderName, options.dataDir, options.assetsDir),
+            options.width, options.height};
+}
+}  // namespace
+
+App::App(AppOptions options) : Runtime(setupFor(options)), m_options(std::move(options)) {
     openSettings();
     if (!m_options.headless) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            Log::error(std::string("cannot start the video system: ") + SDL_GetError());
-        } else {
-            m_sdlStarted = true;
-            auto window = Window::open(m_options.title, m_options.width, m_options.height,
-                                       m_options.fullScreen);
-            if (window.ok()) {
-                m_window = std::move(window.value());
-            } else {
-                Log::error(window.error());
-            }
-        }
+        openWindow();
     }
     registerAssetComponents(m_componentTypes);
     registerUiComponents(m_componentTypes);
-    // Sound files in bundles and built-in resources decode from the first frame on.
+    // Images and sound files in bundles and built-in resources decode from the first frame on.
+    ImageCodec::registerAsAssetDecoder();
     AudioClip::registerAsAssetDecoder();
-    m_scene = std::make_unique<Scene>(*this, "Main");
-    addUiStages(*this);
+    m_scene = std::make_unique<Scene>(m_tasks, "Main");
+    addStandardStages();
 }
 
 App::~App() {
@@ -63,13 +54,41 @@ App::~App() {
     m_addedStages.clear();
     m_stages.clear();
     m_window.reset();
+    m_nativeWindow = nullptr;
+    m_windowRenderer = nullptr;
     if (m_settings) {
-        m_settings->save();
+        // A failed save is logged by the store; the program is ending either way.
+        static_cast<void>(m_settings->save());
     }
     if (m_sdlStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
-    g_currentApp = nullptr;
+}
+
+void App::openWindow() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::error(std::string("cannot start the video system: ") + SDL_GetError());
+        return;
+    }
+    m_sdlStarted = true;
+    auto window =
+        Window::open(m_options.title, m_options.width, m_options.height, m_options.fullScreen);
+    if (!window.ok()) {
+        Log::error(window.error());
+        return;
+    }
+    m_window = std::move(window.value());
+    m_nativeWindow = m_window->handle();
+    m_windowRenderer = m_window->renderer();
+}
+
+void App::addStandardStages() {
+    auto& input = static_cast<Input&>(addStage(std::make_unique<Input>(*this)));
+    addStage(std::make_unique<TweenStage>());
+    // The font override is a setting; the renderer itself knows nothing of the store.
+    auto& renderer = static_cast<Renderer&>(
+        addStage(std::make_unique<Renderer>(*this, settings().getString(Renderer::kFontSetting))));
+    connectUiStages(*this, input, renderer);
 }
 
 void App::openSettings() {
@@ -105,7 +124,7 @@ void App::runPendingSceneLoads() {
 }
 
 void App::replaceScene(std::string name, const std::function<void(Scene&)>& build) {
-    auto next = std::make_unique<Scene>(*this, std::move(name));
+    auto next = std::make_unique<Scene>(m_tasks, std::move(name));
     m_scene->moveKeptRootsTo(*next);
     std::unique_ptr<Scene> previous = std::exchange(m_scene, std::move(next));
     previous.reset();
@@ -113,24 +132,6 @@ void App::replaceScene(std::string name, const std::function<void(Scene&)>& buil
         build(*m_scene);
     }
     m_sceneLoaded.emit(*m_scene);
-}
-
-FrameStage& App::addStage(std::unique_ptr<FrameStage> stage) {
-    FrameStage& added = *stage;
-    // The frame's passes iterate m_stages: growing it now would move the list under them.
-    (m_inFrame ? m_addedStages : m_stages).push_back(std::move(stage));
-    return added;
-}
-
-void App::adoptAddedStages() {
-    for (auto& stage : m_addedStages) {
-        m_stages.push_back(std::move(stage));
-    }
-    m_addedStages.clear();
-}
-
-void App::dispatchGuiEvent(const GuiEvent& event) {
-    m_scene->dispatchGuiEvent(event);
 }
 
 // ---- the frame ----------------------------------------------------------------------------
@@ -156,6 +157,7 @@ void App::runFixedSteps() {
 void App::frame(double seconds) {
     adoptAddedStages();
     m_inFrame = true;
+    m_walkingStages = true;
     advanceClocks(seconds);
     for (auto& stage : m_stages) {
         stage->beginFrame(*this);
@@ -174,7 +176,9 @@ void App::frame(double seconds) {
     if (m_window != nullptr && m_stages.empty()) {
         m_window->presentBlank();
     }
-    m_settings->save();
+    // A failed save is logged by the store, which keeps the writes and tries again next frame.
+    static_cast<void>(m_settings->save());
+    m_walkingStages = false;
     m_inFrame = false;
     // Asked for while drawing: the scene is no longer being walked.
     runPendingSceneLoads();
@@ -204,9 +208,11 @@ void App::pollSdlEvents() {
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             m_screen.setCurrentResolution(event.window.data1, event.window.data2);
         }
+        m_walkingStages = true;
         for (auto& stage : m_stages) {
             stage->onSdlEvent(*this, event);
         }
+        m_walkingStages = false;
     }
 }
 

@@ -8,12 +8,16 @@
 #include "engine/assets/RawBytesAsset.h"
 #include "engine/assets/SpriteAsset.h"
 #include "engine/assets/TextureAsset.h"
-#include "engine/render/ImageCodec.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
 namespace {
+
+ImageDecoder& imageDecoder() {
+    static ImageDecoder decoder;
+    return decoder;
+}
 
 AudioDecoder& audioDecoder() {
     static AudioDecoder decoder;
@@ -51,7 +55,10 @@ std::string_view asText(const std::vector<uint8_t>& bytes) {
 
 Result<std::shared_ptr<Asset>> decodeImage(const std::string& name,
                                            const std::vector<uint8_t>& bytes, AssetKind kind) {
-    auto texture = ImageCodec::decodePng(name, bytes);
+    if (!imageDecoder()) {
+        return Error{name + ": no image decoder is set up"};
+    }
+    auto texture = imageDecoder()(name, bytes);
     if (!texture) {
         return Error{texture.error()};
     }
@@ -82,6 +89,10 @@ Result<std::shared_ptr<Asset>> decodeJson(const std::string& name,
 }
 
 }  // namespace
+
+void AssetDecoders::setImageDecoder(ImageDecoder decoder) {
+    imageDecoder() = std::move(decoder);
+}
 
 void AssetDecoders::setAudioDecoder(AudioDecoder decoder) {
     audioDecoder() = std::move(decoder);

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "engine/app/App.h"
+#include "engine/runtime/Runtime.h"
 
 namespace engine {
 
@@ -10,8 +10,8 @@ AssetRequest::AssetRequest(Job job, uint64_t startFrame)
     : m_job(std::move(job)), m_startFrame(startFrame) {}
 
 uint64_t AssetRequest::currentFrame() {
-    const App* app = App::current();
-    return app != nullptr ? app->clock().frameCount : 0;
+    const Runtime* runtime = Runtime::current();
+    return runtime != nullptr ? runtime->clock().frameCount : 0;
 }
 
 std::shared_ptr<AssetRequest> AssetRequest::start(Job job) {
@@ -23,7 +23,7 @@ bool AssetRequest::isDone() {
         return true;
     }
     // Without a running App there are no frames to wait for.
-    if (App::current() != nullptr && currentFrame() <= m_startFrame) {
+    if (Runtime::current() != nullptr && currentFrame() <= m_startFrame) {
         return false;
     }
     m_done = true;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/app/App.h"
 #include "engine/assets/AssetDecoders.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerDevice.h"
+#include "engine/runtime/Runtime.h"
 
 namespace engine {
 
@@ -28,11 +28,11 @@ Result<std::shared_ptr<AudioClip>> AudioClip::decode(std::string name,
     // the open device's format, which is the clip format.
     // With an App running, its audio system opens the device and keeps it for the run, so
     // that a series of decodes does not open and close it each time.
-    App* app = App::current();
-    if (app != nullptr) {
-        AudioSystem::of(*app).openDevice();
+    Runtime* runtime = Runtime::current();
+    if (runtime != nullptr) {
+        AudioSystem::of(*runtime).openDevice();
     }
-    ScopedMixer mixer(app == nullptr || app->headless());
+    ScopedMixer mixer(runtime == nullptr || runtime->headless());
     if (!mixer.open()) {
         return Error{"sound \"" + name + "\": no audio mixer to decode with (" +
                      MixerDevice::failure() + ")"};

@@ -1,11 +1,12 @@
 #include "engine/audio/AudioListener.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/runtime/Runtime.h"
 
 namespace engine {
 
 void AudioListener::awake() {
-    AudioSystem::of(app()).addListener(*this);
+    AudioSystem::of(Runtime::instance()).addListener(*this);
 }
 
 }  // namespace engine

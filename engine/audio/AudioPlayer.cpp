@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/app/App.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneObject.h"
 
 namespace engine {
@@ -50,29 +50,29 @@ bool AudioPlayer::canPlay(const char* operation, const AudioClip* clip) const {
 
 void AudioPlayer::play() {
     if (canPlay("play()", m_clip.get())) {
-        AudioSystem::of(app()).startVoice(*this, m_clip, 1.0f, false);
+        AudioSystem::of(Runtime::instance()).startVoice(*this, m_clip, 1.0f, false);
     }
 }
 
 void AudioPlayer::playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
     if (canPlay("playOneShot()", clip.get())) {
-        AudioSystem::of(app()).startVoice(*this, std::move(clip), std::max(volumeScale, 0.0f),
-                                          true);
+        AudioSystem::of(Runtime::instance())
+            .startVoice(*this, std::move(clip), std::max(volumeScale, 0.0f), true);
     }
 }
 
 void AudioPlayer::stop() {
     // Reached also while the object is being torn down or detached, when it may have no scene.
-    if (App* app = App::current()) {
-        if (auto* audio = app->stage<AudioSystem>()) {
+    if (Runtime* runtime = Runtime::current()) {
+        if (auto* audio = runtime->stage<AudioSystem>()) {
             audio->stopVoices(*this);
         }
     }
 }
 
 bool AudioPlayer::isPlaying() const {
-    const App* app = App::current();
-    const auto* audio = app != nullptr ? app->stage<AudioSystem>() : nullptr;
+    const Runtime* runtime = Runtime::current();
+    const auto* audio = runtime != nullptr ? runtime->stage<AudioSystem>() : nullptr;
     return audio != nullptr && audio->isSounding(*this);
 }
 

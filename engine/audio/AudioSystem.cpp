@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/app/App.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/MixerDevice.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneObject.h"
 
 namespace engine {
@@ -62,14 +62,14 @@ struct AudioSystem::Voice {
     double endTime = 0;
 };
 
-AudioSystem& AudioSystem::of(App& app) {
-    if (auto* existing = app.stage<AudioSystem>()) {
+AudioSystem& AudioSystem::of(Runtime& runtime) {
+    if (auto* existing = runtime.stage<AudioSystem>()) {
         return *existing;
     }
-    return static_cast<AudioSystem&>(app.addStage(std::make_unique<AudioSystem>(app)));
+    return static_cast<AudioSystem&>(runtime.addStage(std::make_unique<AudioSystem>(runtime)));
 }
 
-AudioSystem::AudioSystem(App& app) : m_app(app) {}
+AudioSystem::AudioSystem(Runtime& runtime) : m_runtime(runtime) {}
 
 AudioSystem::~AudioSystem() {
     for (auto& voice : m_voices) {
@@ -86,7 +86,7 @@ bool AudioSystem::openDevice() {
         return m_deviceOpen;
     }
     m_deviceTried = true;
-    m_deviceOpen = MixerDevice::acquire(m_app.headless());
+    m_deviceOpen = MixerDevice::acquire(m_runtime.headless());
     if (m_deviceOpen) {
         m_channelBusy.assign(static_cast<size_t>(Mix_AllocateChannels(-1)), false);
     }
@@ -135,10 +135,11 @@ void AudioSystem::startVoice(AudioPlayer& player, std::shared_ptr<const AudioCli
     const double seconds =
         static_cast<double>(samples.size() / AudioClip::kChannels) / AudioClip::kSampleRate;
     voice->endTime =
-        loop ? std::numeric_limits<double>::infinity() : m_app.clock().realTime + seconds;
+        loop ? std::numeric_limits<double>::infinity() : m_runtime.clock().realTime + seconds;
 
     m_record.push_back({voice->clip->name(), player.volume() * (oneShot ? volumeScale : 1.0f),
-                        oneShot, loop, pitch, m_app.clock().realTime, player.sceneObject().name()});
+                        oneShot, loop, pitch, m_runtime.clock().realTime,
+                        player.sceneObject().name()});
     if (m_record.size() > kRecordLimit) {
         m_record.pop_front();
     }
@@ -179,7 +180,7 @@ void AudioSystem::stopVoices(const AudioPlayer& player) {
 }
 
 bool AudioSystem::isSounding(const AudioPlayer& player) const {
-    const double now = m_app.clock().realTime;
+    const double now = m_runtime.clock().realTime;
     return std::any_of(m_voices.begin(), m_voices.end(), [&](const auto& voice) {
         return voice->player.get() == &player && now < voice->endTime;
     });
@@ -224,7 +225,7 @@ void AudioSystem::applyLoudness(Voice& voice, const AudioListener* listener) {
 }
 
 float AudioSystem::loudness(const AudioPlayer& player) const {
-    const double now = m_app.clock().realTime;
+    const double now = m_runtime.clock().realTime;
     const Voice* chosen = nullptr;
     for (const auto& voice : m_voices) {
         if (voice->player.get() == &player && now < voice->endTime &&
@@ -235,8 +236,8 @@ float AudioSystem::loudness(const AudioPlayer& player) const {
     return chosen != nullptr ? gainOf(*chosen, activeListener()) : 0.0f;
 }
 
-void AudioSystem::lateUpdate(App& app) {
-    const double now = app.clock().realTime;
+void AudioSystem::lateUpdate(Runtime& runtime) {
+    const double now = runtime.clock().realTime;
     const AudioListener* listener = activeListener();
     for (auto& voice : m_voices) {
         if (!voice->player || now >= voice->endTime) {

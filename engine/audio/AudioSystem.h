@@ -14,7 +14,7 @@ struct Mix_Chunk;
 
 namespace engine {
 
-class App;
+class Runtime;
 class AudioListener;
 class AudioPlayer;
 
@@ -43,18 +43,18 @@ struct PlayRecordEntry {
 class AudioSystem : public FrameStage {
 public:
     /// The App's audio system, added as a frame stage on first use.
-    static AudioSystem& of(App& app);
+    static AudioSystem& of(Runtime& runtime);
 
     /// How many entries the play record keeps; a game of hours plays tens of thousands.
     static constexpr size_t kRecordLimit = 4096;
 
-    explicit AudioSystem(App& app);
+    explicit AudioSystem(Runtime& runtime);
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
     ~AudioSystem() override;
 
     /// Ends finished voices and sets the loudness of the others (volume, roll-off, listener).
-    void lateUpdate(App& app) override;
+    void lateUpdate(Runtime& runtime) override;
 
     // ---- voices (used by AudioPlayer) -----------------------------------------------------
     /// Starts `clip` for `player`; a main voice (not a one-shot) replaces the player's last one.
@@ -94,7 +94,7 @@ private:
     int freeChannel();
     const AudioListener* activeListener() const;
 
-    App& m_app;
+    Runtime& m_runtime;
     bool m_deviceTried = false;
     bool m_deviceOpen = false;
     std::vector<std::unique_ptr<Voice>> m_voices;

@@ -14,7 +14,7 @@ struct Error {
 
 /// A value or an error message; the engine's stand-in for std::expected.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : m_state(std::move(value)) {}
     Result(Error error) : m_state(std::move(error)) {}
@@ -37,7 +37,7 @@ private:
 };
 
 /// A Result without a value: success or an error message.
-class Status {
+class [[nodiscard]] Status {
 public:
     Status() = default;
     Status(Error error) : m_error(std::move(error.message)) {}

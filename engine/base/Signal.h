@@ -34,32 +34,57 @@ private:
 };
 
 /// A multi-listener event; each listener stays connected while its Connection lives.
+///
+/// Safe to change while it emits: a listener may connect others (they hear the next emit on),
+/// disconnect any listener, itself included (it is not called again, not even later in the
+/// same emit), emit the signal again, or destroy the object that owns the signal (the emit
+/// then stops at once). Slots are shared with the emit that calls them and removed only when
+/// no emit is running.
 template <class... Args>
 class Signal {
 public:
+    Signal() = default;
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+    ~Signal() {
+        m_state->destroyed = true;
+        disconnectAll();
+    }
+
     [[nodiscard]] Connection connect(std::function<void(Args...)> listener) {
         auto alive = std::make_shared<bool>(true);
-        m_slots.push_back({alive, std::move(listener)});
+        m_state->slots.push_back(std::make_shared<Slot>(Slot{alive, std::move(listener)}));
         return Connection(alive);
     }
 
-    /// Calls every connected listener in the order they connected. Listeners may connect or
-    /// disconnect others while it runs; new ones are called from the next emit on.
+    /// Disconnects every listener.
+    void disconnectAll() {
+        for (const auto& slot : m_state->slots) {
+            *slot->alive = false;
+        }
+        compact(*m_state);
+    }
+
+    /// Calls every connected listener in the order they connected.
     void emit(Args... args) {
-        const size_t count = m_slots.size();
-        for (size_t i = 0; i < count; ++i) {
-            if (*m_slots[i].alive) {
-                auto listener = m_slots[i].listener;
-                listener(args...);
+        // The state outlives this call even when a listener destroys the signal.
+        const std::shared_ptr<State> state = m_state;
+        ++state->emitting;
+        const size_t count = state->slots.size();
+        for (size_t i = 0; i < count && !state->destroyed; ++i) {
+            const std::shared_ptr<Slot> slot = state->slots[i];
+            if (*slot->alive) {
+                slot->listener(args...);
             }
         }
-        std::erase_if(m_slots, [](const Slot& slot) { return !*slot.alive; });
+        --state->emitting;
+        compact(*state);
     }
 
     size_t listenerCount() const {
         size_t count = 0;
-        for (const Slot& slot : m_slots) {
-            count += *slot.alive ? 1 : 0;
+        for (const auto& slot : m_state->slots) {
+            count += *slot->alive ? 1 : 0;
         }
         return count;
     }
@@ -69,7 +94,20 @@ private:
         std::shared_ptr<bool> alive;
         std::function<void(Args...)> listener;
     };
-    std::vector<Slot> m_slots;
+    struct State {
+        std::vector<std::shared_ptr<Slot>> slots;
+        int emitting = 0;
+        bool destroyed = false;
+    };
+
+    /// Drops disconnected slots unless an emit is walking them by index.
+    static void compact(State& state) {
+        if (state.emitting == 0) {
+            std::erase_if(state.slots, [](const auto& slot) { return !*slot->alive; });
+        }
+    }
+
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 }  // namespace engine

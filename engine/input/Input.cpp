@@ -5,14 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/App.h"
-#include "engine/app/Window.h"
 #include "engine/log/Log.h"
 #include "engine/render/Letterbox.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/EventDispatcher.h"
-#include "engine/ui/UiCollector.h"
 
 namespace engine {
 
@@ -56,8 +53,8 @@ int padButtonNumber(int sdlButton) {
 
 }  // namespace
 
-Input::Input(App& app) : m_app(app) {
-    if (!app.headless() && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+Input::Input(Runtime& runtime) : m_runtime(runtime) {
+    if (!runtime.headless() && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         m_sdlControllers = true;
     }
 }
@@ -71,7 +68,7 @@ Input::~Input() {
             SDL_JoystickClose(pad.joystick);
         }
     }
-    if (m_textInput && !m_app.headless()) {
+    if (m_textInput && !m_runtime.headless()) {
         SDL_StopTextInput();
     }
     if (m_sdlControllers) {
@@ -191,7 +188,7 @@ void Input::setTextInputActive(bool active) {
         return;
     }
     m_textInput = active;
-    if (!m_app.headless()) {
+    if (!m_runtime.headless()) {
         if (active) {
             SDL_StartTextInput();
         } else {
@@ -204,15 +201,15 @@ void Input::setTextInputActive(bool active) {
 }
 
 void Input::setTextInputArea(Vec2 topLeft, Vec2 size) {
-    Window* window = m_app.window();
+    SDL_Window* window = m_runtime.nativeWindow();
     if (window == nullptr) {
         return;
     }
     // SDL wants window coordinates: undo the letterbox.
-    const Screen& screen = m_app.screen();
+    const Screen& screen = m_runtime.screen();
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(window->handle(), &width, &height);
+    SDL_GetWindowSize(window, &width, &height);
     const Letterbox box =
         Letterbox::fit(screen.renderWidth(), screen.renderHeight(), width, height);
     const float scale = screen.renderWidth() > 0 ? box.width / screen.renderWidth() : 1;
@@ -263,7 +260,7 @@ void Input::setAxis(std::string_view name, float value) {
 }
 
 Status Input::click(std::string_view path) {
-    Scene& scene = m_app.scene();
+    Scene& scene = m_runtime.scene();
     SceneObject* object = scene.find(path);
     if (object == nullptr) {
         object = scene.findActiveAnywhere(path);
@@ -276,9 +273,9 @@ Status Input::click(std::string_view path) {
     }
     const Vec2 world =
         RectLayout::objectToWorld(*object).apply(RectLayout::objectRect(*object).center());
-    const Screen& screen = m_app.screen();
+    const Screen& screen = m_runtime.screen();
     const Vec2 pixel =
-        UiCollector::worldToPixels(screen.renderWidth(), screen.renderHeight()).apply(world);
+        RectLayout::worldToPixels(screen.renderWidth(), screen.renderHeight()).apply(world);
     pointerDown(pixel);
     pointerUp(pixel);
     return {};
@@ -287,18 +284,18 @@ Status Input::click(std::string_view path) {
 // ---- SDL events ---------------------------------------------------------------------------
 
 Vec2 Input::windowToRender(float x, float y) const {
-    const Screen& screen = m_app.screen();
+    const Screen& screen = m_runtime.screen();
     int width = screen.width();
     int height = screen.height();
-    if (Window* window = m_app.window()) {
-        SDL_GetWindowSize(window->handle(), &width, &height);
+    if (SDL_Window* window = m_runtime.nativeWindow()) {
+        SDL_GetWindowSize(window, &width, &height);
     }
     const Letterbox box =
         Letterbox::fit(screen.renderWidth(), screen.renderHeight(), width, height);
     return box.toRender({x, y}, screen.renderWidth(), screen.renderHeight());
 }
 
-void Input::onSdlEvent(App& /*app*/, const SDL_Event& event) {
+void Input::onSdlEvent(Runtime& /*runtime*/, const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -352,10 +349,10 @@ void Input::onSdlEvent(App& /*app*/, const SDL_Event& event) {
             } else if (finger != m_touchFinger) {
                 return;
             }
-            int width = m_app.screen().width();
-            int height = m_app.screen().height();
-            if (Window* window = m_app.window()) {
-                SDL_GetWindowSize(window->handle(), &width, &height);
+            int width = m_runtime.screen().width();
+            int height = m_runtime.screen().height();
+            if (SDL_Window* window = m_runtime.nativeWindow()) {
+                SDL_GetWindowSize(window, &width, &height);
             }
             const Vec2 position = windowToRender(event.tfinger.x * width, event.tfinger.y * height);
             if (event.type == SDL_FINGERDOWN) {
@@ -555,7 +552,7 @@ void Input::joystickHat(int instance, int hat) {
 
 // ---- the frame ----------------------------------------------------------------------------
 
-void Input::beginFrame(App& /*app*/) {
+void Input::beginFrame(Runtime& /*runtime*/) {
     m_down.clear();
     m_up.clear();
     m_typed.clear();
@@ -578,8 +575,8 @@ void Input::movePointer(Vec2 position) {
         return;
     }
     m_pointer = position;
-    if (EventDispatcher* dispatcher = EventDispatcher::current()) {
-        dispatcher->pointerMoved(position);
+    if (m_pointerMoved) {
+        m_pointerMoved(position);
     }
 }
 
@@ -603,12 +600,12 @@ void Input::apply(const Pending& event) {
         case Pending::Kind::PointerDown:
             movePointer(event.position);
             m_pointerHeld = true;
-            m_app.dispatchGuiEvent({GuiEvent::Type::PointerDown, event.position, event.code});
+            m_runtime.dispatchGuiEvent({GuiEvent::Type::PointerDown, event.position, event.code});
             return;
         case Pending::Kind::PointerUp:
             movePointer(event.position);
             m_pointerHeld = false;
-            m_app.dispatchGuiEvent({GuiEvent::Type::PointerUp, event.position, event.code});
+            m_runtime.dispatchGuiEvent({GuiEvent::Type::PointerUp, event.position, event.code});
             return;
         case Pending::Kind::Text:
             m_typed += event.text;

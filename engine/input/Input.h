@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ public:
     static constexpr std::string_view kVerticalAxis = "VerticalJoystick";
 
     /// Opens the game pads of windowed runs.
-    explicit Input(App& app);
+    explicit Input(Runtime& runtime);
     ~Input() override;
 
     // ---- reading, for the current frame -----------------------------------------------------
@@ -87,10 +88,14 @@ public:
     /// ("UIRoot/Menu/..."), as a player's tap. An unknown, inactive or unplaced object
     /// is an error and nothing is pressed.
     Status click(std::string_view path);
+    /// Called whenever the pointer moves to a new render pixel (the UI's event dispatcher).
+    void setPointerMovedListener(std::function<void(Vec2)> listener) {
+        m_pointerMoved = std::move(listener);
+    }
 
     // ---- frame stage --------------------------------------------------------------------------
-    void onSdlEvent(App& app, const SDL_Event& event) override;
-    void beginFrame(App& app) override;
+    void onSdlEvent(Runtime& runtime, const SDL_Event& event) override;
+    void beginFrame(Runtime& runtime) override;
 
     /// The engine's key number for an SDL key, or 0 for keys it has no number for.
     static int keyCodeFromSdl(int sdlKey);
@@ -139,7 +144,8 @@ private:
     void pushPadButton(int padNumber, int button, bool down);
     static float shapeAxis(float value);
 
-    App& m_app;
+    Runtime& m_runtime;
+    std::function<void(Vec2)> m_pointerMoved;
     std::vector<Pending> m_pending;
     std::vector<int> m_releaseNext;
     std::unordered_set<int> m_held;

@@ -6,11 +6,11 @@
 #include <map>
 #include <sstream>
 
-#include "engine/app/App.h"
 #include "engine/assets/FileBytes.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Runtime.h"
 
 namespace engine {
 
@@ -38,14 +38,20 @@ const std::map<std::string, Vec2, std::less<>>& swipeDirections() {
     return directions;
 }
 
-/// Script times are at most this many seconds (a year): a step later than that never runs.
-constexpr double kMaxStepTime = 365.0 * 24 * 3600;
-
 bool parseNumber(const std::string& word, double& value) {
     const char* end = word.data() + word.size();
     auto [rest, error] = std::from_chars(word.data(), end, value);
-    // from_chars reads "inf" and "nan" too: a NaN step would hold back every step after it.
-    return error == std::errc() && rest == end && std::isfinite(value) && value <= kMaxStepTime;
+    // from_chars reads "inf" and "nan" too; no step of a script means either.
+    return error == std::errc() && rest == end && std::isfinite(value);
+}
+
+/// Script times are at most this many seconds (a year): a step later than that never runs.
+constexpr double kMaxStepTime = 365.0 * 24 * 3600;
+
+/// A step's time: a finite number of seconds up to kMaxStepTime (a NaN step would hold back
+/// every step after it, an infinite one never runs).
+bool parseTime(const std::string& word, double& value) {
+    return parseNumber(word, value) && value <= kMaxStepTime;
 }
 
 bool parseKey(const std::string& word, int& key) {
@@ -58,57 +64,163 @@ bool parseKey(const std::string& word, int& key) {
     return error == std::errc() && rest == end && key > 0;
 }
 
+/// Reads "X Y" as a pixel of the design space.
+Status parsePixel(const std::string& argument, Vec2& pixel) {
+    std::istringstream words(argument);
+    std::string x;
+    std::string y;
+    std::string extra;
+    words >> x >> y >> extra;
+    double px = 0;
+    double py = 0;
+    if (!parseNumber(x, px) || !parseNumber(y, py) || !extra.empty()) {
+        return Error{"wants a pixel as two numbers X Y, not \"" + argument + "\""};
+    }
+    if (!(px >= 0 && px <= InputScript::kDesignWidth && py >= 0 &&
+          py <= InputScript::kDesignHeight)) {
+        return Error{"the pixel " + argument + " lies outside the 1280 x 720 design space"};
+    }
+    pixel = {static_cast<float>(px), static_cast<float>(py)};
+    return {};
+}
+
+/// Reads "PATH TEXT", where a path holding spaces is written in double quotes.
+Status parseTyping(const std::string& argument, std::string& path, std::string& text) {
+    size_t pathEnd = 0;
+    if (!argument.empty() && argument.front() == '"') {
+        pathEnd = argument.find('"', 1);
+        if (pathEnd == std::string::npos) {
+            return Error{"the quoted path of a type step has no closing quote"};
+        }
+        path = argument.substr(1, pathEnd - 1);
+        ++pathEnd;
+    } else {
+        pathEnd = std::min(argument.find(' '), argument.size());
+        path = argument.substr(0, pathEnd);
+    }
+    const size_t textStart = argument.find_first_not_of(" \t", pathEnd);
+    text = textStart == std::string::npos ? std::string() : argument.substr(textStart);
+    if (path.empty() || text.empty()) {
+        return Error{"a type step needs the path of an input field and the text to type"};
+    }
+    return {};
+}
+
+using BuiltIn = Status (*)(const std::string& argument, InputScript::Step& step);
+
+/// The engine's own verbs and how each reads the rest of its line.
+const std::map<std::string, BuiltIn, std::less<>>& builtInVerbs() {
+    using Action = InputScript::Action;
+    static const std::map<std::string, BuiltIn, std::less<>> verbs = {
+        {"key",
+         [](const std::string& argument, InputScript::Step& step) -> Status {
+             step.action = Action::Key;
+             if (!parseKey(argument, step.key)) {
+                 return Error{"\"" + argument + "\" names no key"};
+             }
+             return {};
+         }},
+        {"swipe",
+         [](const std::string& argument, InputScript::Step& step) -> Status {
+             step.action = Action::Swipe;
+             auto found = swipeDirections().find(argument);
+             if (found == swipeDirections().end()) {
+                 return Error{"a swipe goes left, right, up or down, not \"" + argument + "\""};
+             }
+             step.direction = found->second;
+             return {};
+         }},
+        {"click",
+         [](const std::string& argument, InputScript::Step& step) -> Status {
+             step.action = Action::Click;
+             if (argument.empty()) {
+                 return Error{"a click needs the path of an object"};
+             }
+             step.path = argument;
+             return {};
+         }},
+        {"press",
+         [](const std::string& argument, InputScript::Step& step) -> Status {
+             step.action = Action::Press;
+             const Status read = parsePixel(argument, step.position);
+             return read.ok() ? read : Error{"press " + read.error()};
+         }},
+        {"release",
+         [](const std::string& argument, InputScript::Step& step) -> Status {
+             step.action = Action::Release;
+             const Status read = parsePixel(argument, step.position);
+             return read.ok() ? read : Error{"release " + read.error()};
+         }},
+        {"type",
+         [](const std::string& argument, InputScript::Step& step) -> Status {
+             step.action = Action::Type;
+             return parseTyping(argument, step.path, step.text);
+         }},
+        {"quit",
+         [](const std::string& /*argument*/, InputScript::Step& step) -> Status {
+             step.action = Action::Quit;
+             return {};
+         }},
+    };
+    return verbs;
+}
+
+std::string verbList(const InputScript::Verbs& verbs) {
+    std::string list = "key, swipe, click, press, release, type, quit";
+    for (const auto& verb : verbs) {
+        list += ", " + verb.name;
+    }
+    return list;
+}
+
 /// Reads one non-empty line into a step, or says what is wrong with it.
-Result<InputScript::Step> parseStep(std::istringstream& words) {
+Result<InputScript::Step> parseStep(std::istringstream& words, const InputScript::Verbs& verbs) {
     InputScript::Step step;
     std::string time;
     std::string action;
     words >> time >> action;
-    if (!parseNumber(time, step.time) || step.time < 0) {
+    if (!parseTime(time, step.time) || step.time < 0) {
         return Error{"the time \"" + time + "\" is not a number of seconds"};
     }
     std::string argument;
     std::getline(words >> std::ws, argument);
     argument.erase(argument.find_last_not_of(" \t\r") + 1);
-    if (action == "key") {
-        step.action = InputScript::Action::Key;
-        if (!parseKey(argument, step.key)) {
-            return Error{"\"" + argument + "\" names no key"};
+    if (auto builtIn = builtInVerbs().find(action); builtIn != builtInVerbs().end()) {
+        if (Status read = builtIn->second(argument, step); !read.ok()) {
+            return Error{read.error()};
         }
-    } else if (action == "swipe") {
-        step.action = InputScript::Action::Swipe;
-        auto found = swipeDirections().find(argument);
-        if (found == swipeDirections().end()) {
-            return Error{"a swipe goes left, right, up or down, not \"" + argument + "\""};
-        }
-        step.direction = found->second;
-    } else if (action == "click") {
-        step.action = InputScript::Action::Click;
-        if (argument.empty()) {
-            return Error{"a click needs the path of an object"};
-        }
-        step.path = argument;
-    } else if (action == "quit") {
-        step.action = InputScript::Action::Quit;
-    } else {
-        return Error{"unknown action \"" + action + "\" (key, swipe, click or quit)"};
+        return step;
     }
+    auto own = std::find_if(verbs.begin(), verbs.end(),
+                            [&](const InputScript::Verb& verb) { return verb.name == action; });
+    if (own == verbs.end()) {
+        return Error{"unknown action \"" + action + "\" (" + verbList(verbs) + ")"};
+    }
+    if (own->check) {
+        if (Status read = own->check(argument); !read.ok()) {
+            return Error{action + ": " + read.error()};
+        }
+    }
+    step.action = InputScript::Action::ProgramVerb;
+    step.text = argument;
+    step.run = own->run;
     return step;
 }
 
 }  // namespace
 
-Result<InputScript> InputScript::load(const std::filesystem::path& file) {
+Result<InputScript> InputScript::load(const std::filesystem::path& file, const Verbs& verbs) {
     // A regular file of a bounded size: a pipe, a device or a huge file is refused unread.
     auto bytes = FileBytes::read(file, kMaxFileBytes);
     if (!bytes) {
         return Error{"cannot read the script: " + bytes.error()};
     }
     const std::string text(bytes->begin(), bytes->end());
-    return parse(text, file.string());
+    return parse(text, file.string(), verbs);
 }
 
-Result<InputScript> InputScript::parse(std::string_view text, const std::string& name) {
+Result<InputScript> InputScript::parse(std::string_view text, const std::string& name,
+                                       const Verbs& verbs) {
     std::vector<Step> steps;
     std::istringstream lines{std::string(text)};
     std::string line;
@@ -118,7 +230,7 @@ Result<InputScript> InputScript::parse(std::string_view text, const std::string&
             continue;
         }
         std::istringstream words(line);
-        auto step = parseStep(words);
+        auto step = parseStep(words, verbs);
         if (!step.ok()) {
             return Error{"script " + name + " line " + std::to_string(number) + ": " +
                          step.error()};
@@ -131,8 +243,8 @@ Result<InputScript> InputScript::parse(std::string_view text, const std::string&
     return InputScript(std::move(steps));
 }
 
-void InputScript::beginFrame(App& app) {
-    Input* input = app.stage<Input>();
+void InputScript::beginFrame(Runtime& runtime) {
+    Input* input = runtime.stage<Input>();
     if (input == nullptr) {
         return;
     }
@@ -140,20 +252,24 @@ void InputScript::beginFrame(App& app) {
         m_releasePending = false;
         input->pointerUp(m_releaseAt);
     }
-    while (m_next < m_steps.size() && m_steps[m_next].time <= app.clock().gameTime + 1e-9) {
-        run(app, m_steps[m_next++]);
+    for (const std::string& text : m_textPending) {
+        input->typeText(text);
+    }
+    m_textPending.clear();
+    while (m_next < m_steps.size() && m_steps[m_next].time <= runtime.clock().gameTime + 1e-9) {
+        run(runtime, m_steps[m_next++]);
     }
 }
 
-void InputScript::run(App& app, const Step& step) {
-    Input& input = *app.stage<Input>();
+void InputScript::run(Runtime& runtime, const Step& step) {
+    Input& input = *runtime.stage<Input>();
     switch (step.action) {
         case Action::Key:
             input.pressKey(step.key);
             break;
         case Action::Swipe: {
-            const Vec2 centre{app.screen().renderWidth() * 0.5f,
-                              app.screen().renderHeight() * 0.5f};
+            const Vec2 centre{runtime.screen().renderWidth() * 0.5f,
+                              runtime.screen().renderHeight() * 0.5f};
             const Vec2 half = step.direction * (kSwipeLength * 0.5f);
             input.pointerDown(centre - half);
             input.pointerMove(centre + half);
@@ -166,10 +282,38 @@ void InputScript::run(App& app, const Step& step) {
                 Log::error("script: " + clicked.error());
             }
             break;
+        case Action::Press:
+        case Action::Release: {
+            const Vec2 pixel{step.position.x * runtime.screen().renderWidth() / kDesignWidth,
+                             step.position.y * runtime.screen().renderHeight() / kDesignHeight};
+            if (step.action == Action::Press) {
+                input.pointerDown(pixel);
+            } else {
+                input.pointerUp(pixel);
+            }
+            break;
+        }
+        case Action::Type:
+            type(runtime, step);
+            break;
         case Action::Quit:
-            app.quit();
+            runtime.quit();
+            break;
+        case Action::ProgramVerb:
+            if (step.run) {
+                step.run(runtime, step.text);
+            }
             break;
     }
+}
+
+// A tap on the field starts editing it; the text arrives on the next frame.
+void InputScript::type(Runtime& runtime, const Step& step) {
+    if (Status clicked = runtime.stage<Input>()->click(step.path); !clicked.ok()) {
+        Log::error("script: " + clicked.error() + ", so nothing is typed");
+        return;
+    }
+    m_textPending.push_back(step.text);
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "engine/assets/AssetDecoders.h"
+
 namespace engine {
 
 namespace {
@@ -98,6 +100,12 @@ Result<std::vector<uint8_t>> ImageCodec::encodePng(SDL_Surface& surface, const s
         return Error{name + ": cannot encode PNG (" + IMG_GetError() + ")"};
     }
     return buffer;
+}
+
+void ImageCodec::registerAsAssetDecoder() {
+    AssetDecoders::setImageDecoder([](const std::string& name, const std::vector<uint8_t>& bytes) {
+        return decodePng(name, bytes);
+    });
 }
 
 }  // namespace engine

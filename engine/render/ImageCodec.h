@@ -22,6 +22,8 @@ public:
     static Result<std::vector<uint8_t>> encodePng(const Texture& texture);
     /// Encodes an SDL surface (of any pixel format) as a PNG file's bytes; errors name `name`.
     static Result<std::vector<uint8_t>> encodePng(SDL_Surface& surface, const std::string& name);
+    /// Makes .png files in bundles and built-in resources decode through this codec.
+    static void registerAsAssetDecoder();
 };
 
 }  // namespace engine

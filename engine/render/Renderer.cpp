@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/app/App.h"
-#include "engine/app/Window.h"
 #include "engine/assets/FileBytes.h"
 #include "engine/assets/MaterialAsset.h"
 #include "engine/log/Log.h"
@@ -16,8 +14,7 @@
 #include "engine/render/Letterbox.h"
 #include "engine/render/TextCache.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Scene.h"
-#include "engine/store/SettingsStore.h"
+#include "engine/runtime/Runtime.h"
 
 namespace engine {
 
@@ -51,11 +48,10 @@ private:
 
 }  // namespace
 
-Renderer::Renderer(App& app) : m_app(app) {
-    const std::string font = app.settings().getString(kFontSetting);
+Renderer::Renderer(Runtime& runtime, const std::filesystem::path& fontFile) : m_runtime(runtime) {
     prepareTarget();
-    if (!font.empty()) {
-        setFontFile(font);
+    if (!fontFile.empty()) {
+        setFontFile(fontFile);
     }
 }
 
@@ -74,15 +70,15 @@ Renderer::~Renderer() {
 }
 
 Renderer* Renderer::current() {
-    App* app = App::current();
-    return app != nullptr ? app->stage<Renderer>() : nullptr;
+    Runtime* runtime = Runtime::current();
+    return runtime != nullptr ? runtime->stage<Renderer>() : nullptr;
 }
 
 // ---- the drawing target -------------------------------------------------------------------
 
 bool Renderer::prepareTarget() {
-    const int width = m_app.screen().renderWidth();
-    const int height = m_app.screen().renderHeight();
+    const int width = m_runtime.screen().renderWidth();
+    const int height = m_runtime.screen().renderHeight();
     if (m_renderer != nullptr && width == m_width && height == m_height) {
         return true;
     }
@@ -96,8 +92,8 @@ bool Renderer::prepareTarget() {
         SDL_DestroyTexture(m_target);
         m_target = nullptr;
     }
-    if (m_app.window() != nullptr) {
-        m_renderer = m_app.window()->renderer();
+    if (m_runtime.windowRenderer() != nullptr) {
+        m_renderer = m_runtime.windowRenderer();
         m_target = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                      width, height);
         if (m_target == nullptr) {
@@ -148,7 +144,7 @@ std::filesystem::path Renderer::fontFile() const {
 
 // ---- the frame ----------------------------------------------------------------------------
 
-void Renderer::onSdlEvent(App& /*app*/, const SDL_Event& event) {
+void Renderer::onSdlEvent(Runtime& /*runtime*/, const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
         m_presentNeeded = true;
@@ -196,11 +192,11 @@ uint64_t Renderer::hashFrame() const {
     return hash.value();
 }
 
-void Renderer::draw(App& app) {
+void Renderer::draw(Runtime& /*runtime*/) {
     if (!prepareTarget()) {
         return;
     }
-    UiCollector::collect(app.scene(), m_width, m_height, m_frame);
+    collect();
     const uint64_t hash = hashFrame();
     if (!m_dirty && hash == m_lastHash && m_framesDrawn > 0) {
         if (m_presentNeeded) {
@@ -218,11 +214,19 @@ void Renderer::drawNow() {
     if (!prepareTarget()) {
         return;
     }
-    UiCollector::collect(m_app.scene(), m_width, m_height, m_frame);
+    collect();
     m_lastHash = hashFrame();
     m_dirty = false;
     render();
     present();
+}
+
+void Renderer::collect() {
+    if (m_source) {
+        m_source(m_width, m_height, m_frame);
+    } else {
+        m_frame = {};
+    }
 }
 
 void Renderer::render() {

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "engine/base/Result.h"
 #include "engine/base/Vectors.h"
+#include "engine/render/DrawList.h"
 #include "engine/runtime/FrameStage.h"
-#include "engine/ui/UiCollector.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -29,8 +30,12 @@ public:
     /// The settings key whose text, when present, names the font file for all texts.
     static constexpr const char* kFontSetting = "engine.fontFile";
 
-    /// Makes the drawing target: the window's renderer, or a software one in memory.
-    explicit Renderer(App& app);
+    /// Fills a frame for a render area of the given size in pixels.
+    using FrameSource = std::function<void(int renderWidth, int renderHeight, UiFrame& frame)>;
+
+    /// Makes the drawing target: the window's renderer, or a software one in memory. Texts use
+    /// `fontFile` when it is not empty.
+    explicit Renderer(Runtime& runtime, const std::filesystem::path& fontFile = {});
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
     ~Renderer() override;
@@ -38,8 +43,11 @@ public:
     /// The renderer of the running App, or nullptr.
     static Renderer* current();
 
-    void draw(App& app) override;
-    void onSdlEvent(App& app, const SDL_Event& event) override;
+    /// Sets what each frame shows; without a source a frame is the background alone.
+    void setFrameSource(FrameSource source) { m_source = std::move(source); }
+
+    void draw(Runtime& runtime) override;
+    void onSdlEvent(Runtime& runtime, const SDL_Event& event) override;
 
     /// Draws the current state now, whether or not it changed.
     void drawNow();
@@ -69,10 +77,12 @@ private:
     void drawCommand(const DrawCommand& command);
     void drawText(const DrawCommand& command);
     void present();
+    void collect();
     uint64_t hashFrame() const;
     SDL_Surface* readFrame();
 
-    App& m_app;
+    Runtime& m_runtime;
+    FrameSource m_source;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Surface* m_surface = nullptr;  // headless: the picture itself
     SDL_Texture* m_target = nullptr;   // windowed: the picture before letterboxing

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/base/Utf8.h"
 #include "engine/log/Log.h"
 #include "engine/render/FontLocator.h"
-#include "engine/ui/Utf8.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/ui/DrawList.h"
+#include "engine/render/DrawList.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

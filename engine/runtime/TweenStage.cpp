@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/app/App.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -12,15 +11,11 @@ namespace {
 Vec3 lerp(Vec3 a, Vec3 b, float t) {
     return a + (b - a) * t;
 }
-Color lerp(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-            a.a + (b.a - a.a) * t};
-}
 }  // namespace
 
 TweenStage* TweenStage::current() {
-    App* app = App::current();
-    return app != nullptr ? app->stage<TweenStage>() : nullptr;
+    Runtime* runtime = Runtime::current();
+    return runtime != nullptr ? runtime->stage<TweenStage>() : nullptr;
 }
 
 TweenHandle TweenStage::add(std::shared_ptr<Tween> tween) {
@@ -33,24 +28,6 @@ TweenHandle TweenStage::scaleTo(SceneObject& object, Vec3 target, float duration
     SceneObject* node = &object;
     return add(std::make_shared<Tween>(object, duration, [node, from, target](float t) {
         node->transform().setLocalScale(lerp(from, target, t));
-    }));
-}
-
-TweenHandle TweenStage::colorTo(Graphic& graphic, Color target, float duration) {
-    const Color from = graphic.color();
-    Graphic* painted = &graphic;
-    return add(std::make_shared<Tween>(graphic, duration, [painted, from, target](float t) {
-        painted->setColor(lerp(from, target, t));
-    }));
-}
-
-TweenHandle TweenStage::fadeTo(Graphic& graphic, float alpha, float duration) {
-    const float from = graphic.color().a;
-    Graphic* painted = &graphic;
-    return add(std::make_shared<Tween>(graphic, duration, [painted, from, alpha](float t) {
-        Color color = painted->color();
-        color.a = from + (alpha - from) * t;
-        painted->setColor(color);
     }));
 }
 
@@ -74,8 +51,8 @@ size_t TweenStage::activeCount() const {
                       [](const auto& tween) { return !tween->finished() && !tween->killed(); }));
 }
 
-void TweenStage::lateUpdate(App& app) {
-    const float seconds = static_cast<float>(app.clock().deltaTime);
+void TweenStage::lateUpdate(Runtime& runtime) {
+    const float seconds = static_cast<float>(runtime.clock().deltaTime);
     const size_t count = m_tweens.size();
     for (size_t i = 0; i < count; ++i) {
         // Hold a reference: a callback may start tweens and grow the list.

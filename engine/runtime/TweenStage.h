@@ -9,7 +9,6 @@
 
 namespace engine {
 
-class Graphic;
 class SceneObject;
 
 /// Runs the tweens: each frame, after components and frame tasks, every tween advances by
@@ -21,10 +20,27 @@ public:
 
     /// Tweens an object's local scale to `target`.
     TweenHandle scaleTo(SceneObject& object, Vec3 target, float duration);
-    /// Tweens a graphic's colour (alpha included) to `target`.
-    TweenHandle colorTo(Graphic& graphic, Color target, float duration);
+    /// Tweens a graphic's colour (alpha included) to `target`. Anything with color() and
+    /// setColor(Color) is a graphic here: the stage knows no UI type.
+    template <class Painted>
+    TweenHandle colorTo(Painted& graphic, Color target, float duration) {
+        const Color from = graphic.color();
+        Painted* painted = &graphic;
+        return custom(graphic, duration, [painted, from, target](float t) {
+            painted->setColor(lerpColor(from, target, t));
+        });
+    }
     /// Tweens only a graphic's alpha.
-    TweenHandle fadeTo(Graphic& graphic, float alpha, float duration);
+    template <class Painted>
+    TweenHandle fadeTo(Painted& graphic, float alpha, float duration) {
+        const float from = graphic.color().a;
+        Painted* painted = &graphic;
+        return custom(graphic, duration, [painted, from, alpha](float t) {
+            Color color = painted->color();
+            color.a = from + (alpha - from) * t;
+            painted->setColor(color);
+        });
+    }
     /// Any value: `apply` gets the eased progress 0 to 1 while `target` lives.
     TweenHandle custom(const Object& target, float duration, Tween::Apply apply);
 
@@ -33,9 +49,13 @@ public:
     /// Tweens still running.
     size_t activeCount() const;
 
-    void lateUpdate(App& app) override;
+    void lateUpdate(Runtime& runtime) override;
 
 private:
+    static Color lerpColor(Color a, Color b, float t) {
+        return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                a.a + (b.a - a.a) * t};
+    }
     TweenHandle add(std::shared_ptr<Tween> tween);
 
     std::vector<std::shared_ptr<Tween>> m_tweens;

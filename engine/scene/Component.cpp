@@ -5,24 +5,18 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "engine/app/App.h"
 #include "engine/base/Assert.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/FrameTask.h"
+#include "engine/scene/FrameTask.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/TaskScheduler.h"
 
 namespace engine {
 
 Component::Component(const Component& other) : Object(other), m_enabled(other.m_enabled) {}
 
 Component::~Component() = default;
-
-App& Component::app() const {
-    ENGINE_ASSERT(m_owner != nullptr && m_owner->scene() != nullptr,
-                  "only a component in a scene has an application");
-    return m_owner->scene()->app();
-}
 
 void Component::setEnabled(bool enabled) {
     if (m_enabled == enabled) {
@@ -44,12 +38,12 @@ TaskHandle Component::startTask(FrameTask task) {
                    ": it is not active in a scene");
         return {};
     }
-    return app().tasks().start(*this, std::move(task));
+    return m_owner->scene()->tasks().start(*this, std::move(task));
 }
 
 void Component::stopAllTasks() {
     if (m_owner != nullptr && m_owner->scene() != nullptr) {
-        app().tasks().stopAll(*this);
+        m_owner->scene()->tasks().stopAll(*this);
     }
 }
 

@@ -10,7 +10,6 @@
 
 namespace engine {
 
-class App;
 class FrameTask;
 class Scene;
 class SceneObject;
@@ -31,8 +30,6 @@ public:
     SceneObject& sceneObject() const { return *m_owner; }
     /// Whether the component has been added to an object yet.
     bool attached() const { return m_owner != nullptr; }
-    /// The application that runs the scene this component lives in.
-    App& app() const;
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);

@@ -164,6 +164,10 @@ Rect RectLayout::objectRect(const SceneObject& object) {
     return object.parent() != nullptr ? objectRect(*object.parent()) : defaultRootRect();
 }
 
+Affine2 RectLayout::worldToPixels(int renderWidth, int renderHeight) {
+    return {1, 0, 0, -1, renderWidth * 0.5f, renderHeight * 0.5f};
+}
+
 Affine2 RectLayout::objectToWorld(const SceneObject& object) {
     if (const RectRoot* root = rootOf(object)) {
         return root->rootToWorld();

@@ -84,6 +84,8 @@ public:
     /// The world position of the centre of the rectangle.
     Vec2 worldCenter() const;
 
+    /// The map from UI world units into render pixels (y grows downwards in pixels).
+    static Affine2 worldToPixels(int renderWidth, int renderHeight);
     /// The map from any object's units into the UI world, through layouts and transforms.
     static Affine2 objectToWorld(const SceneObject& object);
     /// The rectangle any object lays its children out in.

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-Scene::Scene(App& app, std::string name) : m_app(app), m_name(std::move(name)) {}
+Scene::Scene(TaskScheduler& tasks, std::string name) : m_tasks(tasks), m_name(std::move(name)) {}
 
 Scene::~Scene() {
     clear();

@@ -11,19 +11,21 @@
 
 namespace engine {
 
-class App;
+class TaskScheduler;
 
 /// The live scene tree: its root objects and, in creation order, every component that lives
 /// in it. The App drives it once per frame.
 class Scene {
 public:
-    Scene(App& app, std::string name);
+    /// A scene whose components host their frame tasks on `tasks`.
+    Scene(TaskScheduler& tasks, std::string name);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
     ~Scene();
 
     const std::string& name() const { return m_name; }
-    App& app() const { return m_app; }
+    /// The scheduler that runs the frame tasks of this scene's components.
+    TaskScheduler& tasks() const { return m_tasks; }
 
     /// Creates an empty root object.
     SceneObject& createObject(std::string name);
@@ -56,7 +58,7 @@ private:
     std::unique_ptr<SceneObject> releaseRoot(SceneObject& root);
     void compactComponents();
 
-    App& m_app;
+    TaskScheduler& m_tasks;
     std::string m_name;
     std::vector<std::unique_ptr<SceneObject>> m_roots;
     std::vector<Weak<Component>> m_components;

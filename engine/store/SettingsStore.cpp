@@ -146,7 +146,8 @@ SettingsStore::SettingsStore(std::filesystem::path file, sqlite3* db)
 
 SettingsStore::~SettingsStore() {
     if (m_statements) {
-        save();
+        // save() logs a failure itself, and a destructor has no one to hand it to.
+        static_cast<void>(save());
     }
     m_statements.reset();
     // Closing the last connection also checkpoints the journal back into the file. A transaction

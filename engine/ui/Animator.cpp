@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/app/App.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Graphic.h"
 
@@ -70,7 +70,7 @@ void Animator::update() {
     if (found == m_clips.end()) {
         return;
     }
-    m_time += static_cast<float>(app().clock().deltaTime);
+    m_time += static_cast<float>(Runtime::instance().clock().deltaTime);
     const Clip& clip = found->second;
     const bool finished = m_time >= clip.duration();
     apply(clip, std::min(m_time, clip.duration()));

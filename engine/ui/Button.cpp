@@ -4,8 +4,7 @@ namespace engine {
 
 void Button::press() {
     if (isInteractable()) {
-        const std::shared_ptr<Signal<>> listeners = m_onClick;
-        listeners->emit();
+        m_onClick.emit();
     }
 }
 

@@ -17,9 +17,9 @@ public:
     Button(const Button& other) : Cloneable(other) {}
 
     /// Listeners stay connected while their Connection lives.
-    Signal<>& onClick() { return *m_onClick; }
+    Signal<>& onClick() { return m_onClick; }
     /// Disconnects every listener (also from inside a listener).
-    void removeAllListeners() { m_onClick = std::make_shared<Signal<>>(); }
+    void removeAllListeners() { m_onClick.disconnectAll(); }
     /// Acts as a click does, when the button is interactable and live.
     void press();
 
@@ -27,9 +27,7 @@ public:
     void onSubmit(BaseEventData& data) override;
 
 private:
-    // Shared so that a listener that removes all listeners does not pull the list out from
-    // under the emit that called it.
-    std::shared_ptr<Signal<>> m_onClick = std::make_shared<Signal<>>();
+    Signal<> m_onClick;
 };
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/App.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
@@ -21,7 +21,7 @@ void Canvas::setMatchWidthOrHeight(float match) {
 
 Vec2 Canvas::renderSize() const {
     if (attached() && sceneObject().scene() != nullptr) {
-        const Screen& screen = sceneObject().scene()->app().screen();
+        const Screen& screen = Runtime::instance().screen();
         return {static_cast<float>(screen.renderWidth()),
                 static_cast<float>(screen.renderHeight())};
     }

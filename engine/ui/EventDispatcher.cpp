@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/App.h"
 #include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiCollector.h"
@@ -110,7 +110,7 @@ SceneObject* EventDispatcher::raycast(Vec2 pixel) const {
         return nullptr;
     }
     Scene& scene = *sceneObject().scene();
-    const Screen& screen = scene.app().screen();
+    const Screen& screen = Runtime::instance().screen();
     UiFrame frame;
     UiCollector::collect(scene, screen.renderWidth(), screen.renderHeight(), frame, false, true);
     return UiCollector::hitTest(frame, pixel);
@@ -258,7 +258,7 @@ void EventDispatcher::release(Vec2 pixel, int button) {
 // ---- keys -----------------------------------------------------------------------------------
 
 MoveDirection EventDispatcher::navigationThisFrame() {
-    Input* input = app().stage<Input>();
+    Input* input = Runtime::instance().stage<Input>();
     if (input == nullptr) {
         return MoveDirection::None;
     }
@@ -354,7 +354,7 @@ void EventDispatcher::update() {
     if (direction != MoveDirection::None) {
         navigate(direction);
     }
-    Input* input = app().stage<Input>();
+    Input* input = Runtime::instance().stage<Input>();
     SceneObject* selected = m_selected.get();
     if (input != nullptr && selected != nullptr) {
         const bool submit =

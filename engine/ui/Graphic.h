@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/render/DrawList.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/RectLayout.h"
-#include "engine/ui/DrawList.h"
 
 namespace engine {
 

@@ -3,13 +3,13 @@
 #include <cctype>
 #include <cmath>
 
-#include "engine/app/App.h"
+#include "engine/base/Utf8.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EventDispatcher.h"
 #include "engine/ui/UiCollector.h"
-#include "engine/ui/Utf8.h"
 
 namespace engine {
 
@@ -140,12 +140,13 @@ void InputField::insert(std::string_view typed) {
 
 void InputField::changed() {
     refreshDisplay();
-    const std::shared_ptr<Signal<const std::string&>> listeners = m_onValueChanged;
-    listeners->emit(m_text);
+    m_onValueChanged.emit(m_text);
 }
 
 void InputField::refreshDisplay() {
-    Input* input = attached() && sceneObject().scene() != nullptr ? app().stage<Input>() : nullptr;
+    Input* input = attached() && sceneObject().scene() != nullptr
+                       ? Runtime::instance().stage<Input>()
+                       : nullptr;
     const std::string composing =
         m_focused && input != nullptr ? input->composition() : std::string();
     std::string shown = m_text;
@@ -161,7 +162,8 @@ void InputField::refreshDisplay() {
         text->setText(shown);
         bool caretVisible = false;
         if (m_focused && attached() && sceneObject().scene() != nullptr) {
-            const double phase = std::fmod(app().clock().realTime - m_focusTime, kBlinkPeriod);
+            const double phase =
+                std::fmod(Runtime::instance().clock().realTime - m_focusTime, kBlinkPeriod);
             caretVisible = phase < kBlinkPeriod * 0.5;
         }
         text->setCaret(caretVisible ? static_cast<int>(caret) : -1);
@@ -183,9 +185,9 @@ void InputField::activate() {
     m_focused = true;
     m_before = m_text;
     m_caret = m_text.size();
-    m_focusTime = app().clock().realTime;
-    m_activatedFrame = app().clock().frameCount;
-    if (Input* input = app().stage<Input>()) {
+    m_focusTime = Runtime::instance().clock().realTime;
+    m_activatedFrame = Runtime::instance().clock().frameCount;
+    if (Input* input = Runtime::instance().stage<Input>()) {
         input->setTextInputActive(true);
         const Rect area = RectLayout::objectRect(sceneObject());
         const Vec2 topLeft =
@@ -203,14 +205,13 @@ void InputField::deactivate() {
     }
     m_focused = false;
     if (attached() && sceneObject().scene() != nullptr) {
-        m_endedFrame = app().clock().frameCount;
-        if (Input* input = app().stage<Input>()) {
+        m_endedFrame = Runtime::instance().clock().frameCount;
+        if (Input* input = Runtime::instance().stage<Input>()) {
             input->setTextInputActive(false);
         }
     }
     refreshDisplay();
-    const std::shared_ptr<Signal<const std::string&>> listeners = m_onEndEdit;
-    listeners->emit(m_text);
+    m_onEndEdit.emit(m_text);
 }
 
 void InputField::onPointerClick(PointerEventData& data) {
@@ -221,7 +222,7 @@ void InputField::onPointerClick(PointerEventData& data) {
 
 void InputField::onSubmit(BaseEventData& /*data*/) {
     // Return both ends an edit and is the submit key; the edit it ended must not reopen.
-    if (!m_focused && m_endedFrame != app().clock().frameCount) {
+    if (!m_focused && m_endedFrame != Runtime::instance().clock().frameCount) {
         activate();
     }
 }
@@ -255,7 +256,7 @@ void InputField::update() {
 }
 
 void InputField::editWithKeys() {
-    Input* input = app().stage<Input>();
+    Input* input = Runtime::instance().stage<Input>();
     if (input == nullptr) {
         return;
     }
@@ -297,15 +298,15 @@ void InputField::editWithKeys() {
         moved = true;
     }
     if (moved) {
-        m_focusTime = app().clock().realTime;  // the caret shows at once where it went
+        m_focusTime =
+            Runtime::instance().clock().realTime;  // the caret shows at once where it went
         refreshDisplay();
     }
     // The Return that opened the field is not the one that closes it.
-    const bool openedNow = m_activatedFrame == app().clock().frameCount;
+    const bool openedNow = m_activatedFrame == Runtime::instance().clock().frameCount;
     if (!openedNow && (input->keyDown(KeyCode::Return) || input->keyDown(KeyCode::KeypadEnter))) {
         deactivate();
-        const std::shared_ptr<Signal<const std::string&>> listeners = m_onSubmit;
-        listeners->emit(m_text);
+        m_onSubmit.emit(m_text);
     }
 }
 

@@ -58,11 +58,11 @@ public:
     size_t caretPosition() const { return m_caret; }
 
     /// The text after every change.
-    Signal<const std::string&>& onValueChanged() { return *m_onValueChanged; }
+    Signal<const std::string&>& onValueChanged() { return m_onValueChanged; }
     /// The text when editing ends.
-    Signal<const std::string&>& onEndEdit() { return *m_onEndEdit; }
+    Signal<const std::string&>& onEndEdit() { return m_onEndEdit; }
     /// The text when Return ends editing.
-    Signal<const std::string&>& onSubmitText() { return *m_onSubmit; }
+    Signal<const std::string&>& onSubmitText() { return m_onSubmit; }
 
     void onPointerClick(PointerEventData& data) override;
     void onSubmit(BaseEventData& data) override;
@@ -96,12 +96,9 @@ private:
     double m_focusTime = 0;
     uint64_t m_endedFrame = 0;
     uint64_t m_activatedFrame = 0;
-    std::shared_ptr<Signal<const std::string&>> m_onValueChanged =
-        std::make_shared<Signal<const std::string&>>();
-    std::shared_ptr<Signal<const std::string&>> m_onEndEdit =
-        std::make_shared<Signal<const std::string&>>();
-    std::shared_ptr<Signal<const std::string&>> m_onSubmit =
-        std::make_shared<Signal<const std::string&>>();
+    Signal<const std::string&> m_onValueChanged;
+    Signal<const std::string&> m_onEndEdit;
+    Signal<const std::string&> m_onSubmit;
 };
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/app/App.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiCollector.h"
 
@@ -200,8 +200,7 @@ void ScrollView::moveContent(Vec2 position) {
         return;
     }
     content->setAnchoredPosition(position);
-    const std::shared_ptr<Signal<Vec2>> listeners = m_onValueChanged;
-    listeners->emit(normalizedPosition());
+    m_onValueChanged.emit(normalizedPosition());
 }
 
 Vec2 ScrollView::pointerInViewport(Vec2 pixel) const {
@@ -255,7 +254,7 @@ void ScrollView::update() {
     if (content == nullptr) {
         return;
     }
-    const float dt = static_cast<float>(app().clock().realDeltaTime);
+    const float dt = static_cast<float>(Runtime::instance().clock().realDeltaTime);
     if (dt <= 0) {
         return;
     }

@@ -67,7 +67,7 @@ public:
     void setNormalizedPosition(Vec2 position);
 
     /// The normalized position after every move.
-    Signal<Vec2>& onValueChanged() { return *m_onValueChanged; }
+    Signal<Vec2>& onValueChanged() { return m_onValueChanged; }
 
     void onBeginDrag(PointerEventData& data) override;
     void onDrag(PointerEventData& data) override;
@@ -106,7 +106,7 @@ private:
     Vec2 m_contentStart;
     Vec2 m_previousPosition;
     bool m_havePrevious = false;
-    std::shared_ptr<Signal<Vec2>> m_onValueChanged = std::make_shared<Signal<Vec2>>();
+    Signal<Vec2> m_onValueChanged;
 };
 
 }  // namespace engine

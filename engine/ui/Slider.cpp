@@ -55,8 +55,7 @@ void Slider::setValue(float value) {
     const float before = m_value;
     setValueWithoutNotify(value);
     if (m_value != before) {
-        const std::shared_ptr<Signal<float>> listeners = m_onValueChanged;
-        listeners->emit(m_value);
+        m_onValueChanged.emit(m_value);
     }
 }
 

@@ -52,7 +52,7 @@ public:
     void setHandlePath(std::string path) { m_handlePath = std::move(path); }
 
     /// The value after each change.
-    Signal<float>& onValueChanged() { return *m_onValueChanged; }
+    Signal<float>& onValueChanged() { return m_onValueChanged; }
 
     void onPointerDown(PointerEventData& data) override;
     void onDrag(PointerEventData& data) override;
@@ -78,7 +78,7 @@ private:
     std::string m_fillPath;
     Weak<RectLayout> m_handle;
     std::string m_handlePath;
-    std::shared_ptr<Signal<float>> m_onValueChanged = std::make_shared<Signal<float>>();
+    Signal<float> m_onValueChanged;
 };
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "engine/app/App.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Camera.h"
@@ -62,7 +62,7 @@ bool clipContains(const PixelClip& clip, Vec2 pixel) {
 class Walker {
 public:
     Walker(int width, int height, bool wantCommands, bool wantHits)
-        : m_worldToPixels(UiCollector::worldToPixels(width, height)),
+        : m_worldToPixels(RectLayout::worldToPixels(width, height)),
           m_wantCommands(wantCommands),
           m_wantHits(wantHits) {}
 
@@ -179,21 +179,19 @@ private:
 
 }  // namespace
 
-Affine2 UiCollector::worldToPixels(int renderWidth, int renderHeight) {
-    return {1, 0, 0, -1, renderWidth * 0.5f, renderHeight * 0.5f};
-}
-
 Vec2 UiCollector::pixelToLocal(const SceneObject& object, Vec2 pixel) {
-    const Screen& screen = object.scene()->app().screen();
-    const Affine2 toPixels = worldToPixels(screen.renderWidth(), screen.renderHeight()) *
-                             RectLayout::objectToWorld(object);
+    const Screen& screen = Runtime::instance().screen();
+    const Affine2 toPixels =
+        RectLayout::worldToPixels(screen.renderWidth(), screen.renderHeight()) *
+        RectLayout::objectToWorld(object);
     return toPixels.inverse().apply(pixel);
 }
 
 Vec2 UiCollector::localToPixel(const SceneObject& object, Vec2 local) {
-    const Screen& screen = object.scene()->app().screen();
-    const Affine2 toPixels = worldToPixels(screen.renderWidth(), screen.renderHeight()) *
-                             RectLayout::objectToWorld(object);
+    const Screen& screen = Runtime::instance().screen();
+    const Affine2 toPixels =
+        RectLayout::worldToPixels(screen.renderWidth(), screen.renderHeight()) *
+        RectLayout::objectToWorld(object);
     return toPixels.apply(local);
 }
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/app/App.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
-#include "engine/runtime/TweenStage.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/ui/Animator.h"
@@ -21,6 +20,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiCollector.h"
 
 namespace engine {
 
@@ -341,10 +341,17 @@ void registerUiComponents(ComponentRegistry& registry) {
     registry.add("EventDispatcher", makeEventDispatcher);
 }
 
-void addUiStages(App& app) {
-    app.addStage(std::make_unique<Input>(app));
-    app.addStage(std::make_unique<TweenStage>());
-    app.addStage(std::make_unique<Renderer>(app));
+void connectUiStages(Runtime& runtime, Input& input, Renderer& renderer) {
+    // The scene is looked up on every frame: loading a scene replaces it.
+    Runtime* owner = &runtime;
+    renderer.setFrameSource([owner](int renderWidth, int renderHeight, UiFrame& frame) {
+        UiCollector::collect(owner->scene(), renderWidth, renderHeight, frame);
+    });
+    input.setPointerMovedListener([](Vec2 pixel) {
+        if (EventDispatcher* dispatcher = EventDispatcher::current()) {
+            dispatcher->pointerMoved(pixel);
+        }
+    });
 }
 
 }  // namespace engine

@@ -53,7 +53,8 @@ int32_t AudioCenter::loadSound(const std::string& soundName) {
 }
 
 std::string AudioCenter::urlOf(const std::string& soundName) const {
-    const std::string folder = app().folders().streamingAssetsPath.string() + "/Sounds/";
+    const std::string folder =
+        engine::Runtime::instance().folders().streamingAssetsPath.string() + "/Sounds/";
     const bool mobile = engine::Platform::isMobile(engine::Platform::kind());
     return (mobile ? "" : "file://") + folder + soundName;
 }

@@ -10,8 +10,8 @@
 #include "engine/assets/Downloader.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioPlayer.h"
-#include "engine/runtime/FrameTask.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FrameTask.h"
 #include "engine/scene/Weak.h"
 
 /// The game's short effects: loads the four of them from StreamingAssets/Sounds when it is
@@ -21,6 +21,8 @@ class AudioCenter : public engine::Component {
 public:
     /// The one live AudioCenter.
     static inline engine::Weak<AudioCenter> instance;
+    /// Forgets the live AudioCenter, as at the start of a run.
+    static void resetStatics() { instance.reset(); }
     /// The effects player, on this component's object.
     engine::Weak<engine::AudioPlayer> audioSource;
     /// Sound name to sound ID, for every sound registered with loadSound.

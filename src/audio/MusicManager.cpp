@@ -46,11 +46,12 @@ void MusicManager::Initialize() {
     }
     audioCenter = AudioCenter::instance;
     engine::Weak<MusicManager> weakSelf(this);
-    m_sceneLoaded = app().sceneLoaded().connect([weakSelf](engine::Scene& scene) {
-        if (weakSelf) {
-            weakSelf->OnSceneLoaded(scene);
-        }
-    });
+    m_sceneLoaded =
+        engine::Runtime::instance().sceneLoaded().connect([weakSelf](engine::Scene& scene) {
+            if (weakSelf) {
+                weakSelf->OnSceneLoaded(scene);
+            }
+        });
 }
 
 void MusicManager::OnSceneLoaded(engine::Scene& scene) {
@@ -147,11 +148,14 @@ void MusicManager::OnMusicLoaded(const std::string& name, eLoadedNotify notify) 
         cachedClip(*resources, LoadAssetpathName::CommonSound + name);
     HandlePreLoadedAudio(clip.get());
     if (clip == nullptr) {
+        // What arrived is not a sound: the player gets no clip and stays silent. Nothing
+        // started playing, so "music" keeps naming the last music that did.
+        StopMusic();
         return;
     }
     player->setClip(std::move(clip));
     player->play();
-    app().settings().setString("music", name);
+    engine::Runtime::instance().settings().setString("music", name);
 }
 
 // ---- one-off and timed sounds ---------------------------------------------------------------
@@ -169,7 +173,7 @@ void MusicManager::Play(std::shared_ptr<const engine::AudioClip> clip, float str
         return;
     }
     const double length = clip->length();
-    engine::SceneObject& object = app().scene().createObject(clip->name());
+    engine::SceneObject& object = engine::Runtime::instance().scene().createObject(clip->name());
     auto& player = object.addComponent<engine::AudioPlayer>();
     player.setRolloff(engine::AudioRolloff::Linear);
     player.setClip(std::move(clip));

@@ -3,13 +3,14 @@
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/GameMain.h"
-#include "core/LogManager.h"
 #include "core/TSingleton.h"
 #include "data/ConfigTable.h"
 #include "data/LoadSuccess.h"
@@ -31,14 +32,22 @@ public:
     virtual const T2* GetItemByID(uint32_t itemID) const = 0;
 
     /// Starts fetching the table file at dataPath through the resource loader; `func` runs once
-    /// the file has been fetched and decoded. Returns at once. Every started fetch holds the
+    /// the file has been fetched and decoded. Returns at once. Every started load holds the
     /// game's pending-load counter up by one until the game flow's callback lowers it.
+    ///
+    /// A load asked for while the same table is still loading does not fetch it again: it
+    /// waits for the load in flight and its `func` runs after that one's, so nothing replaces
+    /// the records that the first caller has already been handed.
     void LoadTable(const std::string& dataPath, LoadSuccess func = {}) {
         if (this->m_bLoadTalbe) {
             return;
         }
         if (dataPath.empty()) {
-            LogManager::LogError("load Table path is empty !!");
+            engine::Log::error("load Table path is empty !!");
+            return;
+        }
+        if (m_loadingPath) {
+            waitForLoadInFlight(dataPath, std::move(func));
             return;
         }
         ResourceLoadManager* loader = UIManager::resourceLoadManager.get();
@@ -47,13 +56,26 @@ public:
             return;
         }
         ++GameMain::LoadNum;
+        m_loadingPath = dataPath;
+        m_waiting.clear();
+        m_waiting.push_back(std::move(func));
+        const std::weak_ptr<const int> reader = m_life;
         loader->template requestRes<engine::RawBytesAsset>(
             dataPath, engine::AssetKind::RawBytes,
-            [this, dataPath, func = std::move(func)](std::any param, eLoadedNotify notify) {
-                onTableLoaded(dataPath, param, notify, func);
+            [this, reader, dataPath](std::any param, eLoadedNotify notify) {
+                if (!reader.expired()) {
+                    onTableLoaded(dataPath, param, notify);
+                }
             },
             std::any(dataPath));
     }
+
+    /// Whether a load of the table is in flight.
+    bool isLoading() const { return m_loadingPath.has_value(); }
+
+    /// Puts the game's reader back to unloaded, as at the start of a run. An answer to a load
+    /// started before is ignored.
+    static void resetStatics() { T::Instance().forget(); }
 
 protected:
     DataReaderBase() = default;
@@ -67,10 +89,31 @@ protected:
     const T2* itemByID(uint32_t itemID) const { return this->itemByKey(itemID); }
 
 private:
-    void onTableLoaded(const std::string& dataPath, const std::any& param, eLoadedNotify notify,
-                       const LoadSuccess& func) {
+    void forget() {
+        this->forgetTable();
+        m_loadingPath.reset();
+        m_waiting.clear();
+        m_life = std::make_shared<const int>(0);
+    }
+
+    void waitForLoadInFlight(const std::string& dataPath, LoadSuccess func) {
+        if (dataPath != *m_loadingPath) {
+            engine::Log::error("load Table" + dataPath +
+                               "failed!! the table is already loading from " + *m_loadingPath);
+            return;
+        }
+        ++GameMain::LoadNum;
+        m_waiting.push_back(std::move(func));
+    }
+
+    void onTableLoaded(const std::string& dataPath, const std::any& param, eLoadedNotify notify) {
+        m_loadingPath.reset();
+        const std::vector<LoadSuccess> waiting = std::move(m_waiting);
+        m_waiting.clear();
+        // Written to the engine log, not the game's switched-off front-end: without the table
+        // the game waits for ever, and this line is the only sign of why.
         if (notify != Load_OneSuccessfull) {
-            LogManager::LogError("load Table" + dataPath + "failed!!");
+            engine::Log::error("load Table" + dataPath + "failed!!");
             return;
         }
         const auto* path = std::any_cast<std::string>(&param);
@@ -85,11 +128,21 @@ private:
         }
         // A file that does not decode keeps the table unloaded and the game waiting for it:
         // starting with a broken table would leave the pages without tasks or talk lines.
-        if (!this->bytesToConfig(raw->bytes(), dataPath)) {
+        // A table that is loaded already stays as it is: callers hold its records.
+        if (!this->m_bLoadTalbe && !this->bytesToConfig(raw->bytes(), dataPath)) {
             return;
         }
-        if (func) {
-            func();
+        for (const LoadSuccess& func : waiting) {
+            if (func) {
+                func();
+            }
         }
     }
+
+    /// The path of the load in flight, if there is one.
+    std::optional<std::string> m_loadingPath;
+    /// The callbacks of every LoadTable waiting for that load, in call order.
+    std::vector<LoadSuccess> m_waiting;
+    /// Read by the load handler, which may outlive a reader made by hand.
+    std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
 };

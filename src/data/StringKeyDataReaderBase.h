@@ -9,13 +9,13 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/LogManager.h"
 #include "core/TSingleton.h"
 #include "data/ConfigTable.h"
 #include "engine/app/App.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/BuiltinResources.h"
 #include "engine/assets/FileBytes.h"
+#include "engine/log/Log.h"
 
 /// A config table keyed by text instead of number, read at once from the built-in resources.
 ///
@@ -35,12 +35,12 @@ public:
             return;
         }
         if (dataPath.empty()) {
-            LogManager::LogError("load Table path is empty !!");
+            engine::Log::error("load Table path is empty !!");
             return;
         }
         std::optional<std::vector<uint8_t>> bytes = readBuiltin(dataPath);
         if (!bytes) {
-            LogManager::LogError("load Table" + dataPath + "failed!!");
+            engine::Log::error("load Table" + dataPath + "failed!!");
             return;
         }
         this->bytesToConfig(*bytes, dataPath);

@@ -23,6 +23,7 @@ void LoadSpriteManager::setImageSprite(engine::Image* image, const std::string& 
             engine::Log::info(key);
         }
         if (image != nullptr) {
+            _mdicPendingImage.erase(image);  // this is now the newest picture of the image
             show(*image, cached->second, bsetNativeSize);
         }
         return;
@@ -32,7 +33,10 @@ void LoadSpriteManager::setImageSprite(engine::Image* image, const std::string& 
         engine::Log::error("sprite \"" + key + "\" cannot load: no resource loader is running");
         return;
     }
-    LoadParam param{key, bsetNativeSize, engine::Weak<engine::Image>(image)};
+    LoadParam param{key, bsetNativeSize, engine::Weak<engine::Image>(image), ++s_lastTicket, image};
+    if (image != nullptr) {
+        _mdicPendingImage[image] = param.ticket;
+    }
     loader->requestRes<engine::ObjectTemplate>(key, engine::AssetKind::Any, _onLoadedSprite,
                                                std::any(std::move(param)));
 }
@@ -57,9 +61,25 @@ void LoadSpriteManager::_onLoadedSprite(std::any o, eLoadedNotify loadedNotify) 
     }
     const std::shared_ptr<const engine::Sprite>& sprite = display->sprite();
     _mdicLoadSprite.try_emplace(param->path, sprite);
-    if (engine::Image* image = param->image.get()) {
-        show(*image, sprite, param->bnative);
+    if (takeNewest(*param)) {
+        show(*param->image, sprite, param->bnative);
     }
+}
+
+bool LoadSpriteManager::takeNewest(const LoadParam& param) {
+    auto pending = _mdicPendingImage.find(param.pendingKey);
+    if (pending == _mdicPendingImage.end() || pending->second != param.ticket) {
+        return false;  // no image, or a newer request for it came after this one
+    }
+    _mdicPendingImage.erase(pending);
+    return param.image.get() != nullptr;
+}
+
+void LoadSpriteManager::resetStatics() {
+    _mdicLoadSprite.clear();
+    _mdicmat.clear();
+    _mdicPendingImage.clear();
+    s_lastTicket = 0;
 }
 
 std::shared_ptr<engine::MaterialAsset> LoadSpriteManager::_getMatbySprite(

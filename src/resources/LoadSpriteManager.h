@@ -30,12 +30,22 @@ public:
         bool bnative = false;
         /// The image control to fill; it may be gone by the time the carrier arrives.
         engine::Weak<engine::Image> image;
+        /// Which request for the image this is; only the newest one may fill it.
+        uint64_t ticket = 0;
+        /// The image's entry in _mdicPendingImage (only compared, never followed).
+        const engine::Image* pendingKey = nullptr;
     };
 
     /// Sprites already taken from their carriers, by carrier path; entries are never replaced.
     static inline std::map<std::string, std::shared_ptr<const engine::Sprite>> _mdicLoadSprite;
     /// Split-alpha materials, one per colour texture (by the texture's id).
     static inline std::map<uint64_t, std::shared_ptr<engine::MaterialAsset>> _mdicmat;
+    /// The newest request still waiting for its carrier, per image control. An answer to an
+    /// older request for the same control arrives late and is not shown: a fast redraw must
+    /// not end with the picture of a value the cell no longer holds. Entries are only matched
+    /// together with the request's own weak handle, so an address reused by a new control
+    /// never takes an answer meant for a destroyed one.
+    static inline std::map<const engine::Image*, uint64_t> _mdicPendingImage;
 
     /// Shows the sprite at `sloadspritepath` on `image` (which may be nullptr): at once when it
     /// is cached, else when its carrier arrives. Every uncached call makes its own request.
@@ -52,7 +62,16 @@ public:
     static void _addMatETC1(const std::shared_ptr<const engine::Texture>& texture,
                             const std::shared_ptr<const engine::Texture>& texturealpha);
 
+    /// Forgets every sprite, material and waiting request, for a fresh App.
+    static void resetStatics();
+
 private:
+    static inline uint64_t s_lastTicket = 0;
+
+    /// Whether the answer carrying `param` is the newest request for a live image; if so,
+    /// that request is no longer waiting.
+    static bool takeNewest(const LoadParam& param);
+
     static void show(engine::Image& image, const std::shared_ptr<const engine::Sprite>& sprite,
                      bool bnative);
 };

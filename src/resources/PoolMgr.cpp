@@ -29,13 +29,19 @@ engine::SceneObject* PoolMgr::GetObj(const engine::SceneObject& target) {
     if (engine::SceneObject* pooled = GetObj(target.name())) {
         return pooled;
     }
-    std::unique_ptr<engine::SceneObject> copy = target.clone();
-    copy->setName(target.name());
     // Like any new object, the copy starts at the root of the running scene.
     engine::Scene* scene = target.scene();
     if (scene == nullptr) {
-        scene = &engine::App::current()->scene();
+        engine::App* app = engine::App::current();
+        if (app == nullptr) {
+            engine::Log::error("cannot copy \"" + target.name() +
+                               "\" for the pool: no game is running");
+            return nullptr;
+        }
+        scene = &app->scene();
     }
+    std::unique_ptr<engine::SceneObject> copy = target.clone();
+    copy->setName(target.name());
     return &scene->addRoot(std::move(copy));
 }
 

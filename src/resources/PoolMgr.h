@@ -23,7 +23,8 @@ public:
     /// The oldest pooled object named `name`, taken out of the pool; nullptr when none is left.
     engine::SceneObject* GetObj(const std::string& name);
     /// A pooled object named like `target`, or else a new clone of it with the same name, added
-    /// to the scene as a root object (the clone is not pooled). Never nullptr.
+    /// to the scene as a root object (the clone is not pooled). nullptr, after an error line,
+    /// only when there is no running game to put a clone in.
     engine::SceneObject* GetObj(const engine::SceneObject& target);
     /// A pooled object named after the full name of T ("engine::AudioPlayer"), or nullptr.
     template <class T>
@@ -36,6 +37,9 @@ public:
     void pushToPool(engine::SceneObject& obj);
     /// The same for an object not yet in the scene; the pool root takes ownership of it.
     void pushToPool(std::unique_ptr<engine::SceneObject> obj);
+
+    /// Empties the pool, as at the start of a run.
+    static void resetStatics() { Instance().objPool.clear(); }
 
     /// The full (demangled) name of a type, namespaces included.
     static std::string typeKey(const std::type_info& type);

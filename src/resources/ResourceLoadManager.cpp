@@ -44,20 +44,21 @@ std::shared_ptr<engine::Asset> ResourceLoadManager::getRes(const std::string& pa
 
 const engine::BuiltinResources& ResourceLoadManager::builtin() {
     if (!m_builtin) {
-        m_builtin.emplace(app().folders().dataPath / "Resources", &app().componentTypes());
+        m_builtin.emplace(engine::Runtime::instance().folders().dataPath / "Resources",
+                          &engine::Runtime::instance().componentTypes());
     }
     return *m_builtin;
 }
 
-void ResourceLoadManager::startBuiltinLoad() {
+void ResourceLoadManager::startBuiltinLoad(ResFunc func) {
     // A task cannot run on an inactive loader; the request must still end.
     if (!isActiveAndEnabled()) {
         engine::Log::error("resource \"" + _mPath +
                            "\" cannot load: the resource loader is not active in a scene");
-        reportFailure(assetFun);
+        reportFailure(func);
         return;
     }
-    startTask(LoadObj(assetFun));
+    startTask(LoadObj(std::move(func)));
 }
 
 engine::FrameTask ResourceLoadManager::LoadObj(ResFunc _mFunc) {

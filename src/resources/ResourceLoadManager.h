@@ -9,8 +9,8 @@
 #include "engine/assets/Asset.h"
 #include "engine/assets/BuiltinResources.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/FrameTask.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FrameTask.h"
 #include "engine/scene/Weak.h"
 #include "resources/AssetManager.h"
 #include "resources/ResFunc.h"
@@ -41,15 +41,18 @@ public:
                     std::any param = {}) {
         _mPath = path;
         _mType = t;
-        _mParam = std::move(param);
-        assetFun = std::move(func);
+        _mParam = param;
+        assetFun = func;
+        // From here on the request runs on its own copies: a callback may make a request of
+        // its own, which refills the hand-off fields (and would destroy a callback still
+        // running from them).
         if (isBuiltinRoute(path, t)) {
-            startBuiltinLoad();
+            startBuiltinLoad(std::move(func));
             return;
         }
         if (_mdicUIUnderRoot.contains(path)) {
-            if (assetFun) {
-                assetFun(_mParam, Load_OneSuccessfull);
+            if (func) {
+                func(std::move(param), Load_OneSuccessfull);
             }
             return;
         }
@@ -103,7 +106,7 @@ private:
     /// "a/b/c" gives bundle "b" and asset "c"; false when a piece is missing.
     static bool splitBundlePath(const std::string& path, std::string& bundle, std::string& asset);
     static void reportFailure(const ResFunc& func);
-    void startBuiltinLoad();
+    void startBuiltinLoad(ResFunc func);
     const engine::BuiltinResources& builtin();
 
     std::optional<engine::BuiltinResources> m_builtin;

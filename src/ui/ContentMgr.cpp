@@ -1,6 +1,9 @@
 #include "ui/ContentMgr.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "engine/ui/ScrollView.h"
 
@@ -268,6 +271,9 @@ void ContentMgr::OnMove() {
 
 namespace {
 
+/// The most rows, columns or buffer lines a template may ask for.
+constexpr int kMaxLines = 256;
+
 engine::Vec2 readVec2(const nlohmann::json& fields, const char* key, engine::Vec2 fallback) {
     const auto found = fields.find(key);
     if (found == fields.end() || !found->is_array() || found->size() != 2 ||
@@ -305,12 +311,17 @@ void ContentMgr::registerType(engine::ComponentRegistry& registry) {
                 if (!buffer->is_number_integer()) {
                     return engine::Error{context.where() + ": bufferNo must be a whole number"};
                 }
-                content->m_BufferNo = buffer->get<int>();
+                content->m_BufferNo = static_cast<int>(
+                    std::clamp<int64_t>(buffer->get<int64_t>(), -1, kMaxLines + 1));
             }
-            if (content->m_Page.x < 1 || content->m_Page.y < 1 || content->m_BufferNo < 0) {
-                return engine::Error{context.where() +
-                                     ": page needs at least one row and one column "
-                                     "and bufferNo cannot be negative"};
+            // Bounded, so that the item counts derived from them stay small whole numbers
+            // whatever a template says (a page of 1e9 rows would overflow them).
+            const auto inRange = [](float lines) { return lines >= 1 && lines <= kMaxLines; };
+            if (!inRange(content->m_Page.x) || !inRange(content->m_Page.y) ||
+                content->m_BufferNo < 0 || content->m_BufferNo > kMaxLines) {
+                return engine::Error{
+                    context.where() + ": page needs 1 to " + std::to_string(kMaxLines) +
+                    " rows and columns and bufferNo 0 to " + std::to_string(kMaxLines)};
             }
             return std::unique_ptr<engine::Component>(std::move(content));
         });

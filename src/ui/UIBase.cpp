@@ -9,6 +9,12 @@
 
 UIBase::UIBase() : isPreLoaded(true) {}
 
+UIBase::~UIBase() {
+    // However the page goes (removed, its holder destroyed, the scene torn down), the calls
+    // queued for it go with it.
+    UIManager::_dropCalls(*this);
+}
+
 const UIHandlerTable& UIBase::uiHandlers() const {
     static const UIHandlerTable none;
     return none;

@@ -20,6 +20,7 @@ class Canvas;
 class UIBase : public engine::Component {
 public:
     UIBase();
+    ~UIBase() override;
 
     /// The canvas on the visual's own object, or empty.
     engine::Weak<engine::Canvas> _mCanvas;

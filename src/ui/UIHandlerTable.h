@@ -3,8 +3,12 @@
 #include <any>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 
 class UIBase;
 
@@ -16,49 +20,57 @@ class UIBase;
 ///             UIHandlerTable().add("setData", &Page_End::setData);
 ///         return table;
 ///     }
+///
+/// A call must match its method: no argument for a method without one, and exactly one of
+/// the method's own argument type otherwise. Anything else is refused, so that a slip in a
+/// caller shows up as an error line rather than as a method run with a made-up value.
 class UIHandlerTable {
 public:
-    /// A method without an argument; an argument sent with the call is ignored.
+    /// A method without an argument.
     template <class Page>
     UIHandlerTable& add(std::string name, void (Page::*method)()) {
-        m_handlers[std::move(name)] = [method](UIBase& page, const std::any&) {
-            (static_cast<Page&>(page).*method)();
-            return true;
-        };
+        m_handlers[std::move(name)] = {std::nullopt, {}, [method](UIBase& page, const std::any&) {
+                                           (static_cast<Page&>(page).*method)();
+                                       }};
         return *this;
     }
 
-    /// A method with one argument. A call without an argument passes a default value; a call
-    /// whose argument has another type is refused.
+    /// A method with one argument, taken by value or by reference.
     template <class Page, class Arg>
     UIHandlerTable& add(std::string name, void (Page::*method)(Arg)) {
         using Value = std::remove_cvref_t<Arg>;
-        m_handlers[std::move(name)] = [method](UIBase& page, const std::any& param) {
-            if (!param.has_value()) {
-                (static_cast<Page&>(page).*method)(Value{});
-                return true;
-            }
-            const Value* value = std::any_cast<Value>(&param);
-            if (value == nullptr) {
-                return false;
-            }
-            (static_cast<Page&>(page).*method)(*value);
-            return true;
-        };
+        m_handlers[std::move(name)] = {
+            std::type_index(typeid(Value)), typeName(typeid(Value)),
+            [method](UIBase& page, const std::any& param) {
+                (static_cast<Page&>(page).*method)(*std::any_cast<Value>(&param));
+            }};
         return *this;
     }
 
     enum class Outcome { Called, NoSuchMethod, WrongArgument };
 
-    /// Calls the method named `name` on `page`.
-    Outcome invoke(UIBase& page, std::string_view name, const std::any& param) const {
-        auto found = m_handlers.find(name);
-        if (found == m_handlers.end()) {
-            return Outcome::NoSuchMethod;
-        }
-        return found->second(page, param) ? Outcome::Called : Outcome::WrongArgument;
-    }
+    /// Whether a call of `name` with `param` would run: Called when it matches its method.
+    Outcome check(std::string_view name, const std::any& param) const;
+
+    /// Calls the method named `name` on `page`, if the call matches it.
+    Outcome invoke(UIBase& page, std::string_view name, const std::any& param) const;
+
+    /// Why a call of `name` with `param` does not match, for an error line: what the method
+    /// takes and what the call brought ("setData takes one int argument, the call has none").
+    std::string mismatch(std::string_view name, const std::any& param) const;
+
+    /// A readable name of a type: "int", "std::string", "engine::Vec2".
+    static std::string typeName(const std::type_info& type);
 
 private:
-    std::map<std::string, std::function<bool(UIBase&, const std::any&)>, std::less<>> m_handlers;
+    struct Handler {
+        /// The argument type, or none for a method without an argument.
+        std::optional<std::type_index> argument;
+        /// Its readable name, for error lines.
+        std::string argumentName;
+        /// Runs the method; only called once the argument has been checked.
+        std::function<void(UIBase&, const std::any&)> call;
+    };
+
+    std::map<std::string, Handler, std::less<>> m_handlers;
 };

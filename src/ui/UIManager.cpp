@@ -144,6 +144,11 @@ void UIManager::_OnLoadedUIAddToRoot(std::any o, eLoadedNotify loadedNotify) {
                            "scene object template");
         return;
     }
+    // A page registered again while its first template request was in flight hears from
+    // both requests; it takes one visual, once.
+    if (page->mUIShowObj) {
+        return;
+    }
     std::unique_ptr<engine::SceneObject> clone = pageTemplate->clone();
     clone->setName(key + "(Show)");
     clone->transform().setLocalPosition({0, 0, 0});
@@ -258,38 +263,79 @@ void UIManager::sendCall(UIBase* page, const std::string& name, const std::strin
         return;
     }
     FuncInfo call(funcName, std::move(param));
+    // Checked when asked for, not when delivered: a call that cannot run is refused at once,
+    // where the caller is, instead of waiting for the page only to fail later.
+    switch (page->uiHandlers().check(call.name, call.param)) {
+        case UIHandlerTable::Outcome::NoSuchMethod:
+            return;  // a page without the method ignores the call
+        case UIHandlerTable::Outcome::WrongArgument:
+            refuseCall(*page, name, call);
+            return;
+        case UIHandlerTable::Outcome::Called:
+            break;
+    }
     if (page->bShowUILoaded()) {
         invoke(*page, call);
         return;
     }
-    _mdicUIFuncCache[page].push_back(std::move(call));
+    queueFor(*page).push_back(std::move(call));
 }
 
 void UIManager::_DoCacheFunc(UIBase& ui) {
     const engine::Weak<UIBase> handle(&ui);
-    auto found = _mdicUIFuncCache.find(&ui);
-    if (found == _mdicUIFuncCache.end()) {
-        return;
-    }
-    // Calls added while delivering are delivered in the same pass; copy each entry out
-    // first, since a call may add to the very list being walked.
-    for (size_t i = 0; handle && i < _mdicUIFuncCache[&ui].size(); ++i) {
-        const FuncInfo call = _mdicUIFuncCache[&ui][i];
+    // Calls added while delivering are delivered in the same pass. The list is looked up again
+    // before each step and each entry copied out first, since a call may add to the list,
+    // reorder the queues or take the page away.
+    for (size_t i = 0; handle; ++i) {
+        std::vector<FuncInfo>* calls = _callsFor(ui);
+        if (calls == nullptr || i >= calls->size()) {
+            break;
+        }
+        const FuncInfo call = (*calls)[i];
         invoke(ui, call);
     }
-    if (handle) {
-        _mdicUIFuncCache[&ui].clear();
+    if (!handle) {
+        return;
+    }
+    if (std::vector<FuncInfo>* calls = _callsFor(ui)) {
+        calls->clear();
     }
 }
 
+std::vector<FuncInfo>* UIManager::_callsFor(const UIBase& page) {
+    for (PageCalls& queue : _mdicUIFuncCache) {
+        if (queue.page.get() == &page) {
+            return &queue.calls;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<FuncInfo>& UIManager::queueFor(UIBase& page) {
+    if (std::vector<FuncInfo>* calls = _callsFor(page)) {
+        return *calls;
+    }
+    std::erase_if(_mdicUIFuncCache, [](const PageCalls& queue) { return !queue.page; });
+    _mdicUIFuncCache.push_back({engine::Weak<UIBase>(&page), {}});
+    return _mdicUIFuncCache.back().calls;
+}
+
+void UIManager::_dropCalls(const UIBase& page) {
+    std::erase_if(_mdicUIFuncCache, [&page](const PageCalls& queue) {
+        return !queue.page || queue.page.get() == &page;
+    });
+}
+
 void UIManager::invoke(UIBase& page, const FuncInfo& call) {
-    // A page without the method ignores the call; an argument of the wrong type is a
-    // programming slip worth a line in the log.
     if (page.uiHandlers().invoke(page, call.name, call.param) ==
         UIHandlerTable::Outcome::WrongArgument) {
-        engine::Log::error("call " + call.name + " on " + page.sceneObject().name() +
-                           " has an argument of another type; ignored");
+        refuseCall(page, page.sceneObject().name(), call);
     }
+}
+
+void UIManager::refuseCall(const UIBase& page, const std::string& name, const FuncInfo& call) {
+    engine::Log::error("call \"" + call.name + "\" to page " + name +
+                       " refused: " + page.uiHandlers().mismatch(call.name, call.param));
 }
 
 // ---- removal ------------------------------------------------------------------------------
@@ -303,22 +349,35 @@ void UIManager::removeUIFromUIRoot(const std::string& uiname) {
     _mdicUIUnderRoot.erase(found);
     UIBase* page = handle.get();
     if (page == nullptr) {
+        forgetPage(handle);
         return;
     }
+    // Its calls go first: the page's own release may end it, and nothing queued for it may
+    // outlive it.
+    _dropCalls(*page);
+    const engine::Weak<engine::SceneObject> holder(&page->sceneObject());
     page->OnAutoRelease();
-    if (!handle) {
-        return;
+    forgetPage(handle);
+    if (holder) {
+        holder->destroyImmediate();
     }
-    // Nothing may keep the page once it is gone.
-    std::erase(_SuperpositionUIList, handle);
-    if (mCurOpenUI == handle) {
+}
+
+void UIManager::forgetPage(const engine::Weak<UIBase>& page) {
+    // Pages that are already gone read as empty handles and are forgotten as well.
+    const UIBase* target = page.get();
+    auto gone = [target](const engine::Weak<UIBase>& entry) {
+        return !entry || entry.get() == target;
+    };
+    std::erase_if(_SuperpositionUIList, gone);
+    if (gone(mCurOpenUI)) {
         mCurOpenUI =
             _SuperpositionUIList.empty() ? engine::Weak<UIBase>() : _SuperpositionUIList.back();
     }
-    _mdicUIFuncCache.erase(page);
-    engine::SceneObject& holder = page->sceneObject();
-    std::erase(mUIList, engine::Weak<engine::SceneObject>(&holder));
-    holder.destroyImmediate();
+    const engine::SceneObject* holder = target != nullptr ? &target->sceneObject() : nullptr;
+    std::erase_if(mUIList, [holder](const engine::Weak<engine::SceneObject>& entry) {
+        return !entry || entry.get() == holder;
+    });
 }
 
 void UIManager::resetPages() {

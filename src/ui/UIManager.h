@@ -56,8 +56,14 @@ public:
     static inline engine::Weak<UIBase> mCurOpenUI;
     /// The input event dispatcher of the UI root.
     static inline engine::Weak<engine::EventDispatcher> eventSystem;
-    /// Calls waiting per page, in the order they were asked for.
-    static inline std::map<const UIBase*, std::vector<FuncInfo>> _mdicUIFuncCache;
+    /// The calls waiting for one page.
+    struct PageCalls {
+        engine::Weak<UIBase> page;
+        std::vector<FuncInfo> calls;
+    };
+    /// Calls waiting per page, in the order they were asked for. Keyed by a weak handle: a
+    /// page's calls go with the page, and a new page never inherits those of one that is gone.
+    static inline std::vector<PageCalls> _mdicUIFuncCache;
     /// Every page holder made by addUIToRoot, in creation order.
     static inline std::vector<engine::Weak<engine::SceneObject>> mUIList;
 
@@ -132,6 +138,10 @@ public:
     }
     static void _registUI(const std::string& uiname, UIBase& uiobj);
     static void _DoCacheFunc(UIBase& ui);
+    /// The calls waiting for `page` (an emptied list stays), or nullptr when it never had any.
+    static std::vector<FuncInfo>* _callsFor(const UIBase& page);
+    /// Forgets the calls waiting for `page`, and those of every page that is gone.
+    static void _dropCalls(const UIBase& page);
     static void _OnLoadedUIAddToRoot(std::any o, eLoadedNotify loadedNotify);
     static void _OnLoadedUI(std::any o, eLoadedNotify loadedNotify);
 
@@ -156,5 +166,8 @@ private:
     static void sendCall(UIBase* page, const std::string& name, const std::string& funcName,
                          std::any param);
     static void invoke(UIBase& page, const FuncInfo& call);
+    static void refuseCall(const UIBase& page, const std::string& name, const FuncInfo& call);
+    static std::vector<FuncInfo>& queueFor(UIBase& page);
+    static void forgetPage(const engine::Weak<UIBase>& page);
     static void onRootLoaded(std::any o, eLoadedNotify loadedNotify);
 };

@@ -98,19 +98,30 @@ TEST_F(MusicManagerTest, StoppingAlwaysEndsWithNoMusicAndNoClip) {
     EXPECT_FLOAT_EQ(musicPlayer().volume(), 0.9f);
 }
 
-TEST_F(MusicManagerTest, MusicThatCannotBeLoadedLeavesThePreviousMusicPlaying) {
+TEST_F(MusicManagerTest, MusicThatIsNotThereKeepsTheOldOneAndASoundThatIsNotOneSilencesIt) {
     m_rig.cache("music/common/notaclip",
                 std::make_shared<engine::RawBytesAsset>("notaclip", std::vector<uint8_t>{1}));
-    m_music.PlayBacksound("bgm", true, 1);
-    m_music.PlayBacksound("missing", true, 1);
-    EXPECT_TRUE(m_rig.log.contains("MusicManager: the music \"missing\" could not be loaded"));
-    m_music.PlayBacksound("notaclip", true, 1);
-    EXPECT_TRUE(m_rig.log.contains("HandlePreLoadedAudio error: audio is null"));
+    const struct {
+        const char* name;
+        const char* logged;
+        bool oldMusicGoesOn;
+    } cases[] = {
+        {"missing", "MusicManager: the music \"missing\" could not be loaded", true},
+        {"notaclip", "HandlePreLoadedAudio error: audio is null", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_music.PlayBacksound("bgm", true, 1);
+        m_rig.log.clear();
 
-    EXPECT_EQ(musicStarts(), 1u);
-    EXPECT_EQ(musicPlayer().clip()->name(), "bgm");
-    EXPECT_TRUE(musicPlayer().isPlaying());
-    EXPECT_EQ(m_rig.app().settings().getString("music"), "bgm");
+        m_music.PlayBacksound(c.name, true, 1);
+
+        EXPECT_TRUE(m_rig.log.contains(c.logged));
+        EXPECT_EQ(musicPlayer().isPlaying(), c.oldMusicGoesOn);
+        EXPECT_EQ(musicPlayer().clip() != nullptr, c.oldMusicGoesOn);
+        EXPECT_EQ(m_rig.app().settings().getString("music"), "bgm")
+            << "only a music that starts is stored";
+    }
 }
 
 TEST_F(MusicManagerTest, IsMuteSwitchesTheListener) {

@@ -12,6 +12,7 @@
 #include "data/StringKeyDataReaderBase.h"
 #include "data/TaskDataConfigDB.h"
 #include "data/WireBytes.h"
+#include "engine/log/Log.h"
 #include "resources/ResourceLoadManager.h"
 #include "support/TestApp.h"
 #include "ui/UIManager.h"
@@ -34,6 +35,17 @@ public:
         return itemByKey(stringID);
     }
 };
+
+/// Whether the engine log got an error line containing `fragment`.
+bool errorLogged(const engine::LogCapture& log, const std::string& fragment) {
+    for (const engine::LogLine& line : log.lines()) {
+        if (line.level == engine::LogLevel::Error &&
+            line.text.find(fragment) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 const wire::Bytes kTasks = wire::table({wire::task(1, 8, 2, 100), wire::task(2, 16, 3, 200)});
 
@@ -97,8 +109,10 @@ TEST_F(TableLoad, LoadsThroughTheResourceLoaderOnALaterFrame) {
 
 TEST_F(TableLoad, EmptyPathRequestsNothing) {
     FreshTaskDB db;
+    engine::LogCapture log;
 
     db.LoadTable("", counted());
+    EXPECT_TRUE(errorLogged(log, "load Table path is empty !!"));
     frames(3);
 
     EXPECT_EQ(GameMain::LoadNum, 0);
@@ -122,18 +136,59 @@ TEST_F(TableLoad, LoadedReaderIgnoresLaterLoads) {
     EXPECT_EQ(loader->_mPath, "Proto_Byte/TaskDataConfig");
 }
 
-TEST_F(TableLoad, SecondLoadWhilePendingRequestsAgainAndCallsBack) {
+TEST_F(TableLoad, ALoadAskedForWhileLoadingWaitsForTheFirstAndKeepsItsRecords) {
     writeTable("TaskDataConfig", kTasks);
     FreshTaskDB db;
-
+    // The first caller takes a record as soon as its table is there, as the game page does.
+    const DataCfg::TaskDataConfig* taken = nullptr;
+    db.LoadTable("Proto_Byte/TaskDataConfig", [&] {
+        ++calls;
+        taken = db.GetItemByID(2);
+    });
     db.LoadTable("Proto_Byte/TaskDataConfig", counted());
-    db.LoadTable("Proto_Byte/TaskDataConfig", counted());
+    EXPECT_EQ(GameMain::LoadNum, 2) << "each caller's callback lowers the counter once";
+    engine::LogCapture log;
+    db.LoadTable("Proto_Byte/Other", counted());
+    EXPECT_TRUE(errorLogged(log,
+                            "load TableProto_Byte/Otherfailed!! the table is already loading from "
+                            "Proto_Byte/TaskDataConfig"));
     EXPECT_EQ(GameMain::LoadNum, 2);
+
     frames(3);
 
     EXPECT_EQ(calls, 2);
-    EXPECT_TRUE(db.isLoadTable());
+    ASSERT_TRUE(db.isLoadTable());
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken, db.GetItemByID(2)) << "the records handed out are still the table's";
+    EXPECT_EQ(taken->targetlevel(), 16);
     EXPECT_EQ(db.config->items_size(), 2);
+}
+
+TEST_F(TableLoad, AResetReaderLoadsAgainAndIgnoresTheLoadItHadStarted) {
+    writeTable("TaskDataConfig", kTasks);
+    TaskDataConfigDB& db = TaskDataConfigDB::Instance();
+    TaskDataConfigDB::resetStatics();
+    db.LoadTable("Proto_Byte/TaskDataConfig", counted());
+    frames(3);
+    ASSERT_TRUE(db.isLoadTable());
+
+    // A new run: the reader forgets its table and the load it started then (the new run's
+    // loader has not read the file yet either).
+    TaskDataConfigDB::resetStatics();
+    loader->_mdicUIUnderRoot.clear();
+    EXPECT_FALSE(db.isLoadTable());
+    EXPECT_EQ(db.GetItemByID(1), nullptr);
+    db.LoadTable("Proto_Byte/TaskDataConfig", counted());
+    TaskDataConfigDB::resetStatics();
+    frames(3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(db.isLoadTable());
+
+    db.LoadTable("Proto_Byte/TaskDataConfig", counted());
+    frames(3);
+    EXPECT_EQ(calls, 2);
+    ASSERT_NE(db.GetItemByID(2), nullptr);
+    TaskDataConfigDB::resetStatics();
 }
 
 TEST_F(TableLoad, BadFilesKeepTheGameWaitingWithoutATable) {
@@ -141,10 +196,10 @@ TEST_F(TableLoad, BadFilesKeepTheGameWaitingWithoutATable) {
         const char* name;
         bool write;
         wire::Bytes bytes;
-        const char* logged;  // engine log fragment, or nullptr when nothing must be logged
+        const char* logged;  // engine log error
     };
     const Case cases[] = {
-        {"missing file", false, {}, nullptr},
+        {"missing file", false, {}, "load TableProto_Byte/Brokenfailed!!"},
         {"malformed file",
          true,
          {0x0A, 0x40, 0x08},
@@ -166,9 +221,7 @@ TEST_F(TableLoad, BadFilesKeepTheGameWaitingWithoutATable) {
         EXPECT_EQ(GameMain::LoadNum, 1) << c.name;
         EXPECT_FALSE(db.isLoadTable()) << c.name;
         EXPECT_EQ(db.config, nullptr) << c.name;
-        if (c.logged != nullptr) {
-            EXPECT_TRUE(log.contains(c.logged)) << c.name;
-        }
+        EXPECT_TRUE(errorLogged(log, c.logged)) << c.name;
     }
 }
 
@@ -190,11 +243,19 @@ TEST_F(TableLoad, TextKeyedReaderLoadsAtOnceWithoutTheCounter) {
 
 TEST_F(TableLoad, TextKeyedReaderStaysUnloadedWithoutAGoodFile) {
     writeTable("Broken", {0x0F, 0x01});
-    for (const char* path : {"", "Proto_Byte/Missing", "Proto_Byte/Broken"}) {
+    const struct {
+        const char* path;
+        const char* logged;  // engine log error
+    } cases[] = {{"", "load Table path is empty !!"},
+                 {"Proto_Byte/Missing", "load TableProto_Byte/Missingfailed!!"},
+                 {"Proto_Byte/Broken", "deserialize protobuf binary file(Proto_Byte/Broken)"}};
+    for (const auto& c : cases) {
+        engine::LogCapture log;
         TalkByText db;
-        db.LoadTable(path);
-        EXPECT_FALSE(db.isLoadTable()) << path;
-        EXPECT_EQ(db.GetItemByID("你好"), nullptr) << path;
+        db.LoadTable(c.path);
+        EXPECT_FALSE(db.isLoadTable()) << c.path;
+        EXPECT_EQ(db.GetItemByID("你好"), nullptr) << c.path;
+        EXPECT_TRUE(errorLogged(log, c.logged)) << c.path;
     }
 }
 

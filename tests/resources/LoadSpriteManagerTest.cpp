@@ -74,8 +74,7 @@ protected:
         UIManager::assetLoadManager = &host.addComponent<AssetManager>();
         UIManager::resourceLoadManager = loader;
         AssetManager::ResetAll();
-        LoadSpriteManager::_mdicLoadSprite.clear();
-        LoadSpriteManager::_mdicmat.clear();
+        LoadSpriteManager::resetStatics();
     }
     ~LoadSprite() override {
         AssetManager::ResetAll();
@@ -138,6 +137,40 @@ TEST_F(LoadSprite, TwoCallsInFlightBothFillTheirImagesAndCacheOneEntry) {
     ASSERT_NE(a.sprite(), nullptr);
     EXPECT_EQ(a.sprite(), b.sprite());
     EXPECT_EQ(LoadSpriteManager::_mdicLoadSprite.size(), 1u);
+}
+
+TEST_F(LoadSprite, ALateSpriteNeverReplacesANewerRequestForTheSameImage) {
+    // A cell redrawn twice in quick succession: the first value's sprite is still loading when
+    // the second is asked for. Whatever the second one gives, the first must not land later.
+    LoadSpriteManager::setImageSprite(nullptr, "Sprite/def/64", false);
+    settle();
+    const auto sixtyFour = LoadSpriteManager::_mdicLoadSprite.at("Sprite/def/64@obj");
+    const struct {
+        const char* name;
+        bool showFirst;     // the image shows 64 before the two requests
+        const char* newer;  // the second request
+    } cases[] = {
+        {"the newer one is answered at once from the cache", false, "Sprite/def/64"},
+        {"the newer one cannot be loaded", true, "Sprite/def/8192"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The older request must really load: forget any earlier answer for it.
+        loader->_mdicUIUnderRoot.erase("Sprite/def/128@obj");
+        LoadSpriteManager::_mdicLoadSprite.erase("Sprite/def/128@obj");
+        engine::Image& cell = image("cell");
+        if (c.showFirst) {
+            LoadSpriteManager::setImageSprite(&cell, "Sprite/def/64", false);
+        }
+
+        LoadSpriteManager::setImageSprite(&cell, "Sprite/def/128", false);
+        LoadSpriteManager::setImageSprite(&cell, c.newer, false);
+        settle();
+
+        EXPECT_EQ(cell.sprite(), sixtyFour);
+        EXPECT_EQ(LoadSpriteManager::_mdicLoadSprite.count("Sprite/def/128@obj"), 1u)
+            << "the late sprite is still kept for later use";
+    }
 }
 
 TEST_F(LoadSprite, WithoutAnImageTheSpriteIsStillCached) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/App.h"
+#include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "resources/PoolMgr.h"
@@ -140,6 +142,16 @@ TEST_F(Pool, ObjectDestroyedWhilePooledIsPassedOver) {
 
     EXPECT_EQ(pool().GetObj("tile"), &kept);
     EXPECT_EQ(pool().GetObj("tile"), nullptr);
+}
+
+TEST(PoolWithoutAGame, TargetOnAnEmptyPoolIsRefusedWhenNoGameRuns) {
+    // Nothing to put a copy in: say so rather than fail on the missing game.
+    ASSERT_EQ(engine::App::current(), nullptr);
+    engine::SceneObject target("Img_tile");
+    engine::LogCapture log;
+
+    EXPECT_EQ(PoolMgr::Instance().GetObj(target), nullptr);
+    EXPECT_EQ(log.count("cannot copy \"Img_tile\" for the pool: no game is running"), 1);
 }
 
 }  // namespace

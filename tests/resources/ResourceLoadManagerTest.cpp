@@ -2,6 +2,7 @@
 
 #include <any>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,57 @@ TEST_F(ResourceLoadManagerTest, RequestsWithoutCallbackStillFillTheCache) {
     loader->requestRes<engine::MaterialAsset>("Sprite/etc1alpha", AssetKind::Material);
     ASSERT_TRUE(runUntil([&] { return loader->_mdicUIUnderRoot.contains("Sprite/etc1alpha"); }));
     EXPECT_EQ(loader->getRes("Sprite/etc1alpha")->kind(), AssetKind::Material);
+}
+
+/// Every Lifeline alive now, by address. A callback that captures one can ask whether it is
+/// still alive while it runs without reading its own (possibly freed) captures.
+std::set<const void*> gLiveLifelines;
+
+struct Lifeline {
+    Lifeline() { gLiveLifelines.insert(this); }
+    Lifeline(const Lifeline&) { gLiveLifelines.insert(this); }
+    ~Lifeline() { gLiveLifelines.erase(this); }
+    bool alive() const { return gLiveLifelines.contains(this); }
+};
+
+TEST_F(ResourceLoadManagerTest, ACallbackAnsweredAtOnceSurvivesARequestMadeFromInsideIt) {
+    // A page that loads another page from its load handler: the nested request reuses the
+    // loader's hand-off fields while the outer callback is still running.
+    Outcome ready;
+    loader->requestRes<ObjectTemplate>("gameui/Page_End", AssetKind::Any, recordInto(ready));
+    ASSERT_TRUE(runUntil([&] { return ready.calls > 0; }));
+    const struct {
+        const char* name;
+        bool loaderActive;
+        eLoadedNotify expected;
+    } cases[] = {{"cached bundle path", true, Load_OneSuccessfull},
+                 {"built-in path on a stopped loader", false, Load_Failed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loader->setEnabled(c.loaderActive);
+        const std::string path = c.loaderActive ? "gameui/Page_End" : "UnAssetBundle/UIRoot";
+        static bool destroyedWhileRunning;
+        destroyedWhileRunning = false;
+        Outcome inner;
+        Outcome outer;
+        loader->requestRes<ObjectTemplate>(
+            path, AssetKind::Any,
+            [&, life = Lifeline()](std::any obj, eLoadedNotify notify) {
+                loader->requestRes<ObjectTemplate>(path, AssetKind::Any, recordInto(inner));
+                if (!life.alive()) {
+                    destroyedWhileRunning = true;
+                    return;  // its captures are gone: touch nothing
+                }
+                recordInto(outer)(std::move(obj), notify);
+            },
+            std::string("outer"));
+        EXPECT_FALSE(destroyedWhileRunning) << "the callback was destroyed while it ran";
+        EXPECT_EQ(outer.calls, 1);
+        EXPECT_EQ(outer.notify, c.expected);
+        EXPECT_EQ(inner.calls, 1);
+        EXPECT_EQ(inner.notify, c.expected);
+    }
+    loader->setEnabled(true);
 }
 
 TEST_F(ResourceLoadManagerTest, ObjLoadManagerHandsBackAFreshCloneOfTemplatesOnly) {

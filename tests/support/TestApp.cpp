@@ -5,6 +5,8 @@
 #include <atomic>
 #include <string>
 
+#include "core/GameComponents.h"
+
 namespace testing_support {
 
 TempFolder::TempFolder() {
@@ -27,6 +29,8 @@ TestApp::TestApp(engine::AppOptions options) {
         options.dataDir = m_folder.path();
     }
     m_app = std::make_unique<engine::App>(std::move(options));
+    // Templates name the game's components as they do in the program.
+    GameComponents::registerTypes(m_app->componentTypes());
 }
 
 void TestApp::frames(int count) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/TemplateLoader.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/ui/ScrollView.h"
 #include "support/TestApp.h"
@@ -183,6 +184,42 @@ TEST_F(ContentMgrTest, ShrinkingTheListHidesTheItemsPastItsEnd) {
 TEST_F(ContentMgrTest, TheScrollViewIsFoundAboveTheContent) {
     content->InitScorllRect();
     EXPECT_EQ(content->m_ScrollRect.get(), scrollView);
+}
+
+TEST(ContentMgrTemplate, ATemplateGetsAListOnlyWithinSaneSizes) {
+    testing_support::TestApp test;
+    const auto load = [&](const std::string& fields) {
+        return engine::TemplateLoader::load(
+            "List", R"({"name": "Content", "components": [{"type": "ContentMgr")" + fields + "}]}",
+            test.app().componentTypes(), {});
+    };
+    auto good = load(R"(, "page": [4, 3], "direction": "horizontal", "bufferNo": 2)");
+    ASSERT_TRUE(good.ok()) << good.error();
+    const auto* list = good.value()->root().getComponent<ContentMgr>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->m_Page, (engine::Vec2{4, 3}));
+    EXPECT_EQ(list->direction, ContentMgr::Direction::Horizontal);
+    EXPECT_EQ(list->m_BufferNo, 2);
+
+    const std::string limits = "page needs 1 to 256 rows and columns and bufferNo 0 to 256";
+    const struct {
+        const char* fields;
+        std::string error;
+    } bad[] = {
+        {R"(, "page": [0, 3])", limits},
+        {R"(, "page": [1000000000, 1])", limits},
+        {R"(, "page": [2, -3])", limits},
+        {R"(, "bufferNo": -1)", limits},
+        {R"(, "bufferNo": 5000000000)", limits},
+        {R"(, "bufferNo": 1.5)", "bufferNo must be a whole number"},
+        {R"(, "direction": "up")", "direction must be \"vertical\" or \"horizontal\""},
+    };
+    for (const auto& c : bad) {
+        auto loaded = load(c.fields);
+        ASSERT_FALSE(loaded.ok()) << c.fields;
+        EXPECT_NE(loaded.error().find("List: components[0]"), std::string::npos) << loaded.error();
+        EXPECT_NE(loaded.error().find(c.error), std::string::npos) << loaded.error();
+    }
 }
 
 }  // namespace

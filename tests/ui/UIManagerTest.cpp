@@ -16,6 +16,8 @@ namespace {
 
 /// What the test pages saw, in order.
 std::vector<std::string> g_events;
+/// Page_Alpha's release destroys its own holder, as a page that tears itself down would.
+bool g_destroyOnRelease = false;
 
 /// A page that records its lifecycle and the calls it receives.
 class Page_Alpha : public UIBase {
@@ -30,6 +32,9 @@ public:
     void OnAutoRelease() override {
         OnRelease();
         g_events.push_back("released");
+        if (g_destroyOnRelease) {
+            sceneObject().destroyImmediate();  // the page is gone after this line
+        }
     }
     void OnRelease() override {}
     void setData(int score) { g_events.push_back("setData " + std::to_string(score)); }
@@ -63,6 +68,7 @@ class UIManagerTest : public UiWorld {
 protected:
     void SetUp() override {
         g_events.clear();
+        g_destroyOnRelease = false;
         UiWorld::SetUp();
     }
 
@@ -192,7 +198,8 @@ TEST_F(UIManagerTest, CallsBeforeTheLoadWaitAndRunInOrderAfterIt) {
     EXPECT_EQ(g_events, std::vector<std::string>({"hidden"})) << "nothing runs before the load";
     waitLoaded(page);
     EXPECT_EQ(g_events, std::vector<std::string>({"hidden", "loaded", "setData 120", "ping"}));
-    EXPECT_TRUE(UIManager::_mdicUIFuncCache[page].empty());
+    ASSERT_NE(UIManager::_callsFor(*page), nullptr);
+    EXPECT_TRUE(UIManager::_callsFor(*page)->empty());
 
     UIManager::setUIDoFunc<Page_Alpha>("setData", 7);
     EXPECT_EQ(g_events.back(), "setData 7") << "a loaded page is called at once";
@@ -208,7 +215,7 @@ TEST_F(UIManagerTest, OpeningBeforeTheLoadDeliversTheCallsCachedSoFar) {
                             {"hidden", "refresh-unloaded", "setData 1", "loaded", "setData 2"}));
 }
 
-TEST_F(UIManagerTest, UnknownMethodsAreIgnoredAndWrongArgumentsReported) {
+TEST_F(UIManagerTest, UnknownMethodsAreIgnoredSilently) {
     Page_Alpha* page = addAlpha();
     waitLoaded(page);
     g_events.clear();
@@ -216,9 +223,50 @@ TEST_F(UIManagerTest, UnknownMethodsAreIgnoredAndWrongArgumentsReported) {
     UIManager::setUIDoFunc<Page_Alpha>("noSuchMethod", 3);
     EXPECT_TRUE(g_events.empty());
     EXPECT_TRUE(log.lines().empty());
-    UIManager::setUIDoFunc<Page_Alpha>("setData", std::string("not a number"));
-    EXPECT_TRUE(g_events.empty());
-    EXPECT_TRUE(log.contains("setData"));
+}
+
+TEST_F(UIManagerTest, CallsThatDoNotMatchTheirMethodAreRefusedWithTheReason) {
+    const struct {
+        const char* name;
+        const char* method;
+        std::any param;
+        const char* reason;
+    } cases[] = {
+        {"argument missing", "setData", std::any(),
+         "setData takes one int argument, the call has none"},
+        {"argument of another type", "setData", std::any(std::string("120")),
+         "setData takes one int argument, the call has one std::string argument"},
+        {"a number of another kind", "setData", std::any(120.0),
+         "setData takes one int argument, the call has one double argument"},
+        {"argument to a method without one", "ping", std::any(3),
+         "ping takes no argument, the call has one int argument"},
+    };
+    Page_Alpha* page = addAlpha();
+    waitLoaded(page);
+    // Refused whether the page could take the call now or would only later: nothing waits.
+    for (const bool ready : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (ready ? ", ready page" : ", page not ready"));
+            page->isPreLoaded = ready;
+            g_events.clear();
+            engine::LogCapture log;
+
+            UIManager::setUIDoFunc<Page_Alpha>(c.method, c.param);
+            page->isPreLoaded = true;
+            UIManager::openUI<Page_Alpha>();  // delivers whatever waits
+
+            EXPECT_EQ(g_events, std::vector<std::string>({"refresh"}));
+            std::vector<std::string> errors;
+            for (const engine::LogLine& line : log.lines()) {
+                if (line.level == engine::LogLevel::Error) {
+                    errors.push_back(line.text);
+                }
+            }
+            EXPECT_EQ(errors,
+                      std::vector<std::string>({std::string("call \"") + c.method +
+                                                "\" to page Page_Alpha refused: " + c.reason}));
+        }
+    }
 }
 
 TEST_F(UIManagerTest, RemovingAnOpenPageLeavesNoReferenceBehind) {
@@ -241,6 +289,57 @@ TEST_F(UIManagerTest, RemovingAnOpenPageLeavesNoReferenceBehind) {
     // The template still arrives later; with no page registered it goes nowhere.
     app->frames(20);
     UIManager::removeUIFromUIRoot("Page_Alpha");  // a second removal finds nothing
+}
+
+TEST_F(UIManagerTest, CallsQueuedForAPageThatIsGoneNeverReachAnotherPage) {
+    const struct {
+        const char* name;
+        void (*end)(Page_Alpha& page);
+    } ways[] = {
+        {"removed, its release destroying its holder",
+         [](Page_Alpha&) {
+             g_destroyOnRelease = true;
+             UIManager::removeUIFromUIRoot("Page_Alpha");
+             g_destroyOnRelease = false;
+         }},
+        {"its holder destroyed", [](Page_Alpha& page) { page.sceneObject().destroyImmediate(); }},
+    };
+    waitLoaded(addAlpha());
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Page_Alpha* page = UIManager::_getUIUnderRoot<Page_Alpha>();
+        ASSERT_NE(page, nullptr);
+        page->isPreLoaded = false;  // not ready: the call waits
+        UIManager::setUIDoFunc<Page_Alpha>("setData", 120);
+
+        way.end(*page);
+        EXPECT_TRUE(UIManager::_mdicUIFuncCache.empty()) << "the call went with the page";
+
+        // A page registered afterwards (its template is held: it loads at once) gets only
+        // its own calls.
+        g_events.clear();
+        Page_Alpha* next = addAlpha();
+        ASSERT_NE(next, nullptr);
+        EXPECT_TRUE(next->bShowUILoaded());
+        EXPECT_EQ(g_events, std::vector<std::string>({"hidden", "loaded"}));
+    }
+}
+
+TEST_F(UIManagerTest, APageRegisteredAgainWhileItsTemplateLoadsGetsOneVisual) {
+    addAlpha();  // its template is still on its way
+    UIManager::removeUIFromUIRoot("Page_Alpha");
+    Page_Alpha* page = addAlpha();  // asks for the same template again
+    g_events.clear();
+
+    waitLoaded(page);
+    app->frames(10);  // both answers have arrived
+
+    size_t visuals = 0;
+    for (size_t i = 0; i < page->sceneObject().childCount(); ++i) {
+        visuals += page->sceneObject().child(i)->name() == "Page_Alpha(Show)" ? 1 : 0;
+    }
+    EXPECT_EQ(visuals, 1u);
+    EXPECT_EQ(g_events, std::vector<std::string>({"loaded"}));
 }
 
 TEST_F(UIManagerTest, CreateUiBuildsALoosePageNamedAfterItsTemplate) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/base/Vectors.h"
-#include "engine/runtime/FrameTask.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FrameTask.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
 

@@ -12,7 +12,11 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/KeyCode.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiTestScene.h"
 #include "support/TestApp.h"
 
 namespace {
@@ -51,6 +55,13 @@ TEST(InputScriptParse, RefusesBadLinesNamingTheLine) {
         {"1 swipe around", "a swipe goes left, right, up or down"},
         {"1 click", "a click needs the path"},
         {"1 jump", "unknown action \"jump\""},
+        {"1 press 10", "press wants a pixel as two numbers X Y"},
+        {"1 release 10 20 30", "release wants a pixel"},
+        {"1 press ten 20", "press wants a pixel"},
+        {"1 press 1281 20", "outside the 1280 x 720 design space"},
+        {"1 release 10 -1", "outside the 1280 x 720 design space"},
+        {"1 type UIRoot/Name", "needs the path of an input field and the text"},
+        {"1 type \"UIRoot/My Name hello", "no closing quote"},
         // Times must be finite: a NaN step would hold back every later one, inf never runs.
         {"nan key left", "line 1: the time \"nan\""},
         {"0 key left\ninf quit", "line 2: the time \"inf\""},
@@ -88,6 +99,61 @@ TEST(InputScriptLoad, OnlyARegularFileWithinTheSizeLimitIsRead) {
     }
 }
 
+TEST(InputScriptParse, ReadsPixelsAndTyping) {
+    auto script = engine::InputScript::parse(
+        "1 press 0 720\n2 release 1280 0.5\n3 type UIRoot/Name 张三 li\n"
+        "4 type \"UIRoot/Page Game/Name\" x\n",
+        "pixels");
+    ASSERT_TRUE(script.ok()) << script.error();
+    const auto& steps = script->steps();
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].action, engine::InputScript::Action::Press);
+    EXPECT_EQ(steps[0].position, (engine::Vec2{0, 720}));
+    EXPECT_EQ(steps[1].action, engine::InputScript::Action::Release);
+    EXPECT_EQ(steps[1].position, (engine::Vec2{1280, 0.5f}));
+    EXPECT_EQ(steps[2].path, "UIRoot/Name");
+    EXPECT_EQ(steps[2].text, "张三 li") << "the text is the rest of the line, spaces included";
+    EXPECT_EQ(steps[3].path, "UIRoot/Page Game/Name");
+    EXPECT_EQ(steps[3].text, "x");
+}
+
+// The program's verbs: checked when the script is read, run at their time with their line.
+TEST(InputScriptProgramVerbs, AreCheckedWhenReadAndRunAtTheirTime) {
+    std::vector<std::pair<double, std::string>> ran;
+    engine::InputScript::Verbs verbs = {
+        {"door",
+         [](std::string_view argument) -> engine::Status {
+             if (argument == "open" || argument == "shut") {
+                 return {};
+             }
+             return engine::Error{"a door opens or shuts"};
+         },
+         [&ran](engine::Runtime& runtime, const std::string& argument) {
+             ran.emplace_back(runtime.clock().gameTime, argument);
+         }}};
+
+    auto refused = engine::InputScript::parse("1 door ajar", "doors", verbs);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("line 1: door: a door opens or shuts"), std::string::npos)
+        << refused.error();
+    auto unknown = engine::InputScript::parse("1 window open", "doors", verbs);
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_NE(unknown.error().find("quit, door)"), std::string::npos)
+        << "the list of verbs names the program's own: " << unknown.error();
+    EXPECT_FALSE(engine::InputScript::parse("1 door open", "doors").ok())
+        << "a verb exists only for the program that adds it";
+
+    auto script = engine::InputScript::parse("0.5 door open\n1 door shut\n", "doors", verbs);
+    ASSERT_TRUE(script.ok()) << script.error();
+    testing_support::TestApp test;
+    test.app().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
+    test.app().runFor(2);
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_NEAR(ran[0].first, 0.5, 2.0 / 60);
+    EXPECT_EQ(ran[0].second, "open");
+    EXPECT_EQ(ran[1].second, "shut");
+}
+
 /// Notes the frames on which the left arrow went down, and the pointer events it saw.
 class Listener : public engine::Component {
 public:
@@ -96,8 +162,9 @@ public:
 
 protected:
     void update() override {
-        if (app().stage<engine::Input>()->keyDown(engine::KeyCode::LeftArrow)) {
-            leftPresses.push_back(app().clock().gameTime);
+        if (engine::Runtime::instance().stage<engine::Input>()->keyDown(
+                engine::KeyCode::LeftArrow)) {
+            leftPresses.push_back(engine::Runtime::instance().clock().gameTime);
         }
     }
     void onGuiEvent(const engine::GuiEvent& event) override { events.push_back(event); }
@@ -120,6 +187,42 @@ TEST(InputScriptRun, StepsReachTheGameAtTheirTimes) {
     EXPECT_FLOAT_EQ(listener.events[1].position.y, listener.events[0].position.y);
     EXPECT_TRUE(test.app().quitRequested());
     EXPECT_LT(test.app().clock().gameTime, 1.1) << "quit ends the run";
+}
+
+TEST(InputScriptRun, PressAndReleaseMakeAnyDragAtDesignPixels) {
+    testing_support::TestApp test;
+    auto& listener = test.scene().createObject("listener").addComponent<Listener>();
+    auto script = engine::InputScript::parse(
+        "0.1 press 640 300\n0.2 release 440 450\n0.3 release 100 100\n", "drag");
+    ASSERT_TRUE(script.ok());
+    test.app().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
+    test.app().runFor(0.5);
+
+    ASSERT_EQ(listener.events.size(), 3u);
+    EXPECT_EQ(listener.events[0].type, engine::GuiEvent::Type::PointerDown);
+    EXPECT_EQ(listener.events[0].position, (engine::Vec2{640, 300}));
+    EXPECT_EQ(listener.events[1].type, engine::GuiEvent::Type::PointerUp);
+    EXPECT_EQ(listener.events[1].position, (engine::Vec2{440, 450}));
+    EXPECT_EQ(listener.events[2].type, engine::GuiEvent::Type::PointerUp)
+        << "a release without a press still arrives";
+}
+
+TEST(InputScriptRun, TypeFillsTheInputFieldAtAPath) {
+    ui_test::UiTestScene ui;
+    auto& back = ui.box(ui.canvasObject, "Name", {400, 60}, {0, 100}, {1, 1, 1, 1});
+    auto& field = back.sceneObject().addComponent<engine::InputField>();
+    field.setTextComponent(
+        &ui.place(back.sceneObject(), "Text", {380, 60}).addComponent<engine::Text>());
+    auto script = engine::InputScript::parse(
+        "0.1 type Canvas/Name 张三 li\n0.5 type Canvas/Nobody text\n", "typing");
+    ASSERT_TRUE(script.ok()) << script.error();
+    ui.app().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
+    engine::LogCapture log;
+    ui.app().runFor(1);
+
+    EXPECT_EQ(field.text(), "张三 li");
+    EXPECT_TRUE(field.isFocused());
+    EXPECT_TRUE(log.contains("cannot click Canvas/Nobody")) << "a wrong path is an error line";
 }
 
 }  // namespace

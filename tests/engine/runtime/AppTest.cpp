@@ -5,6 +5,7 @@
 
 #include "engine/app/App.h"
 #include "engine/base/Clock.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -81,7 +82,7 @@ public:
 protected:
     void update() override {
         if (++updates == quitOn) {
-            app().quit();
+            engine::Runtime::instance().quit();
         }
     }
 };
@@ -115,15 +116,17 @@ TEST_F(AppTest, HeadlessRunAdvancesWholeFramesOfTheTargetRate) {
 // Records which frames each pass of a stage ran in.
 struct CountingStage : engine::FrameStage {
     std::vector<uint64_t> began, lateUpdated;
-    void beginFrame(engine::App& app) override { began.push_back(app.clock().frameCount); }
-    void lateUpdate(engine::App& app) override { lateUpdated.push_back(app.clock().frameCount); }
+    void beginFrame(engine::Runtime& app) override { began.push_back(app.clock().frameCount); }
+    void lateUpdate(engine::Runtime& app) override {
+        lateUpdated.push_back(app.clock().frameCount);
+    }
 };
 
 // Adds stages from inside a frame, as a lazily created subsystem does; enough of them that
 // the stage list has to grow while the frame walks it.
 struct SpawningStage : engine::FrameStage {
     std::vector<CountingStage*> spawned;
-    void beginFrame(engine::App& app) override {
+    void beginFrame(engine::Runtime& app) override {
         if (!spawned.empty()) {
             return;
         }

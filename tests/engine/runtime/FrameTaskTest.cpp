@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "engine/log/Log.h"
-#include "engine/runtime/FrameTask.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FrameTask.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "support/TestApp.h"
@@ -24,7 +25,7 @@ public:
 
     void note(std::string what) {
         journal.push_back(std::move(what));
-        frames.push_back(app().clock().frameCount);
+        frames.push_back(engine::Runtime::instance().clock().frameCount);
     }
 
 protected:

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Recorder.h"
-#include "engine/runtime/FrameTask.h"
+#include "engine/scene/FrameTask.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"

@@ -150,7 +150,7 @@ TEST_F(SettingsStoreTest, DeletesLastAcrossReopening) {
         store->setInt("a", 1);
         store->setInt("b", 2);
         store->setString("c", "three");
-        store->save();
+        ASSERT_TRUE(store->save().ok());
         store->deleteKey("a");
         store->deleteKey("never written");
         EXPECT_FALSE(store->hasKey("a"));
@@ -217,7 +217,9 @@ TEST_P(SettingsStoreDeathTest, SavedValuesSurviveAndTheFileStaysIntact) {
         (*store)->setInt("Mark", 1024);
         (*store)->setString("skin", "已保存");
         (*store)->setString("doomed", "deleted before the crash");
-        (*store)->save();
+        if (!(*store)->save().ok()) {
+            ::_exit(4);
+        }
         (*store)->deleteKey("doomed");
         (*store)->setInt("Mark", 2048);
         (*store)->setString("skin", "没保存");

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/UiCollector.h"
 #include "engine/ui/UiTestScene.h"
 
 namespace {

@@ -7,10 +7,13 @@
 
 #include "engine/assets/Sprite.h"
 #include "engine/base/Vectors.h"
+#include "engine/scene/RectLayout.h"
+#include "engine/scene/Weak.h"
 
 namespace engine {
 
 class MaterialAsset;
+class SceneObject;
 
 /// Where a text sits inside its rectangle.
 enum class TextAlign {
@@ -73,5 +76,22 @@ struct DrawCommand {
 
 /// The commands of one frame in drawing order.
 using DrawList = std::vector<DrawCommand>;
+
+/// A graphic that pointers can hit, as drawn this frame.
+struct HitTarget {
+    Weak<SceneObject> object;
+    /// The map from render pixels into the object's units.
+    Affine2 fromPixels;
+    Rect rect;
+    PixelClip clip;
+};
+
+/// What the UI of a scene looks like right now: draw commands and hit targets, both in
+/// drawing order (canvases by sorting order, then tree order, parents before children).
+struct UiFrame {
+    DrawList commands;
+    std::vector<HitTarget> hits;
+    Color background{0, 0, 0, 1};
+};
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/runtime/TaskScheduler.h"
+#include "engine/scene/TaskScheduler.h"
 
 #include <exception>
 

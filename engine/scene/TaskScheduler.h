@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/base/Clock.h"
-#include "engine/runtime/FrameTask.h"
+#include "engine/scene/FrameTask.h"
 #include "engine/scene/Weak.h"
 
 namespace engine {

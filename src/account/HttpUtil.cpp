@@ -1,0 +1,262 @@
+#include "account/HttpUtil.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "account/HttpError.h"
+
+namespace kova::sdk {
+
+namespace {
+
+// ---- request checks -----------------------------------------------------------------------
+
+bool isTokenChar(unsigned char c) {
+    static const std::string_view kMarks = "!#$%&'*+-.^_`|~";
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           kMarks.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool isHeaderName(std::string_view name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (const char c : name) {
+        if (!isTokenChar(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// A header value may not break the header block (no line breaks, no NUL).
+bool isHeaderValue(std::string_view value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+/// Why a header list cannot be sent, or the empty text. The value never appears in it: it may
+/// be a token.
+std::string refusedHeader(const HeaderList& headers, const std::string& contentType) {
+    if (!isHeaderValue(contentType)) {
+        return "the content type holds a line break";
+    }
+    for (const auto& [name, value] : headers) {
+        if (!isHeaderName(name)) {
+            return "\"" + name + "\" is not a valid header name";
+        }
+        if (!isHeaderValue(value)) {
+            return "the value of header \"" + name + "\" holds a line break";
+        }
+    }
+    return {};
+}
+
+// ---- libcurl plumbing ---------------------------------------------------------------------
+
+struct CurlDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+struct Reply {
+    std::string body;
+    size_t limit = 0;
+    bool tooLong = false;
+    /// The reason phrase of the last status line, e.g. "Internal Server Error".
+    std::string reason;
+};
+
+size_t receiveBody(char* data, size_t size, size_t count, void* user) {
+    auto* reply = static_cast<Reply*>(user);
+    const size_t bytes = size * count;
+    if (reply->body.size() + bytes > reply->limit) {
+        reply->tooLong = true;
+        return 0;
+    }
+    reply->body.append(data, bytes);
+    return bytes;
+}
+
+size_t receiveHeader(char* data, size_t size, size_t count, void* user) {
+    auto* reply = static_cast<Reply*>(user);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        // "HTTP/1.1 500 Internal Server Error\r\n": the reason follows the second blank.
+        const size_t first = line.find(' ');
+        const size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+        std::string_view reason =
+            second == std::string_view::npos ? std::string_view() : line.substr(second + 1);
+        while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n')) {
+            reason.remove_suffix(1);
+        }
+        reply->reason = std::string(reason);
+    }
+    return size * count;
+}
+
+/// Adds the configured extra authorities to the TLS context's trust store.
+CURLcode trustExtraAuthorities(CURL* /*easy*/, void* context, void* user) {
+    const auto* pem = static_cast<const std::string*>(user);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(context));
+    BIO* bio = BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size()));
+    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        X509_STORE_add_cert(store, certificate);
+        X509_free(certificate);
+    }
+    BIO_free(bio);
+    ERR_clear_error();  // the end of the PEM text reads as an error
+    return CURLE_OK;
+}
+
+struct Outcome {
+    bool ok = false;
+    /// The body, or the description of the failure.
+    std::string text;
+    /// Whether the request left this machine (any of its bytes were sent).
+    bool sent = false;
+};
+
+Outcome failure(std::string text, bool sent) {
+    return {false, std::move(text), sent};
+}
+
+Outcome exchange(const std::string& url, const std::string* postData, const HeaderList& headers,
+                 const std::string& contentType) {
+    if (const std::string refused = refusedHeader(headers, contentType); !refused.empty()) {
+        return failure("the request was not sent: " + refused, false);
+    }
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const std::unique_ptr<CURL, CurlDeleter> easy(curl_easy_init());
+    if (!easy) {
+        return failure("the request was not sent: no HTTP session could be made", false);
+    }
+    const HttpOptions& options = HttpUtil::Options;
+    CURL* handle = easy.get();
+    Reply reply;
+    reply.limit = options.maxReplyBytes;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    std::unique_ptr<curl_slist, HeaderListDeleter> headerList;
+    auto append = [&headerList](const std::string& line) {
+        headerList.reset(curl_slist_append(headerList.release(), line.c_str()));
+    };
+    append("Content-Type: " + contentType);
+    for (const auto& [name, value] : headers) {
+        append(name + ": " + value);
+    }
+    append("Expect:");  // no 100-continue round trip before a body
+
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(options.connectTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.extraCaPem.empty()) {
+        curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, trustExtraAuthorities);
+        curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, &options.extraCaPem);
+    }
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &reply);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    if (postData != nullptr) {
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(postData->size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, postData->data());
+    } else {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    }
+
+    const CURLcode code = curl_easy_perform(handle);
+    long requestBytes = 0;
+    curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &requestBytes);
+    const bool sent = requestBytes > 0;
+    if (reply.tooLong) {
+        return failure("the reply is longer than " + std::to_string(reply.limit) + " bytes", sent);
+    }
+    if (code != CURLE_OK) {
+        const std::string detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        return failure("the request failed: " + detail, sent);
+    }
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 400) {
+        std::string text = "the server answered with status " + std::to_string(status);
+        if (!reply.reason.empty()) {
+            text += " (" + reply.reason + ")";
+        }
+        return failure(std::move(text), true);
+    }
+    return {true, std::move(reply.body), true};
+}
+
+}  // namespace
+
+std::string HttpUtil::HttpPost(const std::string& url, const std::string& data,
+                               const HeaderList& headDic, const std::string& contentType) {
+    Outcome outcome = exchange(url, &data, headDic, contentType);
+    if (!outcome.ok && !outcome.sent) {
+        throw HttpError(outcome.text);
+    }
+    return std::move(outcome.text);
+}
+
+std::string HttpUtil::HttpGet(const std::string& url, const HeaderList& headDic,
+                              const std::string& contentType) {
+    try {
+        return exchange(url, nullptr, headDic, contentType).text;
+    } catch (const std::exception& error) {
+        return std::string("the request failed: ") + error.what();
+    }
+}
+
+engine::Status HttpUtil::AddTrustedCaFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return engine::Error{"cannot read the certificate authority file " + file.string()};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string pem = text.str();
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    int certificates = 0;
+    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        ++certificates;
+        X509_free(certificate);
+    }
+    BIO_free(bio);
+    ERR_clear_error();
+    if (certificates == 0) {
+        return engine::Error{"the certificate authority file " + file.string() +
+                             " holds no PEM certificate"};
+    }
+    Options.extraCaPem += pem;
+    if (!pem.ends_with('\n')) {
+        Options.extraCaPem += '\n';
+    }
+    return engine::Status::success();
+}
+
+void HttpUtil::resetStatics() {
+    Options = HttpOptions{};
+}
+
+}  // namespace kova::sdk

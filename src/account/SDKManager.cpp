@@ -1,0 +1,161 @@
+#include "account/SDKManager.h"
+
+#include <exception>
+
+#include "account/FormEncoding.h"
+#include "account/HttpUtil.h"
+#include "account/JwtBlanker.h"
+#include "account/LoginApplyResult.h"
+#include "account/RecordError.h"
+#include "engine/log/Log.h"
+
+namespace kova::sdk {
+
+namespace {
+
+constexpr const char* kGetContentType = "application/x-www-form-urlencoded;";
+constexpr const char* kPostContentType = "application/x-www-form-urlencoded";
+constexpr const char* kTempPrefix = "temp-";
+
+std::string url(const char* pathAndQuery) {
+    return SDKManager::KOVA_API_HOST + pathAndQuery;
+}
+
+HeaderList bearer(const std::string& jwt) {
+    return {{"authorization", "Bearer " + jwt}};
+}
+
+/// The service expects the two values of the mining and invitation requests as headers.
+HeaderList tokenAndUser(const std::string& jwt, const std::string& userId) {
+    return {{"token", "Bearer " + jwt}, {"user_id", "Bearer " + userId}};
+}
+
+void logReply(const std::string& reply, const std::string& jwt = {}) {
+    engine::Log::info(JwtBlanker::blank(reply, jwt));
+}
+
+/// The UserMeResult step shared by the profile and set-up requests.
+void deliverUserMe(const std::string& reply, const std::string& jwt,
+                   const SDKManager::UserMeCallback& callback) {
+    logReply(reply, jwt);
+    try {
+        UserMeResult result(reply);
+        if (callback) {
+            callback(std::move(result));
+        }
+    } catch (const std::exception& error) {
+        engine::Log::error(JwtBlanker::blank(error.what(), jwt));
+    }
+}
+
+}  // namespace
+
+engine::Status SDKManager::UseApiHost(const std::string& url) {
+    std::string host = url;
+    while (host.ends_with('/')) {
+        host.pop_back();
+    }
+    const std::string_view scheme = "https://";
+    const bool https =
+        host.size() > scheme.size() && host.starts_with(scheme) && host[scheme.size()] != '/';
+    const bool plain = host.find_first_of(" \t\r\n?#") == std::string::npos;
+    if (!https || !plain) {
+        return engine::Error{
+            "the account service URL must be an https URL such as "
+            "https://accounts.example.com, not \"" +
+            url + "\""};
+    }
+    KOVA_API_HOST = host;
+    return engine::Status::success();
+}
+
+void SDKManager::LoginApply(const std::string& countryCode, const std::string& number,
+                            ILoginApplyInterface* callback) {
+    const std::string reply =
+        HttpUtil::HttpGet(url("/v1/phone/verify?code=") + FormEncoding::encode(countryCode) +
+                              "&number=" + FormEncoding::encode(number),
+                          {}, kGetContentType);
+    if (callback == nullptr) {
+        return;
+    }
+    const std::string shown = JwtBlanker::blank(reply);
+    try {
+        const LoginApplyResult result = LoginApplyResult::FromJson(reply);
+        if (result.message == "sms is sent") {
+            callback->OnSuccess(countryCode, number);
+        } else {
+            callback->OnFail(shown);
+        }
+    } catch (const std::exception&) {
+        // A failing OnFail is called a second time, and then its error is the caller's.
+        callback->OnFail(shown);
+    }
+}
+
+void SDKManager::OnLogin(const std::string& countryCode, const std::string& number,
+                         const std::string& smsToken, ILoginInterface* callback) {
+    const std::string reply = HttpUtil::HttpGet(
+        url("/v1/auth/phone/callback?&code=") + FormEncoding::encode(countryCode) + "&number=" +
+            FormEncoding::encode(number) + "&access_token=" + FormEncoding::encode(smsToken),
+        {}, kGetContentType);
+    const std::string shown = JwtBlanker::blank(reply);
+    engine::Log::info(shown);
+    std::string jwt;
+    try {
+        LoginResult result(reply);
+        jwt = result.JWT().value_or("");
+        if (callback != nullptr) {
+            callback->OnSuccess(std::move(result));
+        }
+    } catch (const std::exception& error) {
+        engine::Log::error(JwtBlanker::blank(error.what(), jwt));
+        if (callback != nullptr) {
+            callback->OnFail(jwt.empty() ? shown : JwtBlanker::blank(reply, jwt));
+        }
+    }
+}
+
+void SDKManager::FetchMe(const std::string& jwt, const UserMeCallback& callback) {
+    deliverUserMe(HttpUtil::HttpGet(url("/v1/user/me"), bearer(jwt), kGetContentType), jwt,
+                  callback);
+}
+
+void SDKManager::SetupAccount(const std::string& nickName, const std::string& userName,
+                              const std::string& jwt, const UserMeCallback& callback) {
+    const std::string body =
+        "name=" + FormEncoding::encode(nickName) + "&username=" + FormEncoding::encode(userName);
+    deliverUserMe(HttpUtil::HttpPost(url("/v1/user/setup"), body, bearer(jwt), kPostContentType),
+                  jwt, callback);
+}
+
+void SDKManager::UserMine(const std::string& jwt, const std::string& user_id) {
+    logReply(
+        HttpUtil::HttpPost(url("/v1/user/mine"), "", tokenAndUser(jwt, user_id), kPostContentType),
+        jwt);
+}
+
+void SDKManager::InvitedBy(const std::string& userName, const std::string& jwt,
+                           const std::string& user_id) {
+    logReply(
+        HttpUtil::HttpPost(url("/v1/user/invitedby"), "username=" + FormEncoding::encode(userName),
+                           tokenAndUser(jwt, user_id), kPostContentType),
+        jwt);
+}
+
+bool SDKManager::CheckUserIsOkByLoginData(const LoginResult& result) {
+    const OptionalText& name = result.User().Username();
+    if (!name.has_value()) {
+        throw RecordError("the login's user has no user name");
+    }
+    return CheckUserNameLegitimate(*name);
+}
+
+bool SDKManager::CheckUserNameLegitimate(const std::string& name) {
+    return !name.starts_with(kTempPrefix);
+}
+
+void SDKManager::resetStatics() {
+    KOVA_API_HOST = kDefaultApiHost;
+}
+
+}  // namespace kova::sdk

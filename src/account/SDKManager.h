@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "account/ILoginApplyInterface.h"
+#include "account/ILoginInterface.h"
+#include "account/LoginResult.h"
+#include "account/UserMeResult.h"
+#include "engine/base/Result.h"
+
+namespace kova::sdk {
+
+/// The account service's requests, one static operation each. Every request blocks until its
+/// exchange has ended and runs its callback before it returns; callbacks are not kept. No
+/// token and no request header is ever logged; every reply text has its "jwt" value blanked
+/// before it is logged or handed to OnFail.
+class SDKManager {
+public:
+    SDKManager() = delete;
+
+    /// Callback of the profile and set-up requests.
+    using UserMeCallback = std::function<void(UserMeResult)>;
+
+    /// The base URL every run starts with: the local account service's default address.
+    static constexpr const char* kDefaultApiHost = "https://127.0.0.1:8443";
+    /// The service's base URL, https, without a trailing "/".
+    static inline std::string KOVA_API_HOST = kDefaultApiHost;
+
+    /// Sets KOVA_API_HOST; only an https URL with a host is accepted (a trailing "/" is
+    /// dropped), anything else is an error and leaves the host as it was.
+    static engine::Status UseApiHost(const std::string& url);
+
+    /// Asks for an SMS code: OnSuccess(countryCode, number) when the service says "sms is
+    /// sent", OnFail(reply text) otherwise.
+    static void LoginApply(const std::string& countryCode, const std::string& number,
+                           ILoginApplyInterface* callback);
+    /// Logs in with the SMS code: OnSuccess(result) when the reply reads as a LoginResult,
+    /// OnFail(reply text) otherwise or when OnSuccess itself fails.
+    static void OnLogin(const std::string& countryCode, const std::string& number,
+                        const std::string& smsToken, ILoginInterface* callback);
+    /// Fetches the profile; the callback runs when the reply reads as a UserMeResult.
+    static void FetchMe(const std::string& jwt, const UserMeCallback& callback);
+    /// Sets the account's names; the callback runs when the reply reads as a UserMeResult.
+    /// Raises HttpError when the request cannot be sent.
+    static void SetupAccount(const std::string& nickName, const std::string& userName,
+                             const std::string& jwt, const UserMeCallback& callback);
+    /// Mining state; the reply goes to the engine log. Raises HttpError when not sent.
+    static void UserMine(const std::string& jwt, const std::string& user_id);
+    /// Records who invited this user; the reply goes to the engine log. Raises HttpError when
+    /// not sent.
+    static void InvitedBy(const std::string& userName, const std::string& jwt,
+                          const std::string& user_id);
+
+    /// Whether the login's user has chosen a name (it does not begin with "temp-"). A user
+    /// without a user name raises RecordError.
+    static bool CheckUserIsOkByLoginData(const LoginResult& result);
+    /// Whether a name may be chosen: it does not begin with "temp-" (case-sensitive).
+    static bool CheckUserNameLegitimate(const std::string& name);
+
+    /// Back to the default host.
+    static void resetStatics();
+};
+
+}  // namespace kova::sdk

@@ -1,0 +1,104 @@
+#include "account/SDKTest.h"
+
+#include <memory>
+
+#include "account/SDKManager.h"
+#include "engine/log/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+
+namespace kova::sdk {
+
+namespace {
+
+std::string shown(const OptionalText& text) {
+    return text.value_or("(none)");
+}
+
+/// Writes the outcome of a code request.
+class ApplyLog : public ILoginApplyInterface {
+public:
+    void OnSuccess(std::string countryCode, std::string number) override {
+        engine::Log::info("SDKTest LoginApply sent a code to " + countryCode + " " + number);
+    }
+    void OnFail(std::string messagel) override {
+        engine::Log::warning("SDKTest LoginApply failed: " + messagel);
+    }
+};
+
+/// Writes the outcome of a login and keeps its token for FetchMe.
+class LoginLog : public ILoginInterface {
+public:
+    explicit LoginLog(std::string& jwt) : m_jwt(jwt) {}
+    void OnSuccess(LoginResult data) override {
+        m_jwt = data.JWT().value_or("");
+        engine::Log::info("SDKTest OnLogin succeeded: user " + shown(data.User().Username()) +
+                          " (" + shown(data.User().Id()) + ")");
+    }
+    void OnFail(std::string messagel) override {
+        engine::Log::warning("SDKTest OnLogin failed: " + messagel);
+    }
+
+private:
+    std::string& m_jwt;
+};
+
+}  // namespace
+
+void SDKTest::start() {
+    engine::SceneObject& self = sceneObject();
+    if (engine::SceneObject* field = self.find("CodeInputField")) {
+        m_codeInput = field->getComponent<engine::InputField>();
+    }
+    const std::pair<const char*, void (SDKTest::*)()> actions[] = {
+        {"Btn_LoginApply", &SDKTest::LoginApply},
+        {"Btn_OnLogin", &SDKTest::OnLogin},
+        {"Btn_FetchMe", &SDKTest::FetchMe}};
+    for (const auto& [path, action] : actions) {
+        engine::SceneObject* object = self.find(path);
+        engine::Button* button = object ? object->getComponent<engine::Button>() : nullptr;
+        if (button == nullptr) {
+            engine::Log::error(std::string("SDKTest: no button at ") + path);
+            continue;
+        }
+        m_clicks.push_back(button->onClick().connect([this, action] { (this->*action)(); }));
+    }
+}
+
+void SDKTest::LoginApply() {
+    ApplyLog log;
+    SDKManager::LoginApply(kCountryCode, kTestNumber, &log);
+}
+
+void SDKTest::OnLogin() {
+    const std::string code = m_codeInput ? m_codeInput->text() : std::string();
+    LoginLog log(m_jwt);
+    SDKManager::OnLogin(kCountryCode, kTestNumber, code, &log);
+}
+
+void SDKTest::FetchMe() {
+    if (m_jwt.empty()) {
+        engine::Log::warning("SDKTest FetchMe: no login yet, sending without a token");
+    }
+    SDKManager::FetchMe(m_jwt, [](UserMeResult me) {
+        engine::Log::info("SDKTest FetchMe: user " + shown(me.UserName()) + " (" + shown(me.Id()) +
+                          "), name " + shown(me.Name()));
+    });
+}
+
+std::unique_ptr<engine::Component> SDKTest::clone() const {
+    return std::make_unique<SDKTest>();
+}
+
+void SDKTest::registerType(engine::ComponentRegistry& registry) {
+    registry.add(
+        "SDKTest",
+        [](const nlohmann::json&,
+           engine::TemplateContext&) -> engine::Result<std::unique_ptr<engine::Component>> {
+            return std::unique_ptr<engine::Component>(std::make_unique<SDKTest>());
+        });
+}
+
+}  // namespace kova::sdk

@@ -1,0 +1,226 @@
+#include "settings/Page_Setting.h"
+
+#include "core/GameConst.h"
+#include "core/GameMain.h"
+#include "core/LoadAssetpathName.h"
+#include "engine/log/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventDispatcher.h"
+#include "engine/ui/Image.h"
+#include "resources/LoadSpriteManager.h"
+#include "settings/RegiestKova.h"
+#include "settings/TokenVault.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+engine::EventDispatcher* dispatcher() {
+    engine::EventDispatcher* events = UIManager::eventSystem.get();
+    return events != nullptr ? events : engine::EventDispatcher::current();
+}
+
+bool isInside(const engine::SceneObject* object, const engine::SceneObject* root) {
+    for (; object != nullptr; object = object->parent()) {
+        if (object == root) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void setShown(engine::SceneObject* object, bool shown) {
+    if (object != nullptr) {
+        object->setActive(shown);
+    }
+}
+
+}  // namespace
+
+Page_Setting::Page_Setting() = default;
+
+Page_Setting::~Page_Setting() = default;
+
+// ============================================================================================
+// Loading
+// ============================================================================================
+
+void Page_Setting::OnAutoLoadedUIObj() {
+    GameConst::Passed = true;
+    engine::SceneObject* visual = mUIShowObj.get();
+    if (visual == nullptr) {
+        return;
+    }
+    engine::SceneObject* exit = visual->find("bg/Btn_exit");
+    Btn_exit = exit != nullptr ? exit->getComponent<engine::Button>() : nullptr;
+    if (!Btn_exit) {
+        engine::Log::error("Page_Setting: \"bg/Btn_exit\" is missing or has no button");
+    }
+    sc = visual->find("bg/Scroll View");
+    selectDic.clear();
+    selectSkin = GameConst::SkinName;
+    if (engine::SceneObject* content = visual->find("bg/Scroll View/Viewport/Content")) {
+        buildSkinList(*content);
+    } else {
+        engine::Log::error("Page_Setting: \"bg/Scroll View/Viewport/Content\" is missing");
+    }
+
+    if (engine::SceneObject* login = visual->find("bg/Login")) {
+        regiestKova = std::make_unique<RegiestKova>(*login);
+        regiestKova->OnRegiestEvent = [this] { showSkinList(); };
+    } else {
+        engine::Log::error("Page_Setting: \"bg/Login\" is missing");
+    }
+    showPanelForToken();
+    OnLoadedUIObj();
+}
+
+void Page_Setting::buildSkinList(engine::SceneObject& content) {
+    m_entryConnections.clear();
+    m_firstEntry.reset();
+    for (size_t i = 0; i < content.childCount(); ++i) {
+        engine::SceneObject& entry = *content.child(i);
+        auto* button = entry.getComponent<engine::Button>();
+        engine::SceneObject* marker = entry.find("select");
+        if (button == nullptr || marker == nullptr) {
+            // One broken entry must not take the others with it.
+            engine::Log::error("Page_Setting: skin entry \"" + entry.name() +
+                               "\" needs a button and a child \"select\"; it is left out");
+            continue;
+        }
+        const std::string name = entry.name();
+        m_entryConnections.push_back(button->onClick().connect([this, name] { UpdateSkin(name); }));
+        marker->setActive(name == GameConst::SkinName);
+        selectDic[name] = marker;
+        if (!m_firstEntry) {
+            m_firstEntry = &entry;
+        }
+        loadSamples(entry);
+    }
+}
+
+// Each image below an entry's "sample" named after a tile value shows that tile of the
+// entry's skin, so the player sees the skin before choosing it.
+void Page_Setting::loadSamples(engine::SceneObject& entry) {
+    engine::SceneObject* samples = entry.find("sample");
+    if (samples == nullptr || !UIManager::resourceLoadManager) {
+        return;
+    }
+    for (size_t i = 0; i < samples->childCount(); ++i) {
+        engine::SceneObject& tile = *samples->child(i);
+        if (auto* image = tile.getComponent<engine::Image>()) {
+            UISystem::LoadSpriteManager::setImageSprite(
+                image, std::string(LoadAssetpathName::SpriteObj) + entry.name() + "/" + tile.name(),
+                false);
+        }
+    }
+}
+
+void Page_Setting::OnLoadedUIObj() {
+    if (engine::Button* exit = Btn_exit.get()) {
+        m_exitConnection = exit->onClick().connect([this] { OnClickExit(); });
+    }
+    clearFocus();
+}
+
+// ============================================================================================
+// Opening and leaving
+// ============================================================================================
+
+void Page_Setting::refresh() {
+    GameConst::Passed = true;
+    showPanelForToken();
+    GameMain::if_game_over = true;
+    if (bShowUILoaded()) {
+        clearFocus();
+    }
+}
+
+void Page_Setting::OnClickExit() {
+    if (selectSkin != GameConst::SkinName) {
+        GameConst::UpdateSkin(selectSkin);
+    }
+    GameConst::Passed = false;
+    UIManager::closeUIInRoot<Page_Setting>();
+}
+
+void Page_Setting::UpdateSkin(const std::string& name) {
+    for (auto& [skin, marker] : selectDic) {
+        setShown(marker.get(), skin == name);
+    }
+    selectSkin = name;
+}
+
+void Page_Setting::OnRelease() {
+    m_exitConnection.disconnect();
+}
+
+void Page_Setting::OnAutoRelease() {
+    OnRelease();
+    Btn_exit.reset();
+}
+
+// ============================================================================================
+// Panels and focus
+// ============================================================================================
+
+void Page_Setting::showPanelForToken() {
+    // A template without a registration panel leaves the list as the only thing to show.
+    const bool canRegister = regiestKova && regiestKova->Root() != nullptr;
+    if (TokenVault::Has(kTokenKey) || !canRegister) {
+        showSkinList();
+        return;
+    }
+    setShown(sc.get(), false);
+    setShown(regiestKova->Root(), true);
+}
+
+void Page_Setting::showSkinList() {
+    const bool registering =
+        regiestKova && regiestKova->Root() != nullptr && regiestKova->Root()->activeSelf();
+    setShown(regiestKova ? regiestKova->Root() : nullptr, false);
+    setShown(sc.get(), true);
+    // The control that had the remote's focus is hidden now; the list takes it over.
+    if (registering && bShowUILoaded()) {
+        clearFocus();
+    }
+}
+
+void Page_Setting::clearFocus() {
+    engine::EventDispatcher* events = dispatcher();
+    if (events == nullptr) {
+        return;
+    }
+    events->setSelected(nullptr);
+    // A page that loads hidden must not take the first focus from the page that is showing.
+    if (!sceneObject().activeInHierarchy()) {
+        return;
+    }
+    const bool skinList = sc && sc->activeSelf();
+    engine::SceneObject* first = skinList      ? m_firstEntry.get()
+                                 : regiestKova ? regiestKova->firstControl()
+                                               : nullptr;
+    events->setFirstSelected(first);
+}
+
+// The arrows pick controls by their place on the screen, and the page under this one still
+// has live buttons: a step past the edge of the panel would put the focus, and the next OK,
+// on a button the player cannot see. While this page is on top the focus stays on it.
+void Page_Setting::update() {
+    engine::EventDispatcher* events = dispatcher();
+    if (events == nullptr || !bShowUILoaded() || UIManager::mCurOpenUI.get() != this) {
+        return;
+    }
+    engine::SceneObject* selected = events->selected();
+    if (selected == nullptr) {
+        return;
+    }
+    if (isInside(selected, &sceneObject())) {
+        m_lastFocus = selected;
+        return;
+    }
+    engine::SceneObject* back = m_lastFocus.get();
+    if (back == nullptr || !back->activeInHierarchy()) {
+        back = events->firstSelected();
+    }
+    events->setSelected(back);
+}

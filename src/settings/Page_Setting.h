@@ -1,0 +1,74 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Signal.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Weak.h"
+#include "ui/UIBase.h"
+
+namespace engine {
+class Button;
+}
+
+/// The settings page. It covers the board and shows one of two panels: the phone
+/// registration while no account token is stored, the skin list once one is. A skin entry
+/// only marks its skin; leaving through the exit button applies the marked skin.
+class Page_Setting : public UIBase {
+public:
+    class RegiestKova;
+
+    /// The stored account token whose presence picks the panel.
+    static constexpr const char* kTokenKey = "kovaJWT";
+
+    Page_Setting();
+    ~Page_Setting() override;
+
+    /// The skin list ("bg/Scroll View").
+    engine::Weak<engine::SceneObject> sc;
+    /// The registration flow on "bg/Login".
+    std::unique_ptr<RegiestKova> regiestKova;
+    /// The exit button ("bg/Btn_exit").
+    engine::Weak<engine::Button> Btn_exit;
+    /// The skin marked in the list.
+    std::string selectSkin;
+    /// Each skin entry's selection marker, by skin name.
+    std::map<std::string, engine::Weak<engine::SceneObject>> selectDic;
+
+    void OnAutoLoadedUIObj() override;
+    void OnLoadedUIObj() override;
+    void refresh() override;
+    void OnAutoRelease() override;
+    void OnRelease() override;
+
+    /// Applies a changed skin, gives the board its input back and closes the page.
+    void OnClickExit();
+    /// Marks the skin `name` in the list; the skin itself changes only on exit.
+    void UpdateSkin(const std::string& name);
+    /// Kept for the page's button vocabulary; does nothing.
+    void OnClickContinue() {}
+
+protected:
+    /// Keeps the remote's focus on the page while it is the page on top.
+    void update() override;
+
+private:
+    void buildSkinList(engine::SceneObject& content);
+    void loadSamples(engine::SceneObject& entry);
+    /// Shows the skin list when a token is stored, the registration panel otherwise.
+    void showPanelForToken();
+    void showSkinList();
+    /// No control has the remote's focus; the first direction key picks the panel's first
+    /// control.
+    void clearFocus();
+
+    engine::Connection m_exitConnection;
+    std::vector<engine::Connection> m_entryConnections;
+    /// The first skin entry, where the remote's focus starts on the skin list.
+    engine::Weak<engine::SceneObject> m_firstEntry;
+    /// The last control of this page that held the focus.
+    engine::Weak<engine::SceneObject> m_lastFocus;
+};

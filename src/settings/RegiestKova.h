@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "account/ILoginApplyInterface.h"
+#include "account/ILoginInterface.h"
+#include "account/LoginResult.h"
+#include "engine/base/Signal.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Weak.h"
+#include "settings/Page_Setting.h"
+
+namespace engine {
+class Button;
+class InputField;
+class Text;
+}  // namespace engine
+
+/// The phone registration on the settings page: a phone group (number, code request, code,
+/// login) and a name group (name, set name), with one message line. It asks the account
+/// service for an SMS code, logs in with it, lets a player whose account still has a
+/// "temp-" name choose one, and then keeps the service's token, sealed, and tells its owner.
+class Page_Setting::RegiestKova {
+public:
+    /// The country code of every request.
+    static constexpr const char* kCountryCode = "86";
+
+    /// Turns the SMS-code request's callback interface into two plain callbacks.
+    class LoginApplyCallback : public kova::sdk::ILoginApplyInterface {
+    public:
+        std::function<void(const std::string&, const std::string&)> OnSuccessEvent;
+        std::function<void(const std::string&)> OnFailEvent;
+
+        void OnSuccess(std::string countryCode, std::string number) override;
+        void OnFail(std::string messagel) override;
+    };
+
+    /// Turns the login's callback interface into two plain callbacks.
+    class LoginCallback : public kova::sdk::ILoginInterface {
+    public:
+        std::function<void(const kova::sdk::LoginResult&)> OnSuccessEvent;
+        std::function<void(const std::string&)> OnFailEvent;
+
+        void OnSuccess(kova::sdk::LoginResult data) override;
+        void OnFail(std::string messagel) override;
+    };
+
+    /// Takes the panel's widgets below `node` and wires its buttons; the phone step shows.
+    explicit RegiestKova(engine::SceneObject& node);
+    RegiestKova(const RegiestKova&) = delete;
+    RegiestKova& operator=(const RegiestKova&) = delete;
+    ~RegiestKova();
+
+    /// Called once the registration is complete (the token is stored).
+    std::function<void()> OnRegiestEvent;
+
+    /// The panel itself.
+    engine::SceneObject* Root() const { return m_Root.get(); }
+    /// Back to the phone step.
+    void ReOpen();
+    /// The control the remote's focus starts on in the step shown now.
+    engine::SceneObject* firstControl() const;
+
+    /// The number of the last successful code request; empty before and after a failed one.
+    const std::string& phoneNumber() const { return m_phoneNumber; }
+    /// The token of the last successful login; empty before.
+    const std::string& tempJWT() const { return m_tempJWT; }
+
+private:
+    void RegiestNumber();
+    void SendCode();
+    void SetName();
+    void ShowSetName();
+    void onLoggedIn(const kova::sdk::LoginResult& record);
+    void complete();
+    void showError(const std::string& message);
+    engine::SceneObject* child(const std::string& path) const;
+    template <class T>
+    engine::Weak<T> control(const std::string& path) const;
+    engine::Connection wire(const engine::Weak<engine::Button>& button,
+                            void (RegiestKova::*handler)());
+
+    std::string m_phoneNumber;
+    std::string m_tempJWT;
+    engine::Weak<engine::SceneObject> m_Root;
+    engine::Weak<engine::SceneObject> RegionRoot;
+    engine::Weak<engine::InputField> numberInput;
+    engine::Weak<engine::Button> regionBtn;
+    engine::Weak<engine::InputField> codeInput;
+    engine::Weak<engine::Button> sendCodeBtn;
+    engine::Weak<engine::SceneObject> NameRoot;
+    engine::Weak<engine::InputField> nameInput;
+    engine::Weak<engine::Button> nameBtn;
+    engine::Weak<engine::Text> errTips;
+    engine::Connection m_regionConnection;
+    engine::Connection m_sendCodeConnection;
+    engine::Connection m_nameConnection;
+};

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "AccountServiceFixture.h"
+#include "account/FormEncoding.h"
+#include "account/HttpError.h"
+#include "account/HttpUtil.h"
+#include "account/SDKManager.h"
+
+namespace {
+
+using account_service::Fault;
+using kova::sdk::HeaderList;
+using kova::sdk::HttpError;
+using kova::sdk::HttpUtil;
+using kova::sdk::SDKManager;
+
+class HttpUtilTest : public account_testing::AccountServiceTest {
+protected:
+    std::string url(const std::string& path) { return service.baseUrl() + path; }
+};
+
+TEST_F(HttpUtilTest, RefusedRequestsRaiseOnPostAndDescribeOnGet) {
+    const struct {
+        const char* name;
+        std::string url;
+        HeaderList headers;
+        std::string contentType;
+    } cases[] = {
+        {"plain http", "http://127.0.0.1:1/v1/user/me", {}, "text/plain"},
+        {"no URL", "not a url", {}, "text/plain"},
+        {"header name with =", "", {{"token=", "Bearer x"}}, "text/plain"},
+        {"header name with blank", "", {{"user id", "1"}}, "text/plain"},
+        {"empty header name", "", {{"", "1"}}, "text/plain"},
+        {"line break in a value", "", {{"authorization", "Bearer x\r\nX-Evil: 1"}}, "text/plain"},
+        {"line break in the content type", "", {}, "text/plain\r\nX-Evil: 1"},
+    };
+    for (const auto& c : cases) {
+        const std::string target = c.url.empty() ? url("/v1/user/me") : c.url;
+        EXPECT_THROW(HttpUtil::HttpPost(target, "", c.headers, c.contentType), HttpError) << c.name;
+        std::string reply;
+        EXPECT_NO_THROW(reply = HttpUtil::HttpGet(target, c.headers, c.contentType)) << c.name;
+        EXPECT_TRUE(reply.starts_with("the request")) << c.name << ": " << reply;
+        // A refused value is never quoted: it may be a token.
+        EXPECT_EQ(reply.find("Bearer"), std::string::npos) << c.name << ": " << reply;
+    }
+    EXPECT_FALSE(service.lastRequest("/v1/user/me"));
+}
+
+TEST_F(HttpUtilTest, SendsHeadersInOrderAndLimitsTheReply) {
+    service.setFault("/big", Fault{200, std::string(2000, 'x')});
+    EXPECT_EQ(HttpUtil::HttpGet(url("/big"), {}, "text/plain"), std::string(2000, 'x'));
+    HttpUtil::Options.maxReplyBytes = 1000;
+    EXPECT_EQ(HttpUtil::HttpGet(url("/big"), {}, "text/plain"),
+              "the reply is longer than 1000 bytes");
+    EXPECT_EQ(HttpUtil::HttpPost(url("/big"), "a=1", {}, "text/plain"),
+              "the reply is longer than 1000 bytes");
+}
+
+TEST(FormEncodingTest, EncodesEveryByteButTheUnreservedOnes) {
+    const struct {
+        const char* value;
+        const char* encoded;
+    } cases[] = {
+        {"Az09*-._", "Az09*-._"},         {"a b", "a+b"},          {"a&b=c", "a%26b%3Dc"},
+        {"+%~/?#", "%2B%25%7E%2F%3F%23"}, {"\u4e2d", "%E4%B8%AD"}, {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kova::sdk::FormEncoding::encode(c.value), c.encoded) << c.value;
+    }
+}
+
+TEST(AccountSettingsTest, TheApiHostMustBeHttps) {
+    const struct {
+        const char* url;
+        const char* host;  // nullptr: refused
+    } cases[] = {
+        {"https://accounts.example.com", "https://accounts.example.com"},
+        {"https://127.0.0.1:8443/", "https://127.0.0.1:8443"},
+        {"https://example.com/api//", "https://example.com/api"},
+        {"http://accounts.example.com", nullptr},
+        {"HTTPS-ish://x", nullptr},
+        {"https://", nullptr},
+        {"https:///path", nullptr},
+        {"https://host/a?b=c", nullptr},
+        {"https://host name", nullptr},
+        {"accounts.example.com", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SDKManager::resetStatics();
+        const engine::Status status = SDKManager::UseApiHost(c.url);
+        EXPECT_EQ(status.ok(), c.host != nullptr) << c.url;
+        EXPECT_EQ(SDKManager::KOVA_API_HOST, c.host ? c.host : SDKManager::kDefaultApiHost)
+            << c.url;
+        if (!status.ok()) {
+            EXPECT_NE(status.error().find("https"), std::string::npos);
+        }
+    }
+    SDKManager::resetStatics();
+}
+
+TEST(AccountSettingsTest, ACaFileMustHoldACertificate) {
+    testing_support::TempFolder folder;
+    const auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(folder.path() / name) << text;
+        return folder.path() / name;
+    };
+    EXPECT_FALSE(HttpUtil::AddTrustedCaFile(folder.path() / "absent.pem").ok());
+    EXPECT_FALSE(HttpUtil::AddTrustedCaFile(write("empty.pem", "")).ok());
+    EXPECT_FALSE(
+        HttpUtil::AddTrustedCaFile(write("junk.pem", "-----BEGIN CERTIFICATE-----\nzz\n")).ok());
+    EXPECT_TRUE(HttpUtil::Options.extraCaPem.empty());
+    HttpUtil::resetStatics();
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The account service program and the game's account options, started as a developer does.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "account/HttpUtil.h"
+#include "account/SDKManager.h"
+#include "support/TestApp.h"
+
+extern char** environ;
+
+namespace {
+
+using kova::sdk::HttpUtil;
+using kova::sdk::SDKManager;
+
+/// A program of the build running with its standard output on a pipe.
+class RunningProgram {
+public:
+    RunningProgram(const std::string& program, std::vector<std::string> arguments) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const std::string path = std::string(VORNEX_BUILD_DIR) + "/" + program;
+        arguments.insert(arguments.begin(), path);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        m_output = ::fdopen(fds[0], "r");
+    }
+    ~RunningProgram() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_output != nullptr) {
+            std::fclose(m_output);
+        }
+    }
+    /// The next line of output without its line break; empty at the end.
+    std::string line() {
+        std::array<char, 512> buffer{};
+        if (m_output == nullptr || std::fgets(buffer.data(), buffer.size(), m_output) == nullptr) {
+            return {};
+        }
+        std::string text = buffer.data();
+        if (!text.empty() && text.back() == '\n') {
+            text.pop_back();
+        }
+        return text;
+    }
+    /// Sends SIGTERM and returns the exit code.
+    int stop() {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    FILE* m_output = nullptr;
+};
+
+TEST(AccountServiceProgramTest, ServesOverTlsOnLoopbackAndPrintsCodes) {
+    testing_support::TempFolder folder;
+    RunningProgram service("account_service",
+                           {"--port", "0", "--cert-dir", (folder.path() / "certs").string()});
+    std::smatch match;
+    const std::string certificateLine = service.line();
+    ASSERT_TRUE(std::regex_match(certificateLine, match, std::regex("certificate: (.+)")))
+        << certificateLine;
+    const std::string certificate = match[1];
+    const std::string addressLine = service.line();
+    ASSERT_TRUE(std::regex_match(addressLine, match,
+                                 std::regex("listening on (https://127\\.0\\.0\\.1:[0-9]+)")))
+        << addressLine;
+
+    ASSERT_TRUE(SDKManager::UseApiHost(match[1]).ok());
+    ASSERT_TRUE(HttpUtil::AddTrustedCaFile(certificate).ok());
+    struct : kova::sdk::ILoginApplyInterface {
+        std::string outcome;
+        void OnSuccess(std::string, std::string number) override { outcome = "sent " + number; }
+        void OnFail(std::string messagel) override { outcome = messagel; }
+    } recorder;
+    SDKManager::LoginApply("86", "13800138000", &recorder);
+    EXPECT_EQ(recorder.outcome, "sent 13800138000");
+    EXPECT_TRUE(
+        std::regex_match(service.line(), std::regex("SMS code for 86 13800138000: [0-9]{6}")));
+    // Plain HTTP on the same port is no answer.
+    const std::string plain = HttpUtil::HttpGet(
+        "http" + SDKManager::KOVA_API_HOST.substr(5) + "/v1/phone/verify", {}, "text/plain");
+    EXPECT_TRUE(plain.starts_with("the request failed")) << plain;
+    EXPECT_EQ(service.stop(), 0);
+    SDKManager::resetStatics();
+    HttpUtil::resetStatics();
+}
+
+/// Runs the game with arguments (shell words); the exit code and what it wrote.
+std::pair<int, std::string> runGame(const std::string& arguments) {
+    const std::string command =
+        std::string(VORNEX_BUILD_DIR) + "/vornex " + arguments + " 2>&1 </dev/null";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::array<char, 512> buffer{};
+    while (pipe != nullptr && std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        output += buffer.data();
+    }
+    const int status = pipe == nullptr ? -1 : ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(AccountOptionsTest, TheGameAcceptsOnlyAnHttpsHostAndAReadableCaFile) {
+    testing_support::TempFolder folder;
+    const std::string base = "--headless --frames 1 --data-dir " + folder.path().string() + " ";
+    const struct {
+        std::string arguments;
+        const char* message;  // nullptr: the run succeeds
+    } cases[] = {
+        {"--api-host http://accounts.example.com", "--api-host: "},
+        {"--api-host ftp://accounts.example.com", "--api-host: "},
+        {"--api-host accounts.example.com", "--api-host: "},
+        {"--ca-file /no/such/ca.pem", "--ca-file: "},
+        {"--ca-file " + (std::string(VORNEX_BUILD_DIR) + "/CMakeCache.txt"), "--ca-file: "},
+        {"--api-host https://accounts.example.com/", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto [exitCode, output] = runGame(base + c.arguments);
+        if (c.message == nullptr) {
+            EXPECT_EQ(exitCode, 0) << c.arguments << "\n" << output;
+            continue;
+        }
+        EXPECT_NE(exitCode, 0) << c.arguments;
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.arguments << "\n" << output;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "AccountServiceFixture.h"
+#include "account/SDKTest.h"
+#include "engine/assets/TemplateLoader.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/EventDispatcher.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// The developer template in a headless app, driven by clicks and typing like a developer.
+class SDKTestComponentTest : public account_testing::AccountServiceTest {
+protected:
+    void SetUp() override {
+        AccountServiceTest::SetUp();
+        kova::sdk::SDKTest::registerType(app.app().componentTypes());
+        auto loaded = engine::TemplateLoader::load(
+            "devui/SDKTest", readFile(VORNEX_FIXTURES_DIR "/../../assets/devui/SDKTest.json"),
+            app.app().componentTypes(), [](std::string_view) { return nullptr; });
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        app.scene().createObject("EventSystem").addComponent<engine::EventDispatcher>();
+        app.scene().addRoot(loaded.value()->clone());
+        app.frames(2);
+    }
+
+    void click(const std::string& path) {
+        const engine::Status clicked = input().click(path);
+        ASSERT_TRUE(clicked.ok()) << clicked.error();
+        app.frames(2);
+    }
+
+    engine::Input& input() { return *app.app().stage<engine::Input>(); }
+
+    testing_support::TestApp app;
+};
+
+TEST_F(SDKTestComponentTest, RequestsACodeLogsInWithTheTypedCodeAndFetchesTheProfile) {
+    click("SDKTest/Btn_LoginApply");
+    EXPECT_TRUE(log.contains("SDKTest LoginApply sent a code to 86 13800138000"));
+    const std::string code = printedCode(kova::sdk::SDKTest::kTestNumber);
+    ASSERT_FALSE(code.empty());
+
+    click("SDKTest/CodeInputField");
+    input().typeText(code);
+    app.frames(2);
+    click("SDKTest/Btn_OnLogin");
+    EXPECT_TRUE(log.contains("SDKTest OnLogin succeeded: user temp-")) << log.texts().back();
+
+    click("SDKTest/Btn_FetchMe");
+    EXPECT_TRUE(log.contains("SDKTest FetchMe: user temp-"));
+    auto me = service.lastRequest("/v1/user/me");
+    ASSERT_TRUE(me);
+    const std::string jwt = me->headers["authorization"].substr(std::string("Bearer ").size());
+    ASSERT_FALSE(jwt.empty());
+    for (const std::string& line : log.texts()) {
+        EXPECT_EQ(line.find(jwt), std::string::npos) << line;
+    }
+}
+
+TEST_F(SDKTestComponentTest, AWrongCodeIsLoggedAsAFailedLogin) {
+    click("SDKTest/Btn_LoginApply");
+    click("SDKTest/CodeInputField");
+    input().typeText("1");
+    app.frames(2);
+    click("SDKTest/Btn_OnLogin");
+    EXPECT_TRUE(log.contains("SDKTest OnLogin failed: the server answered with status 401"));
+    click("SDKTest/Btn_FetchMe");
+    EXPECT_TRUE(log.contains("SDKTest FetchMe: no login yet"));
+    EXPECT_FALSE(log.contains("SDKTest FetchMe: user"));
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// The phone registration on the settings page, against the local account service over TLS:
+// input checks, the code request, the login, the name step, and the token kept sealed.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/store/SecretBox.h"
+#include "settings/RegistrationWorld.h"
+#include "settings/TokenVault.h"
+
+namespace {
+
+constexpr const char* kVerify = "/v1/phone/verify";
+constexpr const char* kLogin = "/v1/auth/phone/callback";
+constexpr const char* kSetup = "/v1/user/setup";
+
+using RegiestKovaTest = RegistrationWorld;
+
+TEST_F(RegiestKovaTest, AWrongInputShowsItsMessageAndSendsNothing) {
+    struct Case {
+        const char* name;
+        const char* number;
+        const char* code;
+        const char* button;
+        const char* message;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"number of 10", "1380013800", "", "region/Button", "请输入正确的手机号", kVerify},
+        {"number of 12", "138001380001", "", "region/Button", "请输入正确的手机号", kVerify},
+        {"no number", "", "", "region/Button", "请输入正确的手机号", kVerify},
+        {"no code", kNumber, "", "region/CodeButton", "请输入正确的验证码", kLogin},
+    };
+    // The template's own limits would cut a 12-digit number; the panel must still check it.
+    object("bg/Login/region/NumberInputField")
+        ->getComponent<engine::InputField>()
+        ->setCharacterLimit(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill("region/NumberInputField", c.number);
+        fill("region/CodeInputField", c.code);
+        click(std::string("bg/Login/") + c.button);
+        EXPECT_EQ(message(), c.message);
+        EXPECT_FALSE(service.lastRequest(c.path).has_value()) << "a request went out";
+    }
+}
+
+TEST_F(RegiestKovaTest, ElevenCharactersOfAnyKindAreSentAndTheRefusalIsShown) {
+    auto* field = object("bg/Login/region/NumberInputField")->getComponent<engine::InputField>();
+    field->setContentType(engine::InputField::ContentType::Standard);
+    fill("region/NumberInputField", "abcdefghijk");
+    click("bg/Login/region/Button");
+    ASSERT_TRUE(service.lastRequest(kVerify).has_value());
+    EXPECT_NE(service.lastRequest(kVerify)->target.find("number=abcdefghijk"), std::string::npos);
+    EXPECT_FALSE(message().empty()) << "the service's refusal is shown";
+    EXPECT_EQ(flow().phoneNumber(), "");
+}
+
+TEST_F(RegiestKovaTest,
+       ASuccessfulCodeRequestChangesNothingOnThePanelAndAFailedOneForgetsTheNumber) {
+    fill("region/NumberInputField", "123");
+    click("bg/Login/region/Button");
+    ASSERT_EQ(message(), "请输入正确的手机号");
+
+    fill("region/NumberInputField", kNumber);
+    click("bg/Login/region/Button");
+    EXPECT_FALSE(printedCode(kNumber).empty()) << "the service sent no code";
+    EXPECT_EQ(message(), "请输入正确的手机号") << "success leaves the message line alone";
+    EXPECT_EQ(flow().phoneNumber(), kNumber);
+    EXPECT_TRUE(shown("bg/Login/region"));
+
+    service.setFault(kVerify, account_service::Fault{500, "busy", "text/plain"});
+    click("bg/Login/region/Button");
+    EXPECT_EQ(flow().phoneNumber(), "");
+    EXPECT_NE(message(), "请输入正确的手机号") << "the failure is shown";
+    EXPECT_FALSE(message().empty());
+}
+
+TEST_F(RegiestKovaTest, LoggingInWithoutACodeRequestSendsAnEmptyNumberAndShowsTheRefusal) {
+    fill("region/CodeInputField", "123456");
+    click("bg/Login/region/CodeButton");
+    const auto sent = service.lastRequest(kLogin);
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_NE(sent->target.find("&number=&"), std::string::npos) << sent->target;
+    EXPECT_FALSE(message().empty());
+    EXPECT_TRUE(log.contains(message())) << "a failed login is logged as an error";
+    EXPECT_EQ(storedToken(), "<none>");
+}
+
+// A login answer the flow cannot complete with is a failed login: its text is shown and
+// nothing is stored.
+TEST_F(RegiestKovaTest, ALoginAnswerWithoutUserNameOrTokenCountsAsFailed) {
+    struct Case {
+        const char* name;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"no user name", R"({"jwt": "kv1.abc", "user": {"id": "u1"}})"},
+        {"no token", R"({"user": {"id": "u1", "username": "Mei"}})"},
+        {"plain text", "service down for maintenance"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.setFault(kLogin, account_service::Fault{200, c.body, "application/json"});
+        fill("region/NumberInputField", kNumber);
+        click("bg/Login/region/Button");
+        fill("region/CodeInputField", "123456");
+        click("bg/Login/region/CodeButton");
+        EXPECT_FALSE(message().empty());
+        EXPECT_TRUE(shown("bg/Login/region"));
+        EXPECT_FALSE(shown("bg/Login/setname"));
+        EXPECT_EQ(storedToken(), "<none>");
+    }
+}
+
+TEST_F(RegiestKovaTest, ATempUserChoosesANameAndLandsOnTheSkinListWithTheTokenSealed) {
+    int completed = 0;
+    auto showList = flow().OnRegiestEvent;
+    flow().OnRegiestEvent = [&] {
+        ++completed;
+        showList();
+    };
+    logIn();
+    EXPECT_TRUE(log.contains("Login App Success kova.sdk.LoginResult"));
+    EXPECT_FALSE(shown("bg/Login/region"));
+    EXPECT_TRUE(shown("bg/Login/setname"));
+    EXPECT_EQ(storedToken(), "<none>") << "a temp- user is not registered yet";
+    const std::string token = flow().tempJWT();
+    ASSERT_FALSE(token.empty());
+
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case refused[] = {{"", "请输入名字"}, {"temp-mei", "名字不能以 temp- 开头"}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        fill("setname/NameInputField", c.name);
+        click("bg/Login/setname/NameBtn");
+        EXPECT_EQ(message(), c.message);
+        EXPECT_FALSE(service.lastRequest(kSetup).has_value());
+    }
+
+    fill("setname/NameInputField", "Mei & Co=1");
+    click("bg/Login/setname/NameBtn");
+    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(shown("bg/Scroll View")) << "the skin list shows on the same opening";
+    EXPECT_FALSE(shown("bg/Login"));
+    const auto setup = service.lastRequest(kSetup);
+    ASSERT_TRUE(setup.has_value());
+    EXPECT_EQ(setup->body, "name=Mei+%26+Co%3D1&username=Mei+%26+Co%3D1");
+
+    // The token is stored sealed: it opens with the install's key, and its bytes are nowhere
+    // in the settings database or the log.
+    ASSERT_TRUE(settings().save().ok());
+    auto box = engine::SecretBox::open(TokenVault::keyFile());
+    ASSERT_TRUE(box.ok()) << box.error();
+    auto opened = box.value().unseal(storedToken());
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_EQ(opened.value(), token);
+    const std::filesystem::path database = settings().file();
+    for (const auto& file : {database, std::filesystem::path(database.string() + "-wal")}) {
+        EXPECT_EQ(fileText(file).find(token), std::string::npos) << file << " holds the token";
+    }
+    for (const std::string& line : log.texts()) {
+        EXPECT_EQ(line.find(token), std::string::npos) << "logged: " << line;
+    }
+    EXPECT_NE(TokenVault::keyFile().parent_path(), database.parent_path())
+        << "the key lives apart from the database";
+    struct stat keyStat {};
+    ASSERT_EQ(::stat(TokenVault::keyFile().c_str(), &keyStat), 0);
+    EXPECT_EQ(keyStat.st_mode & 0777, 0600u);
+    struct stat folderStat {};
+    ASSERT_EQ(::stat(TokenVault::keyFile().parent_path().c_str(), &folderStat), 0);
+    EXPECT_EQ(folderStat.st_mode & 0777, 0700u);
+}
+
+TEST_F(RegiestKovaTest, APlayerWithAChosenNameIsRegisteredAtLoginWithoutTheNameStep) {
+    logInAndName("Mei");
+    ASSERT_NE(storedToken(), "<none>");
+
+    // The same player on a fresh install of the page: the service knows the name now.
+    settings().deleteKey(Page_Setting::kTokenKey);
+    resetGame();
+    start();
+    ASSERT_TRUE(kova::sdk::SDKManager::UseApiHost(service.baseUrl()).ok());
+    page = openPage();
+    ASSERT_TRUE(shown("bg/Login/region"));
+    logIn();
+    EXPECT_NE(storedToken(), "<none>");
+    EXPECT_TRUE(shown("bg/Scroll View"));
+    EXPECT_FALSE(object("bg/Login/setname")->activeSelf()) << "the name step never showed";
+}
+
+TEST_F(RegiestKovaTest, TheNameStepSurvivesClosingThePageAndReOpenGoesBackToThePhone) {
+    logIn();
+    const std::string token = flow().tempJWT();
+    UIManager::closeUIInRoot<Page_Setting>();
+    UIManager::openUI<Page_Setting>();
+    app->frames(1);
+    EXPECT_TRUE(shown("bg/Login/setname"));
+    EXPECT_EQ(flow().tempJWT(), token);
+
+    flow().ReOpen();
+    EXPECT_TRUE(shown("bg/Login/region"));
+    EXPECT_FALSE(shown("bg/Login/setname"));
+}
+
+TEST_F(RegiestKovaTest, ASetUpAnswerCompletesOnlyWhenItIsASuccessWithAJsonObject) {
+    struct Case {
+        const char* name;
+        std::optional<account_service::Fault> fault;
+        bool completes;
+    };
+    const Case cases[] = {
+        {"error status", account_service::Fault{500, R"({"error": "busy"})", "application/json"},
+         false},
+        {"not JSON", account_service::Fault{200, "ok", "text/plain"}, false},
+        {"any object", account_service::Fault{200, R"({"whatever": 1})", "application/json"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings().deleteKey(Page_Setting::kTokenKey);
+        UIManager::closeUIInRoot<Page_Setting>();
+        UIManager::openUI<Page_Setting>();
+        flow().ReOpen();
+        logIn();
+        ASSERT_TRUE(shown("bg/Login/setname"));
+        fill("setname/NameInputField", "Mei");
+        const std::string before = message();
+        service.setFault(kSetup, c.fault);
+        click("bg/Login/setname/NameBtn");
+        service.setFault(kSetup, std::nullopt);
+        EXPECT_EQ(settings().hasKey(Page_Setting::kTokenKey), c.completes);
+        EXPECT_EQ(shown("bg/Scroll View"), c.completes);
+        if (!c.completes) {
+            EXPECT_TRUE(shown("bg/Login/setname"));
+            EXPECT_EQ(message(), before);
+        }
+    }
+}
+
+TEST_F(RegiestKovaTest, ASetUpThatCannotBeSentIsLoggedAndKeepsTheNameStep) {
+    logIn();
+    service.stop();
+    fill("setname/NameInputField", "Mei");
+    log.clear();
+    click("bg/Login/setname/NameBtn");
+    EXPECT_TRUE(shown("bg/Login/setname"));
+    EXPECT_EQ(storedToken(), "<none>");
+    bool loggedError = false;
+    for (const engine::LogLine& line : log.lines()) {
+        loggedError = loggedError || line.level == engine::LogLevel::Error;
+    }
+    EXPECT_TRUE(loggedError);
+}
+
+}  // namespace
+
+namespace {
+
+using RegiestKovaVaultTest = RegistrationWorld;
+
+// A key file that cannot serve: the token is not stored at all (never in the clear), the
+// reason is logged, and the player stays on the step that would have completed.
+TEST_F(RegiestKovaVaultTest, AKeyThatCannotBeUsedStoresNothingAndKeepsTheStep) {
+    const std::filesystem::path key = TokenVault::keyFile();
+    std::filesystem::create_directories(key.parent_path());
+    std::ofstream(key) << "not a key";
+    logInAndName("Mei");
+    EXPECT_FALSE(settings().hasKey(Page_Setting::kTokenKey));
+    EXPECT_TRUE(log.contains("token not stored under \"kovaJWT\""));
+    EXPECT_TRUE(shown("bg/Login/setname"));
+    EXPECT_FALSE(shown("bg/Scroll View"));
+}
+
+}  // namespace

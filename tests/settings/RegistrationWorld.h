@@ -1,0 +1,107 @@
+#pragma once
+
+// The settings page with the local account service running on loopback over TLS, trusted by
+// the account client: registration as a player goes through it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "AccountService.h"
+#include "account/HttpUtil.h"
+#include "account/SDKManager.h"
+#include "engine/log/Log.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "settings/RegiestKova.h"
+#include "settings/SettingsWorld.h"
+
+inline constexpr const char* kNumber = "13800138000";
+
+class RegistrationWorld : public SettingsWorld {
+protected:
+    void SetUp() override {
+        SettingsWorld::SetUp();
+        account_service::AccountService::Options options;
+        options.certDir = certs.path();
+        options.output = [this](const std::string& line) {
+            std::lock_guard lock(outputMutex);
+            output.push_back(line);
+        };
+        const engine::Status started = service.start(options);
+        ASSERT_TRUE(started.ok()) << started.error();
+        ASSERT_TRUE(kova::sdk::SDKManager::UseApiHost(service.baseUrl()).ok());
+        ASSERT_TRUE(kova::sdk::HttpUtil::AddTrustedCaFile(service.certificateFile()).ok());
+        page = openPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->regiestKova, nullptr);
+    }
+
+    void TearDown() override {
+        service.stop();
+        kova::sdk::SDKManager::resetStatics();
+        kova::sdk::HttpUtil::resetStatics();
+        SettingsWorld::TearDown();
+    }
+
+    Page_Setting::RegiestKova& flow() { return *page->regiestKova; }
+
+    /// Puts text into a field of the panel as the field itself takes it from the keyboard.
+    void fill(const std::string& field, const std::string& text) {
+        engine::SceneObject* found = object("bg/Login/" + field);
+        ASSERT_NE(found, nullptr) << field;
+        found->getComponent<engine::InputField>()->setText(text);
+    }
+
+    std::string message() {
+        return object("bg/Login/codeError")->getComponent<engine::Text>()->text();
+    }
+
+    /// The SMS code the service printed last for the number, as the player reads it off.
+    std::string printedCode(const std::string& number) {
+        std::lock_guard lock(outputMutex);
+        const std::regex line("SMS code for 86 " + number + ": ([0-9]+)");
+        for (auto it = output.rbegin(); it != output.rend(); ++it) {
+            std::smatch match;
+            if (std::regex_match(*it, match, line)) {
+                return match[1];
+            }
+        }
+        return {};
+    }
+
+    /// Requests a code for the number and logs in with it.
+    void logIn(const std::string& number = kNumber) {
+        fill("region/NumberInputField", number);
+        click("bg/Login/region/Button");
+        fill("region/CodeInputField", printedCode(number));
+        click("bg/Login/region/CodeButton");
+    }
+
+    void logInAndName(const std::string& name) {
+        logIn();
+        ASSERT_TRUE(shown("bg/Login/setname"));
+        fill("setname/NameInputField", name);
+        click("bg/Login/setname/NameBtn");
+    }
+
+    std::string storedToken() { return settings().getString(Page_Setting::kTokenKey, "<none>"); }
+
+    static std::string fileText(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    engine::LogCapture log;
+    testing_support::TempFolder certs;
+    account_service::AccountService service;
+    std::mutex outputMutex;
+    std::vector<std::string> output;
+    Page_Setting* page = nullptr;
+};

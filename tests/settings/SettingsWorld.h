@@ -1,0 +1,134 @@
+#pragma once
+
+// A headless game on the built game data (the real page template and skin bundles) with the
+// loaders on a start-up object, the UI root, and the settings page registered and loaded.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/GameConst.h"
+#include "core/GameMain.h"
+#include "engine/app/App.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/EventDispatcher.h"
+#include "resources/AssetManager.h"
+#include "resources/LoadSpriteManager.h"
+#include "resources/ResourceLoadManager.h"
+#include "settings/Page_Setting.h"
+#include "support/TestApp.h"
+#include "ui/UIManager.h"
+
+class SettingsWorld : public testing::Test {
+protected:
+    static constexpr const char* kPage = "UIRoot/Page_Setting/Page_Setting(Show)/";
+
+    void SetUp() override {
+        resetGame();
+        start();
+    }
+
+    void TearDown() override {
+        app.reset();
+        resetGame();
+    }
+
+    static void resetGame() {
+        AssetManager::ResetAll();
+        UIManager::resetPages();
+        UISystem::LoadSpriteManager::_mdicLoadSprite.clear();
+        GameConst::Passed = false;
+        GameConst::SkinName = "def";
+        GameConst::UpdateSkinEvent = nullptr;
+        GameMain::if_game_over = false;
+    }
+
+    /// A run on the game data in `assets` (the built data unless given) and this test's own
+    /// user folder (kept across restarts).
+    void start(const std::filesystem::path& assets = VORNEX_BUILD_DIR) {
+        app.reset();
+        UIManager::resetPages();
+        AssetManager::ResetAll();
+        engine::AppOptions options;
+        options.assetsDir = assets;
+        options.dataDir = user.path();
+        app.emplace(options);
+        engine::SceneObject& launch = app->scene().createObject("Launch");
+        UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
+        UIManager::resourceLoadManager = &launch.addComponent<ResourceLoadManager>();
+        UIManager::init({1280, 720});
+        ASSERT_TRUE(runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }))
+            << "the UI root never loaded";
+    }
+
+    /// Registers the page and waits for its visual.
+    Page_Setting* loadPage() {
+        UIManager::addUIToRoot<Page_Setting>("gameui/Page_Setting");
+        Page_Setting* page = UIManager::_getUIUnderRoot<Page_Setting>();
+        EXPECT_NE(page, nullptr);
+        if (page == nullptr) {
+            return nullptr;
+        }
+        EXPECT_TRUE(runUntil([&] { return page->bShowUILoaded(); })) << "the page never loaded";
+        return page;
+    }
+
+    /// Registers, loads and opens the page, and lets the sample tiles arrive.
+    Page_Setting* openPage() {
+        Page_Setting* page = loadPage();
+        UIManager::openUI<Page_Setting>();
+        app->frames(3);
+        return page;
+    }
+
+    /// Steps frames until `done` holds, at most `limit` frames; false if it never did.
+    bool runUntil(const std::function<bool()>& done, int limit = 120) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            app->frames(1);
+        }
+        return done();
+    }
+
+    engine::SceneObject* object(const std::string& path) {
+        engine::SceneObject* root = UIManager::_mUIRoot.get();
+        const std::string below = std::string(kPage).substr(std::string("UIRoot/").size()) + path;
+        return root != nullptr ? root->find(below) : nullptr;
+    }
+
+    /// Whether the object at the page path is visible to the player.
+    bool shown(const std::string& path) {
+        engine::SceneObject* found = object(path);
+        return found != nullptr && found->activeInHierarchy();
+    }
+
+    /// Taps the object at the page path, as a player's finger does, and lets the frame run.
+    void click(const std::string& path) {
+        const engine::Status clicked = input().click(kPage + path);
+        ASSERT_TRUE(clicked.ok()) << clicked.error();
+        app->frames(2);
+    }
+
+    void key(engine::KeyCode code) {
+        input().pressKey(code);
+        app->frames(2);
+    }
+
+    /// The name of the object the remote's focus is on, or "" when nothing has it.
+    std::string focused() {
+        engine::EventDispatcher* events = UIManager::eventSystem.get();
+        engine::SceneObject* selected = events != nullptr ? events->selected() : nullptr;
+        return selected != nullptr ? selected->name() : "";
+    }
+
+    engine::Input& input() { return *app->app().stage<engine::Input>(); }
+    engine::SettingsStore& settings() { return app->app().settings(); }
+
+    testing_support::TempFolder user;
+    std::optional<testing_support::TestApp> app;
+};
