@@ -17,13 +17,29 @@
 
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
+#include "audio/MusicManager.h"
+#include "channel/ChannelScriptVerb.h"
+#include "channel/ChannelSdkManager.h"
 #include "core/ConstValue.h"
+#include "core/GameComponents.h"
+#include "core/GameConst.h"
+#include "core/GameMain.h"
+#include "data/TalkDataConfigDB.h"
+#include "data/TaskDataConfigDB.h"
 #include "engine/app/App.h"
 #include "engine/base/PrintableText.h"
 #include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "game/GameTrace.h"
+#include "game/Page_Game.h"
+#include "resources/AssetManager.h"
+#include "resources/ResourceLoadManager.h"
+#include "settings/Page_Setting.h"
+#include "settings/SmsCodeVerb.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -48,6 +64,7 @@ struct CommandLine {
     bool fullScreen = false;
     std::optional<std::string> screenshot;
     std::optional<std::string> script;
+    bool trace = false;
 };
 
 /// Writes one line to stderr; whatever `text` holds (names from files, bytes of a binary
@@ -193,6 +210,41 @@ int saveScreenshot(engine::App& app, const std::string& file) {
     return 0;
 }
 
+// Until the start-up sequence exists: the managers on a start-up object, the two tables, and
+// the pages that exist so far registered once both tables are in, the game page opened. The
+// board stays locked until a game begins.
+void startGamePage(engine::App& app) {
+    GameComponents::registerTypes(app.componentTypes());
+    engine::SceneObject& launch = app.scene().createObject("Launch");
+    launch.keepAcrossScenes();
+    UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
+    UIManager::resourceLoadManager = &launch.addComponent<ResourceLoadManager>();
+    UIManager::musicManager = &launch.addComponent<MusicManager>();
+    engine::SceneObject& pool = app.scene().createObject("Pool");
+    pool.setActive(false);
+    pool.keepAcrossScenes();
+    UIManager::Pool = &pool;
+    engine::SceneObject& voices = app.scene().createObject("VoiceRoot");
+    voices.keepAcrossScenes();
+    UIManager::voiceRoot = &voices;
+    UIManager::init({ConstValue::ScaleWight, ConstValue::scaleHeight});
+    launch.addComponent<ChannelSdkManager>();
+    auto tableLoaded = [] {
+        if (--GameMain::LoadNum > 0) {
+            return;
+        }
+        GameConst::Passed = true;
+        UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");
+        UIManager::addUIToRoot<Page_Setting>("gameui/Page_Setting");
+        UIManager::openUI<Page_Game>();
+        if (MusicManager* music = UIManager::musicManager.get()) {
+            music->PlayBacksound("bgm", true, 1);
+        }
+    };
+    TaskDataConfigDB::Instance().LoadTable("Proto_Byte/TaskDataConfig", tableLoaded);
+    TalkDataConfigDB::Instance().LoadTable("Proto_Byte/TalkDataConfig", tableLoaded);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,6 +267,9 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", options.screenshot, "Write the last frame as a PNG file");
     cli.add_option("--script", options.script, "Timed input: key presses, swipes, clicks")
         ->check(CLI::ExistingFile);
+    cli.add_flag("--trace", options.trace,
+                 "Write each swipe with the board after it, and each task, talk, banner and "
+                 "game-over event, to standard error");
     AccountOptions accountOptions;
     addAccountOptions(cli, accountOptions);
     try {
@@ -256,7 +311,8 @@ int main(int argc, char** argv) {
 
     std::optional<engine::InputScript> script;
     if (options.script) {
-        auto loaded = engine::InputScript::load(*options.script);
+        auto loaded = engine::InputScript::load(*options.script,
+                                                {ChannelScriptVerb::make(), SmsCodeVerb::make()});
         if (!loaded.ok()) {
             complain(loaded.error());
             return 2;
@@ -273,6 +329,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     app.loadScene("Main");
+    if (options.trace) {
+        GameTrace::enable();
+    }
+    startGamePage(app);
     const uint64_t frames =
         options.headless && options.frames == 0 && options.seconds == 0 ? 1 : options.frames;
     app.run(frames, options.seconds);

@@ -13,135 +13,12 @@
 
 namespace engine {
 
-namespace {
-
-// Sticks rest a little off centre and rarely reach the last few percent of their travel.
-constexpr float kDeadZone = 0.19f;
-constexpr float kFullDeflection = 0.95f;
-
-constexpr int code(KeyCode key) {
-    return static_cast<int>(key);
-}
-
-// Pad buttons in the numbering's order: A, B, X, Y, the shoulders, back, start, the sticks.
-int padButtonNumber(int sdlButton) {
-    switch (sdlButton) {
-        case SDL_CONTROLLER_BUTTON_A:
-            return 0;
-        case SDL_CONTROLLER_BUTTON_B:
-            return 1;
-        case SDL_CONTROLLER_BUTTON_X:
-            return 2;
-        case SDL_CONTROLLER_BUTTON_Y:
-            return 3;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-            return 4;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-            return 5;
-        case SDL_CONTROLLER_BUTTON_BACK:
-            return 6;
-        case SDL_CONTROLLER_BUTTON_START:
-            return 7;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
-            return 8;
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
-            return 9;
-        default:
-            return -1;
-    }
-}
-
-}  // namespace
-
-Input::Input(Runtime& runtime) : m_runtime(runtime) {
-    if (!runtime.headless() && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
-        m_sdlControllers = true;
-    }
-}
+Input::Input(Runtime& runtime)
+    : m_runtime(runtime), m_devices(std::make_unique<DeviceEvents>(runtime, m_queue, m_pointer)) {}
 
 Input::~Input() {
-    for (Pad& pad : m_pads) {
-        if (pad.controller != nullptr) {
-            SDL_GameControllerClose(pad.controller);
-        }
-        if (pad.joystick != nullptr) {
-            SDL_JoystickClose(pad.joystick);
-        }
-    }
     if (m_textInput && !m_runtime.headless()) {
         SDL_StopTextInput();
-    }
-    if (m_sdlControllers) {
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    }
-}
-
-// ---- key numbers ----------------------------------------------------------------------------
-
-int Input::keyCodeFromSdl(int sdlKey) {
-    if (sdlKey >= SDLK_a && sdlKey <= SDLK_z) {
-        return sdlKey;
-    }
-    if (sdlKey >= SDLK_0 && sdlKey <= SDLK_9) {
-        return sdlKey;
-    }
-    if (sdlKey >= SDLK_F1 && sdlKey <= SDLK_F12) {
-        return code(KeyCode::F1) + (sdlKey - SDLK_F1);
-    }
-    switch (sdlKey) {
-        case SDLK_BACKSPACE:
-            return code(KeyCode::Backspace);
-        case SDLK_TAB:
-            return code(KeyCode::Tab);
-        case SDLK_RETURN:
-            return code(KeyCode::Return);
-        case SDLK_ESCAPE:
-            return code(KeyCode::Escape);
-        // The Back key of Android remotes and phones.
-        case SDLK_AC_BACK:
-            return code(KeyCode::Escape);
-        case SDLK_SPACE:
-            return code(KeyCode::Space);
-        case SDLK_DELETE:
-            return code(KeyCode::Delete);
-        case SDLK_KP_ENTER:
-            return code(KeyCode::KeypadEnter);
-        // The centre key of a TV remote's d-pad.
-        case SDLK_SELECT:
-            return code(KeyCode::RemoteSelect);
-        case SDLK_UP:
-            return code(KeyCode::UpArrow);
-        case SDLK_DOWN:
-            return code(KeyCode::DownArrow);
-        case SDLK_RIGHT:
-            return code(KeyCode::RightArrow);
-        case SDLK_LEFT:
-            return code(KeyCode::LeftArrow);
-        case SDLK_INSERT:
-            return code(KeyCode::Insert);
-        case SDLK_HOME:
-            return code(KeyCode::Home);
-        case SDLK_END:
-            return code(KeyCode::End);
-        case SDLK_PAGEUP:
-            return code(KeyCode::PageUp);
-        case SDLK_PAGEDOWN:
-            return code(KeyCode::PageDown);
-        case SDLK_RSHIFT:
-            return code(KeyCode::RightShift);
-        case SDLK_LSHIFT:
-            return code(KeyCode::LeftShift);
-        case SDLK_RCTRL:
-            return code(KeyCode::RightControl);
-        case SDLK_LCTRL:
-            return code(KeyCode::LeftControl);
-        case SDLK_RALT:
-            return code(KeyCode::RightAlt);
-        case SDLK_LALT:
-            return code(KeyCode::LeftAlt);
-        default:
-            // Other printable keys keep their character code.
-            return sdlKey > 32 && sdlKey < 127 ? sdlKey : 0;
     }
 }
 
@@ -158,29 +35,7 @@ float Input::axis(std::string_view name) const {
         }
         return 0;
     }
-    float strongest = 0;
-    auto consider = [&](const std::map<int, Vec2>& readings) {
-        for (const auto& [pad, reading] : readings) {
-            const float value = horizontal ? reading.x : reading.y;
-            if (std::fabs(value) > std::fabs(strongest)) {
-                strongest = value;
-            }
-        }
-    };
-    consider(m_stickByPad);
-    consider(m_dpadByPad);
-    return strongest;
-}
-
-float Input::shapeAxis(float value) {
-    value = std::clamp(value, -1.0f, 1.0f);
-    if (std::fabs(value) < kDeadZone) {
-        return 0;
-    }
-    if (std::fabs(value) >= kFullDeflection) {
-        return value > 0 ? 1.0f : -1.0f;
-    }
-    return value;
+    return m_devices->strongestAxis(horizontal);
 }
 
 void Input::setTextInputActive(bool active) {
@@ -222,41 +77,42 @@ void Input::setTextInputArea(Vec2 topLeft, Vec2 size) {
 // ---- injection ----------------------------------------------------------------------------
 
 void Input::pressKey(int keyCode) {
-    m_pending.push_back({Pending::Kind::KeyDown, keyCode, {}, {}, 0});
-    m_pending.push_back({Pending::Kind::KeyUp, keyCode, {}, "next frame", 0});
+    m_queue.push({InputEvent::Kind::KeyDown, keyCode, {}, {}, 0});
+    // A tap: the key comes up on the frame after the one it went down on.
+    m_queue.push({InputEvent::Kind::KeyUp, keyCode, {}, {}, 0}, 1);
 }
 
 void Input::holdKey(int keyCode) {
-    m_pending.push_back({Pending::Kind::KeyDown, keyCode, {}, {}, 0});
+    m_queue.push({InputEvent::Kind::KeyDown, keyCode, {}, {}, 0});
 }
 
 void Input::releaseKey(int keyCode) {
-    m_pending.push_back({Pending::Kind::KeyUp, keyCode, {}, {}, 0});
+    m_queue.push({InputEvent::Kind::KeyUp, keyCode, {}, {}, 0});
 }
 
 void Input::pointerDown(Vec2 position, int button) {
-    m_pending.push_back({Pending::Kind::PointerDown, button, position, {}, 0});
+    m_queue.push({InputEvent::Kind::PointerDown, button, position, {}, 0});
 }
 
 void Input::pointerUp(Vec2 position, int button) {
-    m_pending.push_back({Pending::Kind::PointerUp, button, position, {}, 0});
+    m_queue.push({InputEvent::Kind::PointerUp, button, position, {}, 0});
 }
 
 void Input::pointerMove(Vec2 position) {
-    m_pending.push_back({Pending::Kind::PointerMove, 0, position, {}, 0});
+    m_queue.push({InputEvent::Kind::PointerMove, 0, position, {}, 0});
 }
 
 void Input::typeText(std::string_view text) {
-    m_pending.push_back({Pending::Kind::Text, 0, {}, std::string(text), 0});
+    m_queue.push({InputEvent::Kind::Text, 0, {}, std::string(text), 0});
 }
 
 void Input::setComposition(std::string_view text) {
-    m_pending.push_back({Pending::Kind::Composition, 0, {}, std::string(text), 0});
+    m_queue.push({InputEvent::Kind::Composition, 0, {}, std::string(text), 0});
 }
 
 void Input::setAxis(std::string_view name, float value) {
-    m_pending.push_back(
-        {Pending::Kind::Axis, 0, {}, std::string(name), std::clamp(value, -1.0f, 1.0f)});
+    m_queue.push(
+        {InputEvent::Kind::Axis, 0, {}, std::string(name), std::clamp(value, -1.0f, 1.0f)});
 }
 
 Status Input::click(std::string_view path) {
@@ -283,271 +139,8 @@ Status Input::click(std::string_view path) {
 
 // ---- SDL events ---------------------------------------------------------------------------
 
-Vec2 Input::windowToRender(float x, float y) const {
-    const Screen& screen = m_runtime.screen();
-    int width = screen.width();
-    int height = screen.height();
-    if (SDL_Window* window = m_runtime.nativeWindow()) {
-        SDL_GetWindowSize(window, &width, &height);
-    }
-    const Letterbox box =
-        Letterbox::fit(screen.renderWidth(), screen.renderHeight(), width, height);
-    return box.toRender({x, y}, screen.renderWidth(), screen.renderHeight());
-}
-
 void Input::onSdlEvent(Runtime& /*runtime*/, const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            if (event.key.repeat != 0) {
-                return;
-            }
-            const int keyCode = keyCodeFromSdl(event.key.keysym.sym);
-            if (keyCode != 0) {
-                const auto kind =
-                    event.type == SDL_KEYDOWN ? Pending::Kind::KeyDown : Pending::Kind::KeyUp;
-                m_pending.push_back({kind, keyCode, {}, {}, 0});
-            }
-            return;
-        }
-        case SDL_TEXTINPUT:
-            typeText(event.text.text);
-            return;
-        case SDL_TEXTEDITING:
-            setComposition(event.edit.text);
-            return;
-        case SDL_MOUSEMOTION:
-            if (event.motion.which != SDL_TOUCH_MOUSEID) {
-                pointerMove(windowToRender(static_cast<float>(event.motion.x),
-                                           static_cast<float>(event.motion.y)));
-            }
-            return;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            if (event.button.which == SDL_TOUCH_MOUSEID) {
-                return;  // touches arrive as finger events of their own
-            }
-            const Vec2 position = windowToRender(static_cast<float>(event.button.x),
-                                                 static_cast<float>(event.button.y));
-            const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
-                               : event.button.button == SDL_BUTTON_RIGHT ? 1
-                                                                         : 2;
-            if (event.type == SDL_MOUSEBUTTONDOWN) {
-                pointerDown(position, button);
-            } else {
-                pointerUp(position, button);
-            }
-            return;
-        }
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-        case SDL_FINGERMOTION: {
-            // Only the first finger down acts as the pointer.
-            const long long finger = static_cast<long long>(event.tfinger.fingerId);
-            if (event.type == SDL_FINGERDOWN && m_touchFinger < 0) {
-                m_touchFinger = finger;
-            } else if (finger != m_touchFinger) {
-                return;
-            }
-            int width = m_runtime.screen().width();
-            int height = m_runtime.screen().height();
-            if (SDL_Window* window = m_runtime.nativeWindow()) {
-                SDL_GetWindowSize(window, &width, &height);
-            }
-            const Vec2 position = windowToRender(event.tfinger.x * width, event.tfinger.y * height);
-            if (event.type == SDL_FINGERDOWN) {
-                pointerDown(position);
-            } else if (event.type == SDL_FINGERUP) {
-                pointerUp(position);
-                m_touchFinger = -1;
-            } else {
-                pointerMove(position);
-            }
-            return;
-        }
-        case SDL_CONTROLLERDEVICEADDED:
-            openPad(event.cdevice.which);
-            return;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            closePad(event.cdevice.which);
-            return;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            padButton(event.cbutton.which, event.cbutton.button,
-                      event.type == SDL_CONTROLLERBUTTONDOWN);
-            return;
-        case SDL_CONTROLLERAXISMOTION:
-            padAxis(event.caxis.which, event.caxis.axis, event.caxis.value);
-            return;
-        // SDL reports game controllers as joysticks too; only plain joysticks are read here.
-        case SDL_JOYDEVICEADDED:
-            openJoystick(event.jdevice.which);
-            return;
-        case SDL_JOYDEVICEREMOVED:
-            if (isPlainJoystick(event.jdevice.which)) {
-                closePad(event.jdevice.which);
-            }
-            return;
-        case SDL_JOYBUTTONDOWN:
-        case SDL_JOYBUTTONUP:
-            joystickButton(event.jbutton.which, event.jbutton.button,
-                           event.type == SDL_JOYBUTTONDOWN);
-            return;
-        case SDL_JOYAXISMOTION:
-            joystickAxis(event.jaxis.which, event.jaxis.axis, event.jaxis.value);
-            return;
-        case SDL_JOYHATMOTION:
-            joystickHat(event.jhat.which, event.jhat.value);
-            return;
-        default:
-            return;
-    }
-}
-
-void Input::openPad(int deviceIndex) {
-    if (!m_sdlControllers) {
-        return;
-    }
-    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
-    if (controller == nullptr) {
-        Log::warning(std::string("cannot open a game pad: ") + SDL_GetError());
-        return;
-    }
-    addPad({SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)), controller, nullptr,
-            0});
-}
-
-void Input::openJoystick(int deviceIndex) {
-    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 || SDL_IsGameController(deviceIndex)) {
-        return;
-    }
-    SDL_Joystick* joystick = SDL_JoystickOpen(deviceIndex);
-    if (joystick == nullptr) {
-        Log::warning(std::string("cannot open a joystick: ") + SDL_GetError());
-        return;
-    }
-    addPad({SDL_JoystickInstanceID(joystick), nullptr, joystick, 0});
-}
-
-int Input::addPad(Pad pad) {
-    // The lowest number no other pad holds, so a pad plugged in again gets its number back.
-    int number = 0;
-    while (std::any_of(m_pads.begin(), m_pads.end(),
-                       [&](const Pad& other) { return other.number == number; })) {
-        ++number;
-    }
-    pad.number = number;
-    m_pads.push_back(pad);
-    return number;
-}
-
-bool Input::isPlainJoystick(int instance) const {
-    return std::any_of(m_pads.begin(), m_pads.end(), [&](const Pad& pad) {
-        return pad.instance == instance && pad.joystick != nullptr;
-    });
-}
-
-int Input::padNumberOf(int instance) const {
-    const auto pad = std::find_if(m_pads.begin(), m_pads.end(),
-                                  [&](const Pad& p) { return p.instance == instance; });
-    return pad == m_pads.end() ? 0 : pad->number;
-}
-
-void Input::closePad(int instance) {
-    for (auto it = m_pads.begin(); it != m_pads.end(); ++it) {
-        if (it->instance == instance) {
-            if (it->controller != nullptr) {
-                SDL_GameControllerClose(it->controller);
-            }
-            if (it->joystick != nullptr) {
-                SDL_JoystickClose(it->joystick);
-            }
-            m_stickByPad.erase(instance);
-            m_dpadByPad.erase(instance);
-            m_pads.erase(it);
-            return;
-        }
-    }
-}
-
-void Input::padButton(int instance, int button, bool down) {
-    const int padNumber = padNumberOf(instance);
-    Vec2& dpad = m_dpadByPad[instance];
-    const float press = down ? 1.0f : 0.0f;
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            dpad.y = press;
-            return;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            dpad.y = -press;
-            return;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            dpad.x = -press;
-            return;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            dpad.x = press;
-            return;
-        default:
-            break;
-    }
-    const int number = padButtonNumber(button);
-    if (number < 0) {
-        return;
-    }
-    pushPadButton(padNumber, number, down);
-}
-
-void Input::pushPadButton(int padNumber, int button, bool down) {
-    if (button < 0 || button >= kButtonsPerPad) {
-        return;
-    }
-    const auto kind = down ? Pending::Kind::KeyDown : Pending::Kind::KeyUp;
-    m_pending.push_back({kind, code(KeyCode::JoystickButton0) + button, {}, {}, 0});
-    if (padNumber < kNumberedPads) {
-        m_pending.push_back({kind,
-                             code(KeyCode::Joystick1Button0) + kButtonsPerPad * padNumber + button,
-                             {},
-                             {},
-                             0});
-    }
-}
-
-void Input::padAxis(int instance, int sdlAxis, int raw) {
-    const float value = shapeAxis(static_cast<float>(raw) / 32767.0f);
-    Vec2& stick = m_stickByPad[instance];
-    if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTX) {
-        stick.x = value;
-    } else if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTY) {
-        stick.y = -value;  // SDL's y grows downward; the axis reads +1 pushed up
-    }
-}
-
-void Input::joystickButton(int instance, int button, bool down) {
-    if (isPlainJoystick(instance)) {
-        pushPadButton(padNumberOf(instance), button, down);
-    }
-}
-
-void Input::joystickAxis(int instance, int axis, int raw) {
-    if (!isPlainJoystick(instance) || axis > 1) {
-        return;
-    }
-    const float value = shapeAxis(static_cast<float>(raw) / 32767.0f);
-    Vec2& stick = m_stickByPad[instance];
-    if (axis == 0) {
-        stick.x = value;
-    } else {
-        stick.y = -value;  // pushed up reads +1
-    }
-}
-
-void Input::joystickHat(int instance, int hat) {
-    if (!isPlainJoystick(instance)) {
-        return;
-    }
-    Vec2& dpad = m_dpadByPad[instance];
-    dpad.x = (hat & SDL_HAT_RIGHT) != 0 ? 1.0f : ((hat & SDL_HAT_LEFT) != 0 ? -1.0f : 0.0f);
-    dpad.y = (hat & SDL_HAT_UP) != 0 ? 1.0f : ((hat & SDL_HAT_DOWN) != 0 ? -1.0f : 0.0f);
+    m_devices->handle(event);
 }
 
 // ---- the frame ----------------------------------------------------------------------------
@@ -556,65 +149,45 @@ void Input::beginFrame(Runtime& /*runtime*/) {
     m_down.clear();
     m_up.clear();
     m_typed.clear();
-    for (int keyCode : m_releaseNext) {
-        if (m_held.erase(keyCode) > 0) {
-            m_up.insert(keyCode);
-        }
-    }
-    m_releaseNext.clear();
     // Handlers may queue more input while this runs; that waits for the next frame.
-    std::vector<Pending> pending;
-    pending.swap(m_pending);
-    for (const Pending& event : pending) {
+    for (const InputEvent& event : m_queue.takeDue()) {
         apply(event);
     }
 }
 
-void Input::movePointer(Vec2 position) {
-    if (position == m_pointer) {
-        return;
-    }
-    m_pointer = position;
-    if (m_pointerMoved) {
-        m_pointerMoved(position);
-    }
-}
-
-void Input::apply(const Pending& event) {
+void Input::apply(const InputEvent& event) {
     switch (event.kind) {
-        case Pending::Kind::KeyDown:
+        case InputEvent::Kind::KeyDown:
             if (m_held.insert(event.code).second) {
                 m_down.insert(event.code);
             }
             return;
-        case Pending::Kind::KeyUp:
-            if (!event.text.empty()) {
-                m_releaseNext.push_back(event.code);  // a tap: up on the next frame
-            } else if (m_held.erase(event.code) > 0) {
+        case InputEvent::Kind::KeyUp:
+            if (m_held.erase(event.code) > 0) {
                 m_up.insert(event.code);
             }
             return;
-        case Pending::Kind::PointerMove:
-            movePointer(event.position);
+        case InputEvent::Kind::PointerMove:
+            m_pointer.moveTo(event.position);
             return;
-        case Pending::Kind::PointerDown:
-            movePointer(event.position);
-            m_pointerHeld = true;
+        case InputEvent::Kind::PointerDown:
+            m_pointer.moveTo(event.position);
+            m_pointer.setHeld(true);
             m_runtime.dispatchGuiEvent({GuiEvent::Type::PointerDown, event.position, event.code});
             return;
-        case Pending::Kind::PointerUp:
-            movePointer(event.position);
-            m_pointerHeld = false;
+        case InputEvent::Kind::PointerUp:
+            m_pointer.moveTo(event.position);
+            m_pointer.setHeld(false);
             m_runtime.dispatchGuiEvent({GuiEvent::Type::PointerUp, event.position, event.code});
             return;
-        case Pending::Kind::Text:
+        case InputEvent::Kind::Text:
             m_typed += event.text;
             m_composition.clear();
             return;
-        case Pending::Kind::Composition:
+        case InputEvent::Kind::Composition:
             m_composition = event.text;
             return;
-        case Pending::Kind::Axis:
+        case InputEvent::Kind::Axis:
             m_axes[event.text] = event.value;
             return;
     }

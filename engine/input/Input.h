@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -9,19 +10,19 @@
 
 #include "engine/base/Result.h"
 #include "engine/base/Vectors.h"
+#include "engine/input/DeviceEvents.h"
+#include "engine/input/InputQueue.h"
 #include "engine/input/KeyCode.h"
+#include "engine/input/PointerState.h"
 #include "engine/runtime/FrameStage.h"
-
-struct _SDL_GameController;
-struct _SDL_Joystick;
 
 namespace engine {
 
 /// The frame's input: keys that went down, are held or came up, the named joystick axes,
 /// typed text and the IME composition, and the pointer (mouse or first touch), whose presses
-/// and releases become GUI events. Real SDL events and the injection calls below queue the
-/// same events, which the frame applies in order at its start, so tests and headless scripts
-/// drive the game exactly as a player does.
+/// and releases become GUI events. Device events (DeviceEvents) and the injection calls below
+/// put the same events on one queue (InputQueue), which the frame applies in order at its
+/// start, so tests and headless scripts drive the game exactly as a player does.
 class Input : public FrameStage {
 public:
     /// The axes the pads feed.
@@ -50,9 +51,9 @@ public:
     /// The text an input method is composing, not yet typed.
     const std::string& composition() const { return m_composition; }
     /// The pointer's last position in render pixels.
-    Vec2 pointerPosition() const { return m_pointer; }
+    Vec2 pointerPosition() const { return m_pointer.position(); }
     /// Whether the pointer is pressed.
-    bool pointerHeld() const { return m_pointerHeld; }
+    bool pointerHeld() const { return m_pointer.held(); }
 
     /// Turns the platform's text input (and its input method) on or off.
     void setTextInputActive(bool active);
@@ -90,7 +91,7 @@ public:
     Status click(std::string_view path);
     /// Called whenever the pointer moves to a new render pixel (the UI's event dispatcher).
     void setPointerMovedListener(std::function<void(Vec2)> listener) {
-        m_pointerMoved = std::move(listener);
+        m_pointer.setMovedListener(std::move(listener));
     }
 
     // ---- frame stage --------------------------------------------------------------------------
@@ -98,72 +99,23 @@ public:
     void beginFrame(Runtime& runtime) override;
 
     /// The engine's key number for an SDL key, or 0 for keys it has no number for.
-    static int keyCodeFromSdl(int sdlKey);
+    static int keyCodeFromSdl(int sdlKey) { return DeviceEvents::keyCodeFromSdl(sdlKey); }
 
 private:
-    struct Pending {
-        enum class Kind {
-            KeyDown,
-            KeyUp,
-            PointerDown,
-            PointerUp,
-            PointerMove,
-            Text,
-            Composition,
-            Axis
-        };
-        Kind kind;
-        int code = 0;
-        Vec2 position;
-        std::string text;
-        float value = 0;
-    };
-    /// An opened pad: a game controller (SDL knows its layout) or a plain joystick, whose
-    /// first two axes, hat and buttons are read by their raw numbers.
-    struct Pad {
-        int instance = -1;
-        _SDL_GameController* controller = nullptr;
-        _SDL_Joystick* joystick = nullptr;
-        int number = 0;
-    };
-
-    void apply(const Pending& event);
-    void movePointer(Vec2 position);
-    Vec2 windowToRender(float x, float y) const;
-    void padButton(int instance, int button, bool down);
-    void padAxis(int instance, int axis, int raw);
-    void openPad(int deviceIndex);
-    void closePad(int instance);
-    void openJoystick(int deviceIndex);
-    bool isPlainJoystick(int instance) const;
-    void joystickButton(int instance, int button, bool down);
-    void joystickAxis(int instance, int axis, int raw);
-    void joystickHat(int instance, int hat);
-    int padNumberOf(int instance) const;
-    int addPad(Pad pad);
-    void pushPadButton(int padNumber, int button, bool down);
-    static float shapeAxis(float value);
+    void apply(const InputEvent& event);
 
     Runtime& m_runtime;
-    std::function<void(Vec2)> m_pointerMoved;
-    std::vector<Pending> m_pending;
-    std::vector<int> m_releaseNext;
+    InputQueue m_queue;
+    PointerState m_pointer;
+    std::unique_ptr<DeviceEvents> m_devices;
     std::unordered_set<int> m_held;
     std::unordered_set<int> m_down;
     std::unordered_set<int> m_up;
     std::map<std::string, float, std::less<>> m_axes;
-    // Pads push their sticks and d-pads here; the frame reads the stronger of the two.
-    std::map<int, Vec2> m_stickByPad;
-    std::map<int, Vec2> m_dpadByPad;
     mutable std::unordered_set<std::string> m_unknownAxesLogged;
-    std::vector<Pad> m_pads;
     std::string m_typed;
     std::string m_composition;
-    Vec2 m_pointer;
-    bool m_pointerHeld = false;
-    long long m_touchFinger = -1;
     bool m_textInput = false;
-    bool m_sdlControllers = false;
 };
 
 }  // namespace engine

@@ -17,7 +17,6 @@ SceneObject& Scene::createObject(std::string name) {
 }
 
 SceneObject& Scene::addRoot(std::unique_ptr<SceneObject> root) {
-    ENGINE_DEBUG_ASSERT(m_visitDepth == 0, "the scene tree changed while a visit was walking it");
     ENGINE_ASSERT(root != nullptr && root->parent() == nullptr, "a root object has no parent");
     SceneObject& added = *root;
     m_roots.push_back(std::move(root));
@@ -27,7 +26,7 @@ SceneObject& Scene::addRoot(std::unique_ptr<SceneObject> root) {
 }
 
 std::unique_ptr<SceneObject> Scene::releaseRoot(SceneObject& root) {
-    ENGINE_DEBUG_ASSERT(m_visitDepth == 0, "the scene tree changed while a visit was walking it");
+    ENGINE_ASSERT(m_visitDepth == 0, "the scene tree changed while a visit was walking it");
     auto found = std::find_if(m_roots.begin(), m_roots.end(),
                               [&](const auto& owned) { return owned.get() == &root; });
     if (found == m_roots.end()) {
@@ -56,8 +55,9 @@ SceneObject* Scene::findActiveAnywhere(std::string_view nameOrPath) const {
     const std::string_view rest =
         slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
     SceneObject* found = nullptr;
-    for (const auto& root : m_roots) {
-        root->visit([&](SceneObject& node) {
+    // By index: a visitor may add root objects, which moves the vector.
+    for (size_t i = 0; i < m_roots.size(); ++i) {
+        m_roots[i]->visit([&](SceneObject& node) {
             if (found != nullptr || node.name() != first) {
                 return;
             }
@@ -121,8 +121,8 @@ void Scene::destroyPending() {
         m_hasPendingDestroy = false;
         std::vector<Weak<SceneObject>> objects;
         std::vector<Weak<Component>> components;
-        for (const auto& root : m_roots) {
-            root->visit([&](SceneObject& node) {
+        for (size_t i = 0; i < m_roots.size(); ++i) {
+            m_roots[i]->visit([&](SceneObject& node) {
                 if (node.m_pendingDestroy) {
                     objects.emplace_back(&node);
                 }

@@ -113,7 +113,6 @@ std::vector<Weak<SceneObject>> SceneObject::childHandles() const {
 }
 
 SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
-    assertNotVisited();
     ENGINE_ASSERT(child != nullptr, "addChild needs an object");
     for (const SceneObject* node = this; node != nullptr; node = node->m_parent) {
         ENGINE_ASSERT(node != child.get(), "an object cannot become its own descendant");
@@ -133,7 +132,7 @@ SceneObject& SceneObject::createChild(std::string name) {
 }
 
 void SceneObject::setParent(SceneObject* newParent) {
-    if (newParent == m_parent) {
+    if (newParent == m_parent || refusedWhileVisited("move")) {
         return;
     }
     for (const SceneObject* node = newParent; node != nullptr; node = node->m_parent) {
@@ -191,7 +190,9 @@ size_t SceneObject::siblingIndex() const {
 }
 
 void SceneObject::setSiblingIndex(size_t index) {
-    assertNotVisited();
+    if (refusedWhileVisited("reorder")) {
+        return;
+    }
     auto* siblings = m_parent != nullptr ? &m_parent->m_children
                                          : (m_scene != nullptr ? &m_scene->m_roots : nullptr);
     if (siblings == nullptr) {
@@ -240,14 +241,32 @@ void SceneObject::visit(const std::function<void(SceneObject&)>& visitor) {
         VisitGuard& operator=(const VisitGuard&) = delete;
     } guard(m_scene);
     visitor(*this);
-    for (const auto& child : m_children) {
-        child->visit(visitor);
+    // By index: a visitor may add children, which moves the vector.
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        m_children[i]->visit(visitor);
     }
 }
 
+bool SceneObject::refusedWhileVisited(std::string_view change) const {
+    if (m_scene == nullptr || m_scene->m_visitDepth == 0) {
+        return false;
+    }
+    Log::error("cannot " + std::string(change) + " " + path() +
+               " while a pass walks the scene tree; it stays as it is");
+    return true;
+}
+
 void SceneObject::assertNotVisited() const {
-    ENGINE_DEBUG_ASSERT(m_scene == nullptr || m_scene->m_visitDepth == 0,
-                        "the scene tree changed while a visit was walking it");
+    ENGINE_ASSERT(m_scene == nullptr || m_scene->m_visitDepth == 0,
+                  "the scene tree changed while a visit was walking it");
+}
+
+std::string SceneObject::path() const {
+    std::string result = m_name;
+    for (const SceneObject* node = m_parent; node != nullptr; node = node->m_parent) {
+        result = node->m_name + "/" + result;
+    }
+    return result;
 }
 
 void SceneObject::attachToScene(Scene* scene) {
@@ -260,7 +279,6 @@ void SceneObject::attachToScene(Scene* scene) {
 // ---- components ---------------------------------------------------------------------------
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
-    assertNotVisited();
     ENGINE_ASSERT(component != nullptr && component->m_owner == nullptr,
                   "a component belongs to one object");
     Component& added = *component;
@@ -275,7 +293,9 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
 }
 
 void SceneObject::removeComponent(Component& component) {
-    assertNotVisited();
+    if (refusedWhileVisited("remove " + component.typeName() + " from")) {
+        return;
+    }
     auto found = std::find_if(m_components.begin(), m_components.end(),
                               [&](const auto& owned) { return owned.get() == &component; });
     if (found == m_components.end()) {
@@ -357,6 +377,9 @@ void SceneObject::destroy() {
 }
 
 void SceneObject::destroyImmediate() {
+    if (refusedWhileVisited("destroy")) {
+        return;
+    }
     teardown();
     // The owner's unique_ptr dies here, and this object with it.
     std::unique_ptr<SceneObject> self = releaseFromOwner();

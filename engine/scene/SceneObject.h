@@ -53,10 +53,14 @@ public:
     void setParent(SceneObject* newParent);
     size_t siblingIndex() const;
     void setSiblingIndex(size_t index);
+    /// The names from the root object down to this one ("UIRoot/Canvas/Ok").
+    std::string path() const;
     /// The descendant at a slash-separated child path ("a/b/c"), or nullptr.
     SceneObject* find(std::string_view path) const;
     /// Visits this object and all its descendants, depth first, parents before children.
-    /// The visitor may change the objects but not the shape of the tree (debug builds assert).
+    /// The visitor may change objects and add children (they are visited too), but a move,
+    /// a reorder or an immediate destruction anywhere in the scene is refused and logged
+    /// while a visit runs.
     void visit(const std::function<void(SceneObject&)>& visitor);
 
     // ---- components -----------------------------------------------------------------------
@@ -151,7 +155,10 @@ private:
     /// Releases a direct child for a move within the scene; the tree stays alive as it is,
     /// so it must be put back into the scene at once.
     std::unique_ptr<SceneObject> detachChild(SceneObject& child);
-    /// Debug builds stop a change to the tree's shape while a visit walks it.
+    /// Whether a visit is walking this object's scene; if so, logs that `change` of this
+    /// object is refused, naming its path.
+    bool refusedWhileVisited(std::string_view change) const;
+    /// The internal steps behind a checked change: the public entry has already refused.
     void assertNotVisited() const;
     void cloneInto(SceneObject& copy, CloneMap& map) const;
     void remapClone(SceneObject& copy, const CloneMap& map) const;

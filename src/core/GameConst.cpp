@@ -16,3 +16,10 @@ void GameConst::UpdateSkin(std::string name) {
     const std::function<void()> handler = UpdateSkinEvent;
     handler();
 }
+
+void GameConst::resetStatics() {
+    Passed = false;
+    IsLogin = false;
+    SkinName = "def";
+    UpdateSkinEvent = nullptr;
+}

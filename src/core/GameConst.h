@@ -21,4 +21,7 @@ public:
     static std::string GetSpriteIcon(int value);
     /// Switches the skin and runs the skin handler once, if one is installed.
     static void UpdateSkin(std::string name);
+
+    /// Puts every static back as the program starts.
+    static void resetStatics();
 };

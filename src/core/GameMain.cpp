@@ -15,3 +15,9 @@ bool GameMain::isFirst() {
     }
     return app->settings().getInt("isFirst", 0) == 0;
 }
+
+void GameMain::resetStatics() {
+    LoadNum = 0;
+    if_game_over = false;
+    reset_game = false;
+}

@@ -14,4 +14,7 @@ public:
     static bool LoadingData();
     /// True until the first-run tip has been seen (the stored "isFirst" is absent or 0).
     static bool isFirst();
+
+    /// Puts every static back as the program starts.
+    static void resetStatics();
 };

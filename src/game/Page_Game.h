@@ -2,14 +2,37 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <vector>
 
+#include "data/DataCfg.h"
 #include "engine/base/Random.h"
+#include "engine/base/Signal.h"
+#include "engine/base/Vectors.h"
+#include "engine/scene/FrameTask.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Weak.h"
+#include "ui/UIBase.h"
 
-/// The game page. For now it holds the puzzle itself: the 4 x 4 board, the four slide moves
-/// with their merges and scoring, new tiles, the lost-game test and the board part of a new
-/// game. The model draws nothing; what it needs from the rest of the page goes through the
-/// protected hooks below.
-class Page_Game {
+namespace engine {
+class Animator;
+class Button;
+class Image;
+class Text;
+}  // namespace engine
+struct ChannelError;
+struct ChannelUser;
+
+/// Directions of a recognised swipe.
+enum class slideVector { nullVector = 0, up = 1, down = 2, left = 3, right = 4 };
+
+/// The game page: the title screen with the channel login, the agreement prompt and the begin
+/// button, and the game view with the 4 x 4 board, the score, three tasks and the talk bubble,
+/// under a win banner. It holds the puzzle itself (the slide moves with their merges and
+/// scoring, new tiles, the lost-game test and the board part of a new game), which draws
+/// nothing and reaches the rest of the page through the protected hooks below, so the model
+/// also runs on a page that has no template.
+class Page_Game : public UIBase {
 public:
     /// Board side length.
     static constexpr int kSide = 4;
@@ -17,7 +40,7 @@ public:
     using Board = std::array<std::array<int, kSide>, kSide>;
 
     Page_Game() = default;
-    virtual ~Page_Game() = default;
+    ~Page_Game() override = default;
 
     /// Tile values of the current position.
     Board board{};
@@ -48,8 +71,67 @@ public:
     /// Starts a new game: score and flags cleared, two tiles on an empty board.
     void reset_game();
 
-    /// Makes the tile draws repeatable.
+    /// Makes the tile, task and talk draws repeatable.
     void seedRandom(uint64_t seed);
+
+    // ---- page ---------------------------------------------------------------------------------
+    void OnAutoLoadedUIObj() override;
+    void OnLoadedUIObj() override;
+    void refresh() override;
+    void OnAutoRelease() override;
+    void OnRelease() override;
+
+    /// The begin button: the "begin" animation, and 0.17 s later the game view and a new game.
+    void BeginGame();
+    /// The exit button: opens the exit page.
+    void OnMyClick();
+    /// The settings button: opens the settings page.
+    void OnMyClick1();
+    /// Redraws the board and the score, plays the move sound, and ends a lost game.
+    void refresh_show();
+    /// Locks the board, opens the result page with the score and stops the talk.
+    void gameOver();
+
+    // ---- tasks and talk -----------------------------------------------------------------------
+    /// Draws three new tasks and shows them.
+    void reset_Task();
+    /// Shows the talk bubble; the first pending hide hides it 2 s after it was first shown.
+    void showTalk();
+    /// The frame task that shows a random talk line every 5 to 10 s.
+    engine::FrameTask changeTalk();
+
+    /// The current tasks, in slot order, and the merges counted per target value.
+    std::vector<DataCfg::TaskDataConfig> taskList;
+    std::map<int, int> taskRecords;
+
+    // ---- children, found when the template has loaded ----------------------------------------
+    engine::Weak<engine::SceneObject> Tran_Game;
+    std::array<engine::Weak<engine::Image>, kSide * kSide> Img_icon;
+    std::array<engine::Weak<engine::Text>, 3> Txt_task;
+    engine::Weak<engine::Text> Txt_Score;
+    engine::Weak<engine::Button> btn_task0;
+    engine::Weak<engine::Button> btn_task1;
+    std::array<engine::Weak<engine::Image>, 3> Img_taskIcon;
+    engine::Weak<engine::SceneObject> Tran_tips;
+    engine::Weak<engine::Text> Txt_Tips;
+    engine::Weak<engine::SceneObject> Tran_Begin;
+    engine::Weak<engine::SceneObject> Tran_win;
+    engine::Weak<engine::Button> beginGameBtn;
+    engine::Weak<engine::SceneObject> userAgreementRoot;
+    engine::Weak<engine::Button> userOkBtn;
+    engine::Weak<engine::Button> userNoBtn;
+
+    /// The cell images by [row][column], the task texts and icons by slot, the panel buttons.
+    std::array<std::array<engine::Weak<engine::Image>, kSide>, kSide> boardImg;
+    std::array<engine::Weak<engine::Text>, 3> taskTxts;
+    std::array<engine::Weak<engine::Image>, 3> taskIcons;
+    std::array<engine::Weak<engine::Button>, 2> taskBtn;
+
+    // ---- swipe input --------------------------------------------------------------------------
+    engine::Vec2 touchFirst;
+    engine::Vec2 touchSecond;
+    float SlidingDistance = 100;
+    slideVector currentVector = slideVector::nullVector;
 
 protected:
     /// One non-negative random integer below 2^31 - 1; every draw of the board goes through it.
@@ -61,24 +143,24 @@ protected:
     // they do anything or not.
 
     /// Merge hook: a tile of value m is being made (score not yet raised). Task progress.
-    virtual void checkTask(int m) { (void)m; }
+    virtual void checkTask(int m);
     /// Merge hook right after checkTask (score not yet raised). Fixed talk lines.
-    virtual void checkGradeTalk(int m) { (void)m; }
+    virtual void checkGradeTalk(int m);
     /// Merge hook once the score and the merged cell hold the result. Banner and game end.
-    virtual void checkScoreEnd(int m) { (void)m; }
+    virtual void checkScoreEnd(int m);
     /// Pops the image of the cell a merge goes into; called before the merge hooks.
-    virtual void popCell(int row, int column) {
-        (void)row;
-        (void)column;
-    }
+    virtual void popCell(int row, int column);
     /// Redraws every cell and the score.
-    virtual void refreshDisplay() {}
+    virtual void refreshDisplay();
     /// Hides the win banner and the talk bubble.
-    virtual void hideWinAndTalk() {}
+    virtual void hideWinAndTalk();
     /// Draws the tasks of a new game.
-    virtual void chooseTasks() {}
+    virtual void chooseTasks();
     /// Starts the talk timer of a new game.
-    virtual void startTalk() {}
+    virtual void startTalk();
+
+    void awake() override;
+    void onGuiEvent(const engine::GuiEvent& event) override;
 
 private:
     struct LineWalk;
@@ -90,5 +172,31 @@ private:
     /// A draw reduced below bound: the random choices of the board are taken modulo a count.
     int drawBelow(int bound);
 
+    // ---- page helpers -------------------------------------------------------------------------
+    void findChildren();
+    void wireButtons();
+    void onSwipeRelease(engine::Vec2 position);
+    void runMove(slideVector direction);
+    void drawCells();
+    void drawTaskIcons();
+    void playSound(const char* file);
+    void showTitle();
+    void focus(engine::Button* button);
+    void startChannelLogin();
+    void onLoginSuccess(const ChannelUser& user);
+    void onLoginFailed(const ChannelError& error);
+    void onLogout();
+    void onSwitchAccount();
+    void setTalkText(uint32_t talkId);
+    void showWin();
+
+    std::vector<engine::Connection> m_clicks;
     engine::Random m_random;
+    /// Task and talk draws, apart from the tiles so that talk timing never changes the tiles.
+    engine::Random m_talkRandom;
+    bool m_randomSeeded = false;
+    /// A right move is running (its pops reset the cell's scale first).
+    bool m_movingRight = false;
+    /// The page was opened before its template arrived.
+    bool m_refreshPending = false;
 };

@@ -3,13 +3,13 @@
 #include <string>
 #include <system_error>
 
-#include "engine/app/App.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/SecretBox.h"
 #include "engine/store/SettingsStore.h"
 
 std::filesystem::path TokenVault::keyFile() {
-    engine::App* app = engine::App::current();
+    engine::Runtime* app = engine::Runtime::current();
     if (app == nullptr) {
         return {};
     }
@@ -17,7 +17,7 @@ std::filesystem::path TokenVault::keyFile() {
 }
 
 bool TokenVault::Store(std::string_view key, std::string_view token) {
-    engine::App* app = engine::App::current();
+    engine::Runtime* app = engine::Runtime::current();
     if (app == nullptr) {
         engine::Log::error("token not stored under \"" + std::string(key) +
                            "\": the game is not running");
@@ -45,6 +45,6 @@ bool TokenVault::Store(std::string_view key, std::string_view token) {
 }
 
 bool TokenVault::Has(std::string_view key) {
-    engine::App* app = engine::App::current();
+    engine::Runtime* app = engine::Runtime::current();
     return app != nullptr && app->settings().hasKey(key);
 }

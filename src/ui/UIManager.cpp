@@ -71,7 +71,8 @@ void UIManager::init(engine::Vec2 Resolution) {
 }
 
 void UIManager::onRootLoaded(std::any, eLoadedNotify loadedNotify) {
-    if (loadedNotify != Load_OneSuccessfull) {
+    // init called again before the first root arrived asks twice; one root is built.
+    if (loadedNotify != Load_OneSuccessfull || _mUIRoot) {
         return;
     }
     std::shared_ptr<engine::ObjectTemplate> rootTemplate = templateAt(kUIRootPath);
@@ -219,6 +220,36 @@ UIBase* UIManager::findPage(std::string_view name) {
     return found == _mdicUIUnderRoot.end() ? nullptr : found->second.get();
 }
 
+bool UIManager::openUI(std::string_view name) {
+    UIBase* page = findPage(name);
+    if (page == nullptr) {
+        engine::Log::error("cannot open the page " + std::string(name) + ": it is not registered");
+        return false;
+    }
+    openPage(page);
+    return true;
+}
+
+bool UIManager::closeUIInRoot(std::string_view name) {
+    UIBase* page = findPage(name);
+    if (page == nullptr) {
+        return false;
+    }
+    closePage(page, std::string(name));
+    return true;
+}
+
+bool UIManager::setUIDoFunc(std::string_view name, const std::string& funcName, std::any param) {
+    UIBase* page = findPage(name);
+    if (page == nullptr) {
+        engine::Log::error("cannot call " + funcName + " on the page " + std::string(name) +
+                           ": it is not registered");
+        return false;
+    }
+    sendCall(page, std::string(name), funcName, std::move(param));
+    return true;
+}
+
 void UIManager::openPage(UIBase* page) {
     if (page == nullptr) {
         return;
@@ -283,32 +314,43 @@ void UIManager::sendCall(UIBase* page, const std::string& name, const std::strin
 
 void UIManager::_DoCacheFunc(UIBase& ui) {
     const engine::Weak<UIBase> handle(&ui);
-    // Calls added while delivering are delivered in the same pass. The list is looked up again
-    // before each step and each entry copied out first, since a call may add to the list,
-    // reorder the queues or take the page away.
+    PageCalls* queue = queueOf(ui);
+    if (queue == nullptr || queue->delivering) {
+        return;
+    }
+    queue->delivering = true;
+    // Calls added while delivering are delivered in the same pass. The queue is looked up
+    // again before each step and each entry copied out first, since a call may add to the
+    // list, reorder the queues or take the page away.
     for (size_t i = 0; handle; ++i) {
-        std::vector<FuncInfo>* calls = _callsFor(ui);
-        if (calls == nullptr || i >= calls->size()) {
+        queue = queueOf(ui);
+        if (queue == nullptr || i >= queue->calls.size()) {
             break;
         }
-        const FuncInfo call = (*calls)[i];
+        const FuncInfo call = queue->calls[i];
         invoke(ui, call);
     }
     if (!handle) {
         return;
     }
-    if (std::vector<FuncInfo>* calls = _callsFor(ui)) {
-        calls->clear();
+    if ((queue = queueOf(ui)) != nullptr) {
+        queue->calls.clear();
+        queue->delivering = false;
     }
 }
 
-std::vector<FuncInfo>* UIManager::_callsFor(const UIBase& page) {
+UIManager::PageCalls* UIManager::queueOf(const UIBase& page) {
     for (PageCalls& queue : _mdicUIFuncCache) {
         if (queue.page.get() == &page) {
-            return &queue.calls;
+            return &queue;
         }
     }
     return nullptr;
+}
+
+std::vector<FuncInfo>* UIManager::_callsFor(const UIBase& page) {
+    PageCalls* queue = queueOf(page);
+    return queue != nullptr ? &queue->calls : nullptr;
 }
 
 std::vector<FuncInfo>& UIManager::queueFor(UIBase& page) {
@@ -390,6 +432,15 @@ void UIManager::resetPages() {
     eventSystem.reset();
     _mdicUIFuncCache.clear();
     mUIList.clear();
+}
+
+void UIManager::resetStatics() {
+    resourceLoadManager.reset();
+    assetLoadManager.reset();
+    musicManager.reset();
+    Pool.reset();
+    voiceRoot.reset();
+    resetPages();
 }
 
 std::string UIManager::simpleTypeName(const char* mangled) {

@@ -60,6 +60,9 @@ public:
     struct PageCalls {
         engine::Weak<UIBase> page;
         std::vector<FuncInfo> calls;
+        /// The calls are being delivered: a delivery asked for meanwhile (a call that opens
+        /// its own page) is left to the pass under way, which also takes calls added to it.
+        bool delivering = false;
     };
     /// Calls waiting per page, in the order they were asked for. Keyed by a weak handle: a
     /// page's calls go with the page, and a new page never inherits those of one that is gone.
@@ -97,6 +100,12 @@ public:
     static void closeUIInRoot() {
         closePage(_getUIUnderRoot<T>(), pageName<T>());
     }
+
+    /// The same by page name, for pages whose class the caller does not know; false (and an
+    /// error line naming the page) when no page of that name is registered.
+    static bool openUI(std::string_view name);
+    static bool closeUIInRoot(std::string_view name);
+    static bool setUIDoFunc(std::string_view name, const std::string& funcName, std::any param);
 
     /// Calls the method `funname` of the page now, or once its visual has loaded.
     template <class T>
@@ -153,6 +162,8 @@ public:
 
     /// Forgets every page and the root, for a fresh App (the service slots stay as they are).
     static void resetPages();
+    /// Puts every static back as the program starts: no services, no pages, no root.
+    static void resetStatics();
 
 private:
     static std::string simpleTypeName(const char* mangled);
@@ -168,6 +179,7 @@ private:
     static void invoke(UIBase& page, const FuncInfo& call);
     static void refuseCall(const UIBase& page, const std::string& name, const FuncInfo& call);
     static std::vector<FuncInfo>& queueFor(UIBase& page);
+    static PageCalls* queueOf(const UIBase& page);
     static void forgetPage(const engine::Weak<UIBase>& page);
     static void onRootLoaded(std::any o, eLoadedNotify loadedNotify);
 };

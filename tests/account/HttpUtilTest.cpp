@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -57,6 +63,31 @@ TEST_F(HttpUtilTest, SendsHeadersInOrderAndLimitsTheReply) {
               "the reply is longer than 1000 bytes");
     EXPECT_EQ(HttpUtil::HttpPost(url("/big"), "a=1", {}, "text/plain"),
               "the reply is longer than 1000 bytes");
+}
+
+TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
+    // The kernel completes the TCP handshake for a listening socket that nobody accepts on,
+    // so the client waits in the TLS handshake: the connect time-out ends it.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+    HttpUtil::Options.connectTimeout = std::chrono::milliseconds(200);
+    const auto started = std::chrono::steady_clock::now();
+    const std::string reply = HttpUtil::HttpGet(url, {}, "text/plain");
+    EXPECT_TRUE(reply.find("timed out") != std::string::npos ||
+                reply.find("timeout") != std::string::npos)
+        << reply;
+    EXPECT_THROW(HttpUtil::HttpPost(url, "a=1", {}, "text/plain"), HttpError);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    ::close(listener);
+    HttpUtil::resetStatics();
 }
 
 TEST(FormEncodingTest, EncodesEveryByteButTheUnreservedOnes) {

@@ -55,11 +55,6 @@ protected:
         engine::SceneObject& host = m_app.scene().createObject("Launch");
         loader = &host.addComponent<ResourceLoadManager>();
         UIManager::resourceLoadManager = loader;
-        GameMain::LoadNum = 0;
-    }
-    ~TableLoad() override {
-        UIManager::resourceLoadManager = nullptr;
-        GameMain::LoadNum = 0;
     }
 
     void writeTable(const std::string& name, const wire::Bytes& bytes) {

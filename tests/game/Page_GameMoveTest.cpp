@@ -73,14 +73,8 @@ Page_Game::Board boardWithEveryLine(Move move, const Line& line) {
     return board;
 }
 
-class Page_GameMoveTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GameConst::Passed = false;
-        GameMain::if_game_over = false;
-    }
-    void TearDown() override { SetUp(); }
-};
+// The game's flags start cleared: the shared test main resets them around every test.
+class Page_GameMoveTest : public ::testing::Test {};
 
 struct LineCase {
     Line before;
@@ -104,6 +98,10 @@ const LineCase kLineCases[] = {
     {{0, 4, 2, 2}, {4, 4, 0, 0}, {4}},
     {{2, 4, 8, 16}, {2, 4, 8, 16}, {}},
     {{0, 0, 0, 0}, {0, 0, 0, 0}, {}},
+    // Tiles that stay where they are on a board with room: no move, so no new tile.
+    {{2, 4, 0, 0}, {2, 4, 0, 0}, {}},
+    {{8, 0, 0, 0}, {8, 0, 0, 0}, {}},
+    {{2, 4, 8, 0}, {2, 4, 8, 0}, {}},
     {{1024, 1024, 2048, 0}, {2048, 2048, 0, 0}, {2048}},
 };
 

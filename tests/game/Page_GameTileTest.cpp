@@ -10,14 +10,8 @@
 
 namespace {
 
-class Page_GameTileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GameConst::Passed = false;
-        GameMain::if_game_over = false;
-    }
-    void TearDown() override { SetUp(); }
-};
+// The game's flags start cleared: the shared test main resets them around every test.
+class Page_GameTileTest : public ::testing::Test {};
 
 // A board filled with 8s except for the given cell indices (row * 4 + column).
 Page_Game::Board boardWithEmptyCells(std::initializer_list<int> emptyCells) {

@@ -137,13 +137,17 @@ TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenFails) {
     EXPECT_NE(outcome.exitCode, 0);
     EXPECT_NE(outcome.output.find("shot.png"), std::string::npos) << outcome.output;
 
-    // Before, SDL's buffered file writing lost these failures and the run ended with 0.
+    // Before, SDL's buffered file writing lost these failures and the run ended with 0. The
+    // game's own log lines come first; the program's error is the one line of its own.
     for (const char* target : {"/dev/full", "/proc/version"}) {
         const Outcome failed = runProgram(std::string("--headless --frames 1 --screenshot ") +
                                           target + " " + dataDir());
         EXPECT_NE(failed.exitCode, 0) << target;
-        EXPECT_TRUE(isOnePrintableLine(failed.output)) << failed.output;
-        EXPECT_NE(failed.output.find(target), std::string::npos) << failed.output;
+        const size_t error = failed.output.find("vornex: ");
+        ASSERT_NE(error, std::string::npos) << failed.output;
+        const std::string line = failed.output.substr(error);
+        EXPECT_TRUE(isOnePrintableLine(line)) << line;
+        EXPECT_NE(line.find(std::string("cannot write ") + target), std::string::npos) << line;
     }
 }
 

@@ -78,8 +78,6 @@ protected:
     }
     ~LoadSprite() override {
         AssetManager::ResetAll();
-        UIManager::resourceLoadManager = nullptr;
-        UIManager::assetLoadManager = nullptr;
     }
 
     engine::Image& image(const std::string& name, engine::Vec2 size = {50, 50}) {
@@ -308,8 +306,6 @@ protected:
     }
     ~ShippedSkins() override {
         AssetManager::ResetAll();
-        UIManager::resourceLoadManager = nullptr;
-        UIManager::assetLoadManager = nullptr;
     }
 
     engine::Image& image() {

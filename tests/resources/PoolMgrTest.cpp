@@ -29,7 +29,6 @@ protected:
     }
     ~Pool() override {
         pool().objPool.clear();
-        UIManager::Pool = nullptr;
     }
 
     static PoolMgr& pool() { return PoolMgr::Instance(); }

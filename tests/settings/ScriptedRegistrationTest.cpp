@@ -18,10 +18,8 @@
 
 namespace {
 
-const char* const kScript =
-    R"(# registration (first asking for a code before typing the number), then a skin
-0.2 click UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/Button
-0.4 shot registration.png
+const char* const kScript = R"(# registration, then a skin
+0.3 shot registration.png
 0.5 type "UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/NumberInputField" 13800138000
 1.0 click UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/Button
 1.5 smscode SERVICE_OUTPUT UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/CodeInputField

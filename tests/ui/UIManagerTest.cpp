@@ -39,10 +39,17 @@ public:
     void OnRelease() override {}
     void setData(int score) { g_events.push_back("setData " + std::to_string(score)); }
     void ping() { g_events.push_back("ping"); }
+    /// A call that brings its own page up, as a page showing itself once its data is in.
+    void showSelf() {
+        g_events.push_back("showSelf");
+        UIManager::openUI<Page_Alpha>();
+    }
 
     const UIHandlerTable& uiHandlers() const override {
-        static const UIHandlerTable table =
-            UIHandlerTable().add("setData", &Page_Alpha::setData).add("ping", &Page_Alpha::ping);
+        static const UIHandlerTable table = UIHandlerTable()
+                                                .add("setData", &Page_Alpha::setData)
+                                                .add("ping", &Page_Alpha::ping)
+                                                .add("showSelf", &Page_Alpha::showSelf);
         return table;
     }
 
@@ -205,6 +212,21 @@ TEST_F(UIManagerTest, CallsBeforeTheLoadWaitAndRunInOrderAfterIt) {
     EXPECT_EQ(g_events.back(), "setData 7") << "a loaded page is called at once";
 }
 
+TEST_F(UIManagerTest, ACallThatOpensItsOwnPageDoesNotDeliverTheQueueAgain) {
+    Page_Alpha* page = addAlpha();
+    UIManager::setUIDoFunc<Page_Alpha>("setData", 1);
+    UIManager::setUIDoFunc<Page_Alpha>("showSelf");
+    UIManager::setUIDoFunc<Page_Alpha>("setData", 2);
+    g_events.clear();
+
+    waitLoaded(page);
+
+    EXPECT_EQ(g_events, std::vector<std::string>(
+                            {"loaded", "setData 1", "showSelf", "refresh", "setData 2"}));
+    ASSERT_NE(UIManager::_callsFor(*page), nullptr);
+    EXPECT_TRUE(UIManager::_callsFor(*page)->empty());
+}
+
 TEST_F(UIManagerTest, OpeningBeforeTheLoadDeliversTheCallsCachedSoFar) {
     Page_Alpha* page = addAlpha();
     UIManager::setUIDoFunc<Page_Alpha>("setData", 1);
@@ -363,6 +385,24 @@ TEST_F(UIManagerTest, ANewRootIsNotBuiltTwice) {
     EXPECT_EQ(UIManager::mReferenceResolution, (engine::Vec2{1920, 1080}));
     EXPECT_TRUE(root->keptAcrossScenes());
     EXPECT_NE(UIManager::eventSystem.get(), nullptr);
+}
+
+TEST_F(UIManagerTest, InitTwiceWhileTheRootLoadsStillBuildsOneRoot) {
+    UIManager::_mUIRoot->destroyImmediate();
+    UIManager::resetPages();
+    loader->_mdicUIUnderRoot.clear();  // a fresh run: the root template is not read yet
+
+    UIManager::init({1280, 720});
+    UIManager::init({1280, 720});
+    ASSERT_TRUE(runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
+    app->frames(5);
+
+    size_t roots = 0;
+    for (size_t i = 0; i < app->scene().rootCount(); ++i) {
+        roots += app->scene().root(i)->name() == "UIRoot" ? 1 : 0;
+    }
+    EXPECT_EQ(roots, 1u) << "a second root would bring a second event dispatcher";
+    EXPECT_EQ(UIManager::eventSystem->sceneObject().parent(), UIManager::_mUIRoot.get());
 }
 
 TEST_F(UIManagerTest, BuildingTheRootRemovesEveryOtherEventDispatcher) {

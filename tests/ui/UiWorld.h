@@ -20,7 +20,6 @@ class UiWorld : public testing::Test {
 protected:
     void SetUp() override {
         AssetManager::ResetAll();
-        UIManager::resetPages();
         writeTemplates();
         engine::AppOptions options;
         options.assetsDir = folder.path();
@@ -37,7 +36,6 @@ protected:
 
     void TearDown() override {
         app.reset();
-        UIManager::resetPages();
         AssetManager::ResetAll();
     }
 

@@ -42,6 +42,8 @@ public:
 
     /// The current host; empty until Instance() first makes one.
     static inline engine::Weak<Util> _Instance;
+    /// Forgets the host, as the program starts.
+    static void resetStatics() { _Instance.reset(); }
 
     // =========================================================================================
     // Stored values, every key prefixed with "Player00_"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Recorder.h"
+#include "engine/log/Log.h"
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -240,7 +241,7 @@ TEST_F(SceneTreeTest, SiblingIndexReordersChildren) {
 
 namespace {
 
-TEST(SceneTreeVisit, AVisitorMayChangeObjectsButNotTheTreesShape) {
+TEST(SceneTreeVisit, AVisitorMayChangeObjectsAndAddChildren) {
     testing_support::TestApp test;
     engine::SceneObject& root = test.scene().createObject("root");
     root.createChild("a");
@@ -248,15 +249,66 @@ TEST(SceneTreeVisit, AVisitorMayChangeObjectsButNotTheTreesShape) {
     int visited = 0;
     root.visit([&](engine::SceneObject& node) {
         node.setLayer(5);
+        if (node.name() == "a") {
+            node.createChild("grown");
+        }
         ++visited;
     });
-    EXPECT_EQ(visited, 3);
+    EXPECT_EQ(visited, 4);
     EXPECT_EQ(root.find("b")->layer(), 5);
-#ifndef NDEBUG
-    testing::FLAGS_gtest_death_test_style = "threadsafe";
-    EXPECT_DEATH(root.visit([](engine::SceneObject& node) { node.createChild("grown"); }),
-                 "changed while a visit");
-#endif
+    EXPECT_NE(root.find("a/grown"), nullptr);
 }
+
+class VisitMark : public engine::Component {};
+
+struct ShapeChange {
+    const char* name;
+    void (*change)(engine::SceneObject& root);
+    const char* logged;
+};
+
+class SceneTreeVisitRefuses : public testing::TestWithParam<ShapeChange> {};
+
+// Each change happens once, from inside a visit of the tree it would reshape: it is refused,
+// the tree keeps its shape, and one line names the change and the object's path.
+TEST_P(SceneTreeVisitRefuses, ChangesToTheShapeUnderAVisit) {
+    testing_support::TestApp test;
+    engine::SceneObject& root = test.scene().createObject("root");
+    root.createChild("a").createChild("leaf").addComponent<VisitMark>();
+    root.createChild("b");
+    engine::LogCapture log;
+    bool changed = false;
+    root.visit([&](engine::SceneObject& node) {
+        if (!changed && node.name() == "leaf") {
+            changed = true;
+            GetParam().change(root);
+        }
+    });
+    ASSERT_NE(root.find("a/leaf"), nullptr);
+    EXPECT_EQ(root.child(0)->name(), "a");
+    EXPECT_NE(root.find("a/leaf")->getComponent<VisitMark>(), nullptr);
+    EXPECT_EQ(log.count(GetParam().logged), 1) << testing::PrintToString(log.texts());
+    EXPECT_EQ(log.count("while a pass walks the scene tree"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SceneTreeVisitRefuses,
+    testing::Values(
+        ShapeChange{
+            "Move",
+            [](engine::SceneObject& root) { root.find("a/leaf")->setParent(root.child(1)); },
+            "cannot move root/a/leaf"},
+        ShapeChange{"Reorder", [](engine::SceneObject& root) { root.child(0)->setSiblingIndex(1); },
+                    "cannot reorder root/a"},
+        ShapeChange{"DestroyImmediate",
+                    [](engine::SceneObject& root) { root.find("a/leaf")->destroyImmediate(); },
+                    "cannot destroy root/a/leaf"},
+        ShapeChange{"RemoveComponent",
+                    [](engine::SceneObject& root) {
+                        engine::SceneObject& leaf = *root.find("a/leaf");
+                        leaf.removeComponent(*leaf.getComponent<VisitMark>());
+                    },
+                    "from root/a/leaf"}),
+    [](const testing::TestParamInfo<ShapeChange>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,134 @@
+// One swipe on the game page in play, from the injected release to the presented frame: the
+// move with its merges, the redraw of every cell and the score, the pop tweens, the sound call
+// and the drawn frame, at 1280 x 720 in the headless software renderer.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "audio/MusicManager.h"
+#include "channel/ChannelSdkManager.h"
+#include "core/GameComponents.h"
+#include "core/GameConst.h"
+#include "data/TalkDataConfigDB.h"
+#include "data/TaskDataConfigDB.h"
+#include "engine/app/App.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "game/Page_Game.h"
+#include "resources/AssetManager.h"
+#include "resources/ResourceLoadManager.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+/// The build folder: the benchmark program lives in its bench/ folder.
+std::filesystem::path buildFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
+bool stepUntil(engine::App& app, const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) {
+        app.step(1.0 / 60.0);
+    }
+    return done();
+}
+
+void BM_SwipeToPresentedFrame(benchmark::State& state) {
+    engine::Log::setConsoleEnabled(false);
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("vornex-bench-swipe-" + std::to_string(getpid()));
+    engine::AppOptions options;
+    options.headless = true;
+    options.assetsDir = buildFolder();
+    options.dataDir = data;
+    options.seed = 7;
+    engine::App app(options);
+    GameComponents::registerTypes(app.componentTypes());
+    engine::SceneObject& launch = app.scene().createObject("Launch");
+    UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
+    UIManager::resourceLoadManager = &launch.addComponent<ResourceLoadManager>();
+    UIManager::musicManager = &launch.addComponent<MusicManager>();
+    engine::SceneObject& pool = app.scene().createObject("Pool");
+    pool.setActive(false);
+    UIManager::Pool = &pool;
+    UIManager::voiceRoot = &app.scene().createObject("VoiceRoot");
+    UIManager::init({1280, 720});
+    launch.addComponent<ChannelSdkManager>();
+    int pending = 2;
+    TaskDataConfigDB::Instance().LoadTable("Proto_Byte/TaskDataConfig", [&] { --pending; });
+    TalkDataConfigDB::Instance().LoadTable("Proto_Byte/TalkDataConfig", [&] { --pending; });
+    if (!stepUntil(
+            app, [&] { return pending == 0 && UIManager::_mUIRoot; }, 300)) {
+        state.SkipWithError("the tables or the UI root never loaded");
+        return;
+    }
+    UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");
+    Page_Game* page = UIManager::_getUIUnderRoot<Page_Game>();
+    UIManager::openUI<Page_Game>();
+    engine::Input& input = *app.stage<engine::Input>();
+    const std::string title = "UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/";
+    if (!stepUntil(
+            app, [&] { return page->userAgreementRoot && page->userAgreementRoot->activeSelf(); },
+            300) ||
+        !input.click(title + "Tips/YES").ok()) {
+        state.SkipWithError("the game never reached the prompt");
+        return;
+    }
+    app.step(1.0 / 60.0);
+    (void)input.click(title + "Button");
+    stepUntil(
+        app, [&] { return page->Tran_Game && page->Tran_Game->activeSelf(); }, 60);
+
+    // A position with merges in every row, so each swipe pops tiles and redraws them all.
+    const Page_Game::Board position{
+        {{2, 2, 4, 4}, {8, 8, 16, 0}, {32, 32, 0, 64}, {128, 128, 2, 4}}};
+    // Warm the sprite caches so the figure is a swipe in a running game, not first loads.
+    page->board = position;
+    page->refresh_show();
+    stepUntil(
+        app, [] { return false; }, 30);
+
+    std::vector<double> samples;
+    engine::Renderer& renderer = *app.stage<engine::Renderer>();
+    uint64_t drawn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        page->board = position;
+        GameConst::Passed = false;
+        input.pointerDown({500, 360});
+        app.step(1.0 / 60.0);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        input.pointerUp({300, 360});
+        const uint64_t before = renderer.framesDrawn();
+        app.step(1.0 / 60.0);
+        drawn += renderer.framesDrawn() - before;
+        samples.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    // Every timed frame must have drawn, or the figure would leave out the drawing.
+    state.counters["drawn_per_swipe"] =
+        samples.empty() ? 0 : static_cast<double>(drawn) / static_cast<double>(samples.size());
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty()) {
+        state.counters["median_ms"] = samples[samples.size() / 2];
+        state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    }
+    UIManager::resetPages();
+    AssetManager::ResetAll();
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_SwipeToPresentedFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+}  // namespace

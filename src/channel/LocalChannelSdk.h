@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "channel/ChannelRecords.h"
+#include "engine/scene/Weak.h"
+
+class ChannelSdkListener;
+
+/// The channel SDK of this platform. No distribution channel exists on the desktop, so this
+/// one logs in a local player by itself and behaves as a channel's SDK does: it initialises
+/// itself when its listener is first registered, answers every call on a later frame through
+/// the listener, and can be told to refuse the next login, to log the player out or to switch
+/// to another account (tests and input scripts do that).
+class LocalChannelSdk {
+public:
+    /// The SDK's single instance.
+    static LocalChannelSdk& getInstance();
+
+    /// The component that receives the callbacks; registering again replaces it.
+    void setListener(ChannelSdkListener& listener);
+    /// The registered listener, if it still exists.
+    ChannelSdkListener* listener() const { return m_listener.get(); }
+
+    /// Starts a login; the outcome arrives on a later frame.
+    void login();
+    /// Logs the player out (as the channel's own menu would).
+    void logout();
+    /// Switches to the other local account.
+    void switchAccount();
+    /// The next login fails with a channel error.
+    void failNextLogin() { m_failNextLogin = true; }
+
+    /// The player currently logged in (empty id when nobody is).
+    const ChannelUser& currentUser() const { return m_user; }
+
+    /// Forgets listener, player and requests, for a fresh run.
+    static void resetStatics();
+
+private:
+    LocalChannelSdk() = default;
+    ChannelUser makeUser(int account) const;
+
+    engine::Weak<ChannelSdkListener> m_listener;
+    bool m_initialised = false;
+    bool m_failNextLogin = false;
+    int m_account = 1;
+    ChannelUser m_user;
+};

@@ -1,0 +1,30 @@
+#include "core/util/Util.h"
+
+#include <chrono>
+
+#include "engine/app/App.h"
+#include "engine/base/Random.h"
+
+namespace {
+engine::Random& randomSource() {
+    if (engine::App* app = engine::App::current()) {
+        return app->random();
+    }
+    // Without an application there is no shared source; draws still work.
+    static engine::Random fallback;
+    return fallback;
+}
+}  // namespace
+
+int Util::Random(int min, int max) {
+    return randomSource().range(min, max);
+}
+
+float Util::Random(float min, float max) {
+    return randomSource().range(min, max);
+}
+
+int64_t Util::GetTime() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}

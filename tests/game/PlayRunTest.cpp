@@ -1,0 +1,101 @@
+// The program run from outside as a black box: a scripted game with --trace and a screenshot.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/assets/FileBytes.h"
+#include "engine/render/ImageCodec.h"
+#include "support/TestApp.h"
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+ProgramRun runProgram(const std::string& arguments) {
+    const std::string command =
+        std::string(VORNEX_BUILD_DIR) + "/vornex " + arguments + " 2>&1 </dev/null";
+    ProgramRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        run.output += buffer.data();
+    }
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.rfind(prefix, 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+constexpr const char* kScript =
+    "0 channel fail\n"
+    "1.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES\n"
+    "1.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button\n"
+    "2.0 swipe left\n"
+    "2.5 swipe up\n"
+    "3.0 press 600 500\n"
+    "3.1 release 900 500\n"
+    "3.5 swipe down\n";
+
+TEST(PlayRunTest, AScriptedHeadlessGameTracesItsSwipesAndShowsTheBoard) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path script = folder.path() / "play.txt";
+    std::ofstream(script) << kScript;
+    const std::filesystem::path shot = folder.path() / "play.png";
+    const std::string arguments = "--headless --seed 7 --trace --seconds 4 --script " +
+                                  script.string() + " --data-dir " + folder.path().string();
+
+    const ProgramRun run = runProgram(arguments + " --screenshot " + shot.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("onLoginFailed -- > "), std::string::npos) << "the failed login";
+    EXPECT_NE(run.output.find("onLoginSuccess --> UID:"), std::string::npos) << "and its retry";
+    const std::vector<std::string> swipes = linesStartingWith(run.output, "trace: swipe ");
+    ASSERT_EQ(swipes.size(), 4u) << run.output;
+    EXPECT_EQ(swipes[2].rfind("trace: swipe right |", 0), 0u) << "the scripted drag";
+    for (const std::string& line : swipes) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), '|'), 5) << "four rows: " << line;
+    }
+    EXPECT_EQ(linesStartingWith(run.output, "trace: task ").size(), 3u);
+
+    // The screenshot shows the game in play: the board frame where the board is.
+    auto bytes = engine::FileBytes::read(shot);
+    ASSERT_TRUE(bytes.ok());
+    auto picture = engine::ImageCodec::decodePng("play.png", bytes.value());
+    ASSERT_TRUE(picture.ok());
+    ASSERT_EQ(picture.value()->width(), 1280);
+    const auto& pixels = picture.value()->pixels();
+    const size_t frame = (360 * 1280 + 92) * 4;  // left edge of the board frame
+    EXPECT_EQ((std::array<int, 3>{pixels[frame], pixels[frame + 1], pixels[frame + 2]}),
+              (std::array<int, 3>{0x1B, 0x2A, 0x41}));
+
+    const ProgramRun again = runProgram(arguments);
+    EXPECT_EQ(linesStartingWith(again.output, "trace: "), linesStartingWith(run.output, "trace: "))
+        << "the same seed plays the same game";
+}
+
+}  // namespace
