@@ -17,15 +17,10 @@
 
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
-#include "audio/MusicManager.h"
 #include "channel/ChannelScriptVerb.h"
-#include "channel/ChannelSdkManager.h"
 #include "core/ConstValue.h"
-#include "core/GameComponents.h"
-#include "core/GameConst.h"
-#include "core/GameMain.h"
-#include "data/TalkDataConfigDB.h"
-#include "data/TaskDataConfigDB.h"
+#include "core/Launch.h"
+#include "core/StartupTimings.h"
 #include "engine/app/App.h"
 #include "engine/base/PrintableText.h"
 #include "engine/input/InputScript.h"
@@ -35,13 +30,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/GameTrace.h"
-#include "game/Page_Game.h"
-#include "resources/AssetManager.h"
-#include "resources/ResourceLoadManager.h"
-#include "settings/Page_Setting.h"
 #include "settings/SmsCodeVerb.h"
 #include "ui/FPSLabel.h"
-#include "ui/UIManager.h"
 
 namespace {
 
@@ -67,6 +57,7 @@ struct CommandLine {
     std::optional<std::string> screenshot;
     std::optional<std::string> script;
     bool trace = false;
+    bool timings = false;
     bool fps = false;
 };
 
@@ -228,39 +219,9 @@ std::optional<std::filesystem::path> findAssets(const std::string& folderName) {
     return std::nullopt;
 }
 
-// Until the start-up sequence exists: the managers on a start-up object, the two tables, and
-// the pages that exist so far registered once both tables are in, the game page opened. The
-// board stays locked until a game begins.
-void startGamePage(engine::App& app) {
-    GameComponents::registerTypes(app.componentTypes());
-    engine::SceneObject& launch = app.scene().createObject("Launch");
-    launch.keepAcrossScenes();
-    UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
-    UIManager::resourceLoadManager = &launch.addComponent<ResourceLoadManager>();
-    UIManager::musicManager = &launch.addComponent<MusicManager>();
-    engine::SceneObject& pool = app.scene().createObject("Pool");
-    pool.setActive(false);
-    pool.keepAcrossScenes();
-    UIManager::Pool = &pool;
-    engine::SceneObject& voices = app.scene().createObject("VoiceRoot");
-    voices.keepAcrossScenes();
-    UIManager::voiceRoot = &voices;
-    UIManager::init({ConstValue::ScaleWight, ConstValue::scaleHeight});
-    launch.addComponent<ChannelSdkManager>();
-    auto tableLoaded = [] {
-        if (--GameMain::LoadNum > 0) {
-            return;
-        }
-        GameConst::Passed = true;
-        UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");
-        UIManager::addUIToRoot<Page_Setting>("gameui/Page_Setting");
-        UIManager::openUI<Page_Game>();
-        if (MusicManager* music = UIManager::musicManager.get()) {
-            music->PlayBacksound("bgm", true, 1);
-        }
-    };
-    TaskDataConfigDB::Instance().LoadTable("Proto_Byte/TaskDataConfig", tableLoaded);
-    TalkDataConfigDB::Instance().LoadTable("Proto_Byte/TalkDataConfig", tableLoaded);
+/// The first scene: the start-up object with Launch, which brings the game up.
+void buildFirstScene(engine::Scene& scene) {
+    scene.createObject("Launch").addComponent<Launch>();
 }
 
 }  // namespace
@@ -288,6 +249,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--trace", options.trace,
                  "Write each swipe with the board after it, and each task, talk, banner and "
                  "game-over event, to standard error");
+    cli.add_flag("--timings", options.timings,
+                 "Write the start-up milestones (first frame, tables loaded, pages registered, "
+                 "title shown) to standard error in milliseconds since the start");
     cli.add_flag("--fps", options.fps, "Show the frame rate in the top left corner");
     AccountOptions accountOptions;
     addAccountOptions(cli, accountOptions);
@@ -354,11 +318,15 @@ int main(int argc, char** argv) {
         complain("no window could be opened; try --headless");
         return 1;
     }
-    app.loadScene("Main");
+    if (options.timings) {
+        StartupTimings::enable();
+    }
+    // After the renderer, so that it sees each frame once it has been drawn.
+    app.addStage(std::make_unique<StartupTimings>());
     if (options.trace) {
         GameTrace::enable();
     }
-    startGamePage(app);
+    app.loadScene("Main", buildFirstScene);
     if (options.fps) {
         engine::SceneObject& meter = app.scene().createObject("FPS");
         meter.keepAcrossScenes();
