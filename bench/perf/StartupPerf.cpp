@@ -256,18 +256,16 @@ std::map<std::string, double> runFloor(const Options& options) {
 }
 
 /// One line of the table: the game's figure, the floor's, their ratio and, when there is a
-/// goal (a largest ratio, after taking `allowance` off the game's figure), whether it is met.
-void report(const char* figure, double game, double floor, const char* unit, double goal = 0,
-            double allowance = 0) {
+/// goal (a largest ratio), whether it is met.
+void report(const char* figure, double game, double floor, const char* unit, double goal = 0) {
     if (game < 0 || floor <= 0) {
         std::printf("%-40s %13s %10.1f %s\n", figure, "n/a", floor, unit);
         return;
     }
-    const double ratio = (game - allowance) / floor;
+    const double ratio = game / floor;
     std::printf("%-40s %10.1f %s %10.1f %s %7.2fx", figure, game, unit, floor, unit, ratio);
     if (goal > 0) {
-        std::printf("  goal %.1fx%s: %s", goal, allowance > 0 ? " after the fade" : "",
-                    ratio <= goal ? "met" : "MISSED");
+        std::printf("  goal %.1fx: %s", goal, ratio <= goal ? "met" : "MISSED");
     }
     std::printf("\n");
 }
@@ -406,7 +404,10 @@ int main(int argc, char** argv) {
     report("  of which before main (libraries)", median(beforeMain), floorFigure("premain_ms"),
            "ms");
     report("  a first start (empty data folder)", median(firstStartFrame), floorStart, "ms");
-    report("start to title shown (real clock)", median(titleShown), floorStart, "ms", 3, 500);
+    const double title = median(titleShown);
+    report("start to title shown (real clock)", title, floorStart, "ms");
+    report("  the same less the tip page's 0.5 s fade", title < 0 ? -1 : title - 500, floorStart,
+           "ms", 3);
     const double floorRss = floorFigure("hwm_kb");
     report("peak RSS on the title", median(titleRss), floorRss, "kB", 2);
     report("peak RSS in play", median(playRss), floorRss, "kB", 2);
