@@ -24,7 +24,11 @@ void Page_Exit::OnLoadedUIObj() {
     if (engine::Button* button = Btn_exit.get()) {
         m_exitClick = button->onClick().connect([this] { OnClickExit(); });
     }
-    focusContinue();
+    // The template usually arrives at start-up with the page hidden; taking the focus then
+    // would leave the remote's OK on a button nobody sees. Opening the page focuses it.
+    if (sceneObject().activeInHierarchy()) {
+        focusContinue();
+    }
 }
 
 void Page_Exit::refresh() {

@@ -125,6 +125,17 @@ TEST_F(Page_ExitTest, ARemovedPageLeavesItsButtonsAlone) {
     EXPECT_FALSE(app->app().quitRequested()) << "the click action was detached";
 }
 
+// The exit page's template arrives at start-up while the page is hidden: it must not take the
+// remote's focus from the page that is showing (OK would then act on nothing visible).
+TEST_F(PageWorld, LoadingHiddenLeavesTheFocusWithThePageShowing) {
+    UIManager::openUI<Page_Game>();
+    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
+    engine::SceneObject* before = focusedObject();
+    ASSERT_NE(before, nullptr) << "the prompt takes the focus";
+    loadPage<Page_Exit>();
+    EXPECT_EQ(focusedObject(), before);
+}
+
 // The Back key opens the exit page on the title screen too, where the board is locked; its
 // Continue must leave it locked, or swipes on the title would play the hidden board (and a
 // full one would end a game nobody sees).
