@@ -12,7 +12,9 @@
 #include "resources/AssetManager.h"
 #include "resources/LoadSpriteManager.h"
 #include "resources/PoolMgr.h"
+#include "ui/TVInput.h"
 #include "ui/UIManager.h"
+#include "ui/cd.h"
 
 namespace testing_support {
 
@@ -28,6 +30,8 @@ void resetAllStatics() {
     ChannelSdkManager::resetStatics();
     LocalChannelSdk::resetStatics();
     GameTrace::resetStatics();
+    TVInput::resetStatics();
+    cd::resetStatics();
     kova::sdk::HttpUtil::resetStatics();
     kova::sdk::SDKManager::resetStatics();
 }
