@@ -31,6 +31,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Platform.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/GameTrace.h"
@@ -39,6 +40,7 @@
 #include "resources/ResourceLoadManager.h"
 #include "settings/Page_Setting.h"
 #include "settings/SmsCodeVerb.h"
+#include "ui/FPSLabel.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -65,6 +67,7 @@ struct CommandLine {
     std::optional<std::string> screenshot;
     std::optional<std::string> script;
     bool trace = false;
+    bool fps = false;
 };
 
 /// Writes one line to stderr; whatever `text` holds (names from files, bytes of a binary
@@ -210,6 +213,21 @@ int saveScreenshot(engine::App& app, const std::string& file) {
     return 0;
 }
 
+/// Where the game's Resources/ and StreamingAssets/ are when no --assets is given: beside the
+/// program (the build tree) or in ../share/<folder> (an installed copy); nothing when neither
+/// holds them.
+std::optional<std::filesystem::path> findAssets(const std::string& folderName) {
+    const std::filesystem::path programFolder = engine::PlatformFolders::executableFolder();
+    std::error_code ignored;
+    for (const std::filesystem::path& candidate :
+         {programFolder, programFolder.parent_path() / "share" / folderName}) {
+        if (std::filesystem::is_directory(candidate / "Resources", ignored)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
 // Until the start-up sequence exists: the managers on a start-up object, the two tables, and
 // the pages that exist so far registered once both tables are in, the game page opened. The
 // board stays locked until a game begins.
@@ -270,6 +288,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--trace", options.trace,
                  "Write each swipe with the board after it, and each task, talk, banner and "
                  "game-over event, to standard error");
+    cli.add_flag("--fps", options.fps, "Show the frame rate in the top left corner");
     AccountOptions accountOptions;
     addAccountOptions(cli, accountOptions);
     try {
@@ -302,6 +321,13 @@ int main(int argc, char** argv) {
         if (!appOptions.assetsDir) {
             return 2;
         }
+    } else {
+        appOptions.assetsDir = findAssets(appOptions.folderName);
+        if (!appOptions.assetsDir) {
+            complain("the game's assets are neither beside the program nor in ../share/" +
+                     appOptions.folderName + "; give their folder with --assets DIR");
+            return 1;
+        }
     }
     if (!options.size.empty() && !parseSize(options.size, appOptions.width, appOptions.height)) {
         complain("--size wants WIDTHxHEIGHT with sides from 1 to " +
@@ -333,6 +359,11 @@ int main(int argc, char** argv) {
         GameTrace::enable();
     }
     startGamePage(app);
+    if (options.fps) {
+        engine::SceneObject& meter = app.scene().createObject("FPS");
+        meter.keepAcrossScenes();
+        FPSLabel::create(meter);
+    }
     const uint64_t frames =
         options.headless && options.frames == 0 && options.seconds == 0 ? 1 : options.frames;
     app.run(frames, options.seconds);

@@ -2,10 +2,16 @@
 
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
+#include "audio/AudioCenter.h"
+#include "channel/ChannelSdkManager.h"
+#include "channel/LocalChannelSdk.h"
 #include "core/GameConst.h"
 #include "core/GameMain.h"
 #include "core/util/Util.h"
+#include "game/GameTrace.h"
 #include "resources/AssetManager.h"
+#include "resources/LoadSpriteManager.h"
+#include "resources/PoolMgr.h"
 #include "ui/UIManager.h"
 
 namespace testing_support {
@@ -16,6 +22,12 @@ void resetAllStatics() {
     UIManager::resetStatics();
     Util::resetStatics();
     AssetManager::ResetAll();
+    UISystem::LoadSpriteManager::resetStatics();
+    PoolMgr::resetStatics();
+    AudioCenter::resetStatics();
+    ChannelSdkManager::resetStatics();
+    LocalChannelSdk::resetStatics();
+    GameTrace::resetStatics();
     kova::sdk::HttpUtil::resetStatics();
     kova::sdk::SDKManager::resetStatics();
 }
