@@ -31,6 +31,8 @@ void resetAllStatics() {
     ChannelSdkManager::resetStatics();
     LocalChannelSdk::resetStatics();
     GameTrace::resetStatics();
+    TVInput::resetStatics();
+    cd::resetStatics();
     kova::sdk::HttpUtil::resetStatics();
     kova::sdk::SDKManager::resetStatics();
     StartupTimings::resetStatics();
