@@ -44,6 +44,54 @@ private:
     uint64_t m_hash = 14695981039346656037ull;
 };
 
+// Whether a quad lies on whole pixels, so that a fill of it covers exactly its pixels whatever
+// the renderer rounds.
+bool onWholePixels(const PixelQuad& quad) {
+    const auto whole = [](float value) { return value == std::floor(value); };
+    return whole(quad.x) && whole(quad.y) && whole(quad.width) && whole(quad.height) &&
+           quad.width >= 1 && quad.height >= 1 && std::abs(quad.x) < 1e7f &&
+           std::abs(quad.y) < 1e7f && quad.width < 1e7f && quad.height < 1e7f;
+}
+
+// A plain fill that can be drawn as the visible rectangles of its area.
+bool splitsIntoPieces(const DrawCommand& command) {
+    return command.kind == DrawCommand::Kind::Solid && command.quad.angle == 0 &&
+           onWholePixels(command.quad);
+}
+
+// Every pixel a quad may touch, turned or not, with a pixel to spare on each side for the
+// renderer's rounding.
+PixelRect boundsOf(const PixelQuad& quad) {
+    float left = quad.x;
+    float top = quad.y;
+    float right = quad.x + quad.width;
+    float bottom = quad.y + quad.height;
+    if (quad.angle != 0) {
+        const float radians = quad.angle * 3.14159265358979f / 180.0f;
+        const float cosine = std::abs(std::cos(radians));
+        const float sine = std::abs(std::sin(radians));
+        const float halfWidth = (quad.width * cosine + quad.height * sine) * 0.5f;
+        const float halfHeight = (quad.width * sine + quad.height * cosine) * 0.5f;
+        const float centerX = quad.x + quad.width * 0.5f;
+        const float centerY = quad.y + quad.height * 0.5f;
+        left = centerX - halfWidth;
+        right = centerX + halfWidth;
+        top = centerY - halfHeight;
+        bottom = centerY + halfHeight;
+    }
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
+        !std::isfinite(bottom)) {
+        // Nothing sensible to bound: claim the whole plane, so nothing below counts as hidden.
+        return {-(1 << 29), -(1 << 29), 1 << 30, 1 << 30};
+    }
+    const auto clamp = [](float value) { return std::clamp(value, -1e9f, 1e9f); };
+    const int x = static_cast<int>(std::floor(clamp(left))) - 1;
+    const int y = static_cast<int>(std::floor(clamp(top))) - 1;
+    const int r = static_cast<int>(std::ceil(clamp(right))) + 1;
+    const int b = static_cast<int>(std::ceil(clamp(bottom))) + 1;
+    return {x, y, std::max(r - x, 1), std::max(b - y, 1)};
+}
+
 }  // namespace
 
 Renderer::Renderer(Runtime& runtime, const std::filesystem::path& fontFile) : m_runtime(runtime) {
@@ -233,13 +281,21 @@ void Renderer::render() {
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
     m_activeClip = {};
+    planFrame();
+    // Shape 0 is the cleared frame, the commands follow it.
     const Color& background = m_frame.background;
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, channel(background.r), channel(background.g),
-                           channel(background.b), 255);
-    SDL_RenderClear(m_renderer);
-    for (const DrawCommand& command : m_frame.commands) {
-        drawCommand(command);
+    fillPieces(m_plan.pieces(0), {background.r, background.g, background.b, 1});
+    for (size_t i = 0; i < m_frame.commands.size(); ++i) {
+        const DrawCommand& command = m_frame.commands[i];
+        if (m_plan.hidden(i + 1)) {
+            continue;
+        }
+        if (m_plan.splits(i + 1)) {
+            applyClip(command.clip);
+            fillPieces(m_plan.pieces(i + 1), command.color);
+        } else {
+            drawCommand(command);
+        }
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
     m_activeClip = {};
@@ -247,6 +303,97 @@ void Renderer::render() {
     m_textures->sweep();
     m_framesDrawn += 1;
     m_presentNeeded = true;
+}
+
+// ---- hidden pixels ------------------------------------------------------------------------
+
+void Renderer::setSkipsHiddenPixels(bool skips) {
+    m_skipsHiddenPixels = skips;
+    m_dirty = true;
+}
+
+void Renderer::planFrame() {
+    m_plan.clear();
+    const PixelRect screen{0, 0, m_width, m_height};
+    // The cleared frame comes first: a fill of the background colour under everything.
+    m_plan.add({screen, m_skipsHiddenPixels, true});
+    for (const DrawCommand& command : m_frame.commands) {
+        m_plan.add(m_skipsHiddenPixels ? shapeOf(command)
+                                       : OcclusionPlan::Shape{screen, false, false});
+    }
+    m_plan.solve();
+}
+
+PixelRect Renderer::visibleArea(PixelRect bounds, const PixelClip& clip) const {
+    bounds = bounds.intersect({0, 0, m_width, m_height});
+    if (clip.enabled) {
+        bounds = bounds.intersect({clip.x, clip.y, clip.width, clip.height});
+    }
+    return bounds;
+}
+
+OcclusionPlan::Shape Renderer::shapeOf(const DrawCommand& command) {
+    const PixelQuad& quad = command.quad;
+    switch (command.kind) {
+        case DrawCommand::Kind::Solid:
+            if (splitsIntoPieces(command)) {
+                const PixelRect exact{static_cast<int>(quad.x), static_cast<int>(quad.y),
+                                      static_cast<int>(quad.width), static_cast<int>(quad.height)};
+                return {visibleArea(exact, command.clip), channel(command.color.a) == 255, true};
+            }
+            return {visibleArea(boundsOf(quad), command.clip), false, false};
+        case DrawCommand::Kind::Sprite: {
+            const TextureCache::Entry* entry =
+                m_textures->get(*command.sprite, command.material.get());
+            if (entry == nullptr) {
+                return {};
+            }
+            // Copied without blending onto whole pixels, an image writes every pixel it covers.
+            const bool hides = entry->opaque && channel(command.color.a) == 255 &&
+                               quad.angle == 0 && onWholePixels(quad);
+            const PixelRect bounds =
+                hides ? PixelRect{static_cast<int>(quad.x), static_cast<int>(quad.y),
+                                  static_cast<int>(quad.width), static_cast<int>(quad.height)}
+                      : boundsOf(quad);
+            return {visibleArea(bounds, command.clip), hides, false};
+        }
+        case DrawCommand::Kind::Text: {
+            const TextCache::Run* run =
+                m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align);
+            const SDL_FRect target = textTarget(command, run);
+            // A turned text turns about the centre of its rectangle: bound the whole turn.
+            PixelQuad area{target.x, target.y, target.w, target.h, 0, false};
+            if (quad.angle != 0) {
+                const float reach =
+                    std::hypot(quad.width, quad.height) + std::hypot(target.w, target.h) + 4;
+                area = {quad.x + quad.width * 0.5f - reach,
+                        quad.y + quad.height * 0.5f - reach,
+                        reach * 2,
+                        reach * 2,
+                        0,
+                        false};
+            } else if (command.caret >= 0) {
+                // A caret is placed by the text before it, which may lie past the run's widest
+                // line: claim the whole frame rather than work out where.
+                return {visibleArea({0, 0, m_width, m_height}, command.clip), false, false};
+            }
+            return {visibleArea(boundsOf(area), command.clip), false, false};
+        }
+    }
+    return {};
+}
+
+void Renderer::fillPieces(std::span<const PixelRect> pieces, const Color& color) {
+    if (pieces.empty()) {
+        return;
+    }
+    const Uint8 alpha = channel(color.a);
+    SDL_SetRenderDrawBlendMode(m_renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m_renderer, channel(color.r), channel(color.g), channel(color.b), alpha);
+    for (const PixelRect& piece : pieces) {
+        const SDL_Rect rect{piece.x, piece.y, piece.width, piece.height};
+        SDL_RenderFillRect(m_renderer, &rect);
+    }
 }
 
 void Renderer::present() {
@@ -269,17 +416,21 @@ void Renderer::present() {
 
 // ---- commands -----------------------------------------------------------------------------
 
-void Renderer::drawCommand(const DrawCommand& command) {
-    if (!(command.clip == m_activeClip)) {
-        m_activeClip = command.clip;
-        if (command.clip.enabled) {
-            const SDL_Rect clip{command.clip.x, command.clip.y, command.clip.width,
-                                command.clip.height};
-            SDL_RenderSetClipRect(m_renderer, &clip);
-        } else {
-            SDL_RenderSetClipRect(m_renderer, nullptr);
-        }
+void Renderer::applyClip(const PixelClip& clip) {
+    if (clip == m_activeClip) {
+        return;
     }
+    m_activeClip = clip;
+    if (clip.enabled) {
+        const SDL_Rect rect{clip.x, clip.y, clip.width, clip.height};
+        SDL_RenderSetClipRect(m_renderer, &rect);
+    } else {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+    }
+}
+
+void Renderer::drawCommand(const DrawCommand& command) {
+    applyClip(command.clip);
     const PixelQuad& quad = command.quad;
     const SDL_FRect target{quad.x, quad.y, quad.width, quad.height};
     const Color& color = command.color;
@@ -342,10 +493,8 @@ void Renderer::drawCommand(const DrawCommand& command) {
     }
 }
 
-void Renderer::drawText(const DrawCommand& command) {
+SDL_FRect Renderer::textTarget(const DrawCommand& command, const TextCache::Run* run) {
     const PixelQuad& quad = command.quad;
-    const TextCache::Run* run =
-        m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align);
     const float scale = command.textScale;
     const float width = run != nullptr ? run->width * scale : 0;
     const float height =
@@ -380,6 +529,19 @@ void Renderer::drawText(const DrawCommand& command) {
         default:
             break;
     }
+    return {x, y, width, height};
+}
+
+void Renderer::drawText(const DrawCommand& command) {
+    const PixelQuad& quad = command.quad;
+    const TextCache::Run* run =
+        m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align);
+    const float scale = command.textScale;
+    const SDL_FRect placed = textTarget(command, run);
+    const float x = placed.x;
+    const float y = placed.y;
+    const float width = placed.w;
+    const float height = placed.h;
     const Color& color = command.color;
     if (run != nullptr) {
         const SDL_FRect target{x, y, width, height};

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "engine/assets/MaterialAsset.h"
 #include "engine/render/Letterbox.h"
@@ -141,6 +142,89 @@ TEST(RendererTest, ScaledAndRotatedObjectsCoverTheirTransformedArea) {
     image.sceneObject().transform().setLocalScale({2, 2, 1});
     ui.test.frames(1);
     EXPECT_EQ(rgb(ui.renderer().pixelAt(640 + 90, 360)), (Rgb{255, 255, 255}));
+}
+
+// ---- hidden pixels ------------------------------------------------------------------------------
+
+// Every pixel of the last frame, packed as 0xAARRGGBB.
+std::vector<uint32_t> picture(engine::Renderer& renderer) {
+    std::vector<uint32_t> pixels;
+    pixels.reserve(1280 * 720);
+    for (int y = 0; y < 720; ++y) {
+        for (int x = 0; x < 1280; ++x) {
+            const Color c = renderer.pixelAt(x, y);
+            const auto byte = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
+            pixels.push_back(byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b));
+        }
+    }
+    return pixels;
+}
+
+// A page built of layers that hide one another: a full-screen panel over the cleared frame,
+// a board with opaque and translucent cells, images and texts partly and wholly under opaque
+// boxes, a box off the pixel grid, a turned one, a masked list and an opaque image on top.
+void buildLayeredPage(UiTestScene& ui) {
+    ui.canvasObject.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor(
+        {0.2f, 0, 0, 1});
+    ui.box(ui.canvasObject, "Panel", {1200, 680}, {0, 0}, {0.06f, 0.1f, 0.17f, 1});
+    ui.box(ui.canvasObject, "Board", {400, 400}, {-300, 0}, {0.1f, 0.16f, 0.25f, 1});
+    auto rounded = UiTestScene::solidSprite(8, 8, 250, 240, 200);
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 at{-390.0f + (i % 2) * 180, 90.0f - (i / 2) * 180};
+        ui.box(ui.canvasObject, "Cell" + std::to_string(i), {160, 160}, at,
+               {0.14f, 0.21f, 0.31f, i == 3 ? 0.5f : 1});
+        engine::Image& tile =
+            ui.box(ui.canvasObject, "Tile" + std::to_string(i), {120, 120}, at, {1, 1, 1, 1});
+        tile.setSprite(UiTestScene::solidSprite(4, 4, 240, 200, 90, i == 1 ? 255 : 200));
+        tile.sceneObject().transform().setLocalScale({1.13f, 1.13f, 1});
+    }
+    auto& label =
+        ui.place(ui.canvasObject, "Label", {300, 80}, {250, 200}).addComponent<engine::Text>();
+    label.setText("分数 2048");
+    label.setFontSize(48);
+    label.setColor({1, 0.82f, 0.4f, 1});
+    ui.box(ui.canvasObject, "HalfOverLabel", {150, 100}, {330, 200}, {0.2f, 0.28f, 0.42f, 1});
+    auto& buried =
+        ui.place(ui.canvasObject, "Buried", {200, 60}, {250, 60}).addComponent<engine::Text>();
+    buried.setText("看不见");
+    buried.setFontSize(40);
+    ui.box(ui.canvasObject, "OffGrid", {100.5f, 60.25f}, {250.5f, 60.5f}, {0.18f, 0.77f, 0.71f, 1});
+    ui.box(ui.canvasObject, "Turned", {120, 40}, {450, 60}, {1, 0.42f, 0.42f, 1})
+        .sceneObject()
+        .transform()
+        .setLocalRotation({0, 0, 30});
+    engine::SceneObject& view = ui.place(ui.canvasObject, "View", {300, 150}, {300, -150});
+    view.addComponent<engine::RectMask>();
+    for (int i = 0; i < 3; ++i) {
+        ui.box(view, "Row" + std::to_string(i), {360, 70}, {0, 60.0f - i * 70},
+               i % 2 == 0 ? Color{0.2f, 0.28f, 0.42f, 1} : Color{0.91f, 0.93f, 0.96f, 0.7f});
+    }
+    engine::Image& cover = ui.box(ui.canvasObject, "Cover", {220, 120}, {-300, -250}, {1, 1, 1, 1});
+    cover.setSprite(rounded);
+}
+
+TEST(RendererTest, LeavingHiddenPixelsUndrawnChangesNoPixel) {
+    UiTestScene ui;
+    buildLayeredPage(ui);
+    ui.test.frames(1);
+    const std::vector<uint32_t> skipping = picture(ui.renderer());
+
+    ui.renderer().setSkipsHiddenPixels(false);
+    ui.test.frames(1);
+    const std::vector<uint32_t> everything = picture(ui.renderer());
+    ASSERT_EQ(skipping.size(), everything.size());
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t i = skipping.size(); i-- > 0;) {
+        if (skipping[i] != everything[i]) {
+            ++differing;
+            first = i;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "first at pixel " << first % 1280 << ", " << first / 1280;
+    // The page really has layers that hide others: the background shows only at the edges.
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(10, 10)), (Rgb{51, 0, 0}));
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 360)), rgb({0.06f, 0.1f, 0.17f, 1}));
 }
 
 // ---- idle frames --------------------------------------------------------------------------------
