@@ -47,6 +47,7 @@ public:
     void solve();
 
     size_t size() const { return m_shapes.size(); }
+    const Shape& shape(size_t index) const { return m_shapes[index]; }
     /// Whether the shape was added as one that may be drawn in pieces.
     bool splits(size_t index) const { return m_shapes[index].splits; }
     /// Whether nothing of the shape can be seen in the finished frame.

@@ -5,9 +5,11 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/base/Result.h"
 #include "engine/base/Vectors.h"
+#include "engine/render/DamageRegion.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/OcclusionPlan.h"
 #include "engine/render/TextCache.h"
@@ -25,7 +27,8 @@ class TextureCache;
 /// Draws the scene's canvases in sorting order at the render size (Screen::renderWidth and
 /// renderHeight) and shows the picture letterboxed in the window. Images are tinted and
 /// faded by their colour; texts come from the text cache. A frame that would look exactly
-/// like the last one is not drawn again, so an idle page costs almost nothing. Pixels that an
+/// like the last one is not drawn again, so an idle page costs almost nothing, and a frame
+/// that changes only in places is drawn again only there, over the last one. Pixels that an
 /// opaque rectangle drawn later paints over are not drawn at all (see OcclusionPlan): the
 /// frame is cleared only where nothing opaque covers it. Headless runs draw with SDL's
 /// software renderer on a surface in memory, which screenshots and pixel reads use as well.
@@ -61,8 +64,9 @@ public:
     uint64_t framesDrawn() const { return m_framesDrawn; }
     /// Whether the renderer has somewhere to draw.
     bool ready() const { return m_renderer != nullptr; }
-    /// Whether hidden pixels are left undrawn (the default). Off, every command is drawn
-    /// whole over a cleared frame: the same picture at a higher cost, for comparisons.
+    /// Whether hidden pixels and unchanged places are left undrawn (the default). Off, every
+    /// frame is cleared and every command drawn whole: the same picture at a higher cost, for
+    /// comparisons.
     void setSkipsHiddenPixels(bool skips);
 
     /// A pixel of the last drawn frame in render pixels; transparent black outside it.
@@ -80,13 +84,16 @@ public:
 
 private:
     bool prepareTarget();
-    void render();
+    void render(bool whole);
+    void findDamage(bool whole);
+    void drawArea(const PixelRect& area, bool whole);
+    void remember();
     void planFrame();
     OcclusionPlan::Shape shapeOf(const DrawCommand& command);
     PixelRect visibleArea(PixelRect bounds, const PixelClip& clip) const;
-    void fillPieces(std::span<const PixelRect> pieces, const Color& color);
+    void fillPieces(std::span<const PixelRect> pieces, const Color& color, const PixelRect& area);
     void applyClip(const PixelClip& clip);
-    void drawCommand(const DrawCommand& command);
+    void drawCommand(const DrawCommand& command, const PixelClip& clip);
     void drawText(const DrawCommand& command);
     /// Where a text's run lands, in render pixels (the run may be nullptr: an empty text).
     SDL_FRect textTarget(const DrawCommand& command, const TextCache::Run* run);
@@ -113,6 +120,11 @@ private:
     PixelClip m_activeClip;
     bool m_skipsHiddenPixels = true;
     OcclusionPlan m_plan;
+    DamageRegion m_damage;
+    // The last drawn frame: its commands, what each may have touched, and its background.
+    DrawList m_drawn;
+    std::vector<PixelRect> m_drawnBounds;
+    Color m_drawnBackground;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "engine/assets/MaterialAsset.h"
@@ -160,6 +161,24 @@ std::vector<uint32_t> picture(engine::Renderer& renderer) {
     return pixels;
 }
 
+Vec2 cellAt(int i) {
+    return {-390.0f + (i % 2) * 180, 90.0f - (i / 2) * 180};
+}
+
+// Nine by nine pixels all of different colours: a scaled copy cut in the wrong place shows.
+std::shared_ptr<const engine::Sprite> patternSprite(uint8_t alpha) {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            pixels.insert(pixels.end(),
+                          {static_cast<uint8_t>(x * 28), static_cast<uint8_t>(y * 28), 90, alpha});
+        }
+    }
+    auto texture = std::make_shared<engine::Texture>("pattern", 9, 9, std::move(pixels));
+    return std::make_shared<engine::Sprite>(
+        engine::Sprite{"pattern", texture, {0, 0, 9, 9}, nullptr});
+}
+
 // A page built of layers that hide one another: a full-screen panel over the cleared frame,
 // a board with opaque and translucent cells, images and texts partly and wholly under opaque
 // boxes, a box off the pixel grid, a turned one, a masked list and an opaque image on top.
@@ -170,12 +189,15 @@ void buildLayeredPage(UiTestScene& ui) {
     ui.box(ui.canvasObject, "Board", {400, 400}, {-300, 0}, {0.1f, 0.16f, 0.25f, 1});
     auto rounded = UiTestScene::solidSprite(8, 8, 250, 240, 200);
     for (int i = 0; i < 4; ++i) {
-        const Vec2 at{-390.0f + (i % 2) * 180, 90.0f - (i / 2) * 180};
-        ui.box(ui.canvasObject, "Cell" + std::to_string(i), {160, 160}, at,
+        ui.box(ui.canvasObject, "Cell" + std::to_string(i), {160, 160}, cellAt(i),
                {0.14f, 0.21f, 0.31f, i == 3 ? 0.5f : 1});
-        engine::Image& tile =
-            ui.box(ui.canvasObject, "Tile" + std::to_string(i), {120, 120}, at, {1, 1, 1, 1});
-        tile.setSprite(UiTestScene::solidSprite(4, 4, 240, 200, 90, i == 1 ? 255 : 200));
+    }
+    // Under the corner of a scaled tile, so that a change to it cuts through the tile.
+    ui.box(ui.canvasObject, "Marker", {40, 40}, {-322, 22}, {1, 0.42f, 0.42f, 1});
+    for (int i = 0; i < 4; ++i) {
+        engine::Image& tile = ui.box(ui.canvasObject, "Tile" + std::to_string(i), {120, 120},
+                                     cellAt(i), {1, 1, 1, 1});
+        tile.setSprite(patternSprite(i == 1 ? 255 : 200));
         tile.sceneObject().transform().setLocalScale({1.13f, 1.13f, 1});
     }
     auto& label =
@@ -225,6 +247,83 @@ TEST(RendererTest, LeavingHiddenPixelsUndrawnChangesNoPixel) {
     // The page really has layers that hide others: the background shows only at the edges.
     EXPECT_EQ(rgb(ui.renderer().pixelAt(10, 10)), (Rgb{51, 0, 0}));
     EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 360)), rgb({0.06f, 0.1f, 0.17f, 1}));
+}
+
+TEST(RendererTest, AFrameDrawnAgainOnlyWhereItChangedMatchesAWholeDrawing) {
+    UiTestScene ui;
+    buildLayeredPage(ui);
+    ui.test.frames(1);
+    engine::SceneObject& page = ui.canvasObject;
+    const auto image = [&](const char* path) {
+        return page.find(path)->getComponent<engine::Image>();
+    };
+    const auto layout = [&](const char* path) {
+        return page.find(path)->getComponent<engine::RectLayout>();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"an opaque cell moves off the board",
+         [&] {
+             layout("Cell0")->setAnchoredPosition({-600, 300});
+         }},
+        {"a translucent cell changes colour",
+         [&] {
+             image("Cell3")->setColor({0.9f, 0.2f, 0.2f, 0.4f});
+         }},
+        {"a box under a scaled tile's corner changes colour",
+         [&] {
+             image("Marker")->setColor({0.2f, 0.9f, 0.2f, 1});
+         }},
+        {"a tile pops",
+         [&] {
+             page.find("Tile2")->transform().setLocalScale({1.3f, 1.3f, 1});
+         }},
+        {"the text changes length",
+         [&] { page.find("Label")->getComponent<engine::Text>()->setText("分数 131072"); }},
+        {"a box leaves the list of commands",
+         [&] { page.find("HalfOverLabel")->setActive(false); }},
+        {"and comes back", [&] { page.find("HalfOverLabel")->setActive(true); }},
+        {"the turned box turns further",
+         [&] {
+             page.find("Turned")->transform().setLocalRotation({0, 0, 75});
+         }},
+        {"the masked list scrolls",
+         [&] {
+             layout("View/Row1")->setAnchoredPosition({0, 25});
+         }},
+        {"the opaque image on top moves",
+         [&] {
+             layout("Cover")->setAnchoredPosition({-280, -150});
+         }},
+        {"the background changes",
+         [&] {
+             page.find("Camera")->getComponent<engine::Camera>()->setBackgroundColor(
+                 {0, 0.3f, 0, 1});
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        ui.test.frames(1);
+        const std::vector<uint32_t> drawnAgain = picture(ui.renderer());
+        ui.renderer().setSkipsHiddenPixels(false);
+        ui.test.frames(1);
+        const std::vector<uint32_t> whole = picture(ui.renderer());
+        ui.renderer().setSkipsHiddenPixels(true);
+        ui.test.frames(1);
+        size_t differing = 0;
+        size_t first = 0;
+        for (size_t i = whole.size(); i-- > 0;) {
+            if (drawnAgain[i] != whole[i]) {
+                ++differing;
+                first = i;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << step.what << ": first at pixel " << first % 1280 << ", "
+                                 << first / 1280;
+    }
 }
 
 // ---- idle frames --------------------------------------------------------------------------------
