@@ -371,7 +371,11 @@ void Renderer::drawArea(const PixelRect& area, bool whole) {
         } else if (whole) {
             drawCommand(command, command.clip);
         } else {
-            drawCommand(command, clipWithin(command.clip, area));
+            const PixelClip clip = clipWithin(command.clip, area);
+            // SDL reads an empty clip as none at all.
+            if (clip.width > 0 && clip.height > 0) {
+                drawCommand(command, clip);
+            }
         }
     }
 }
