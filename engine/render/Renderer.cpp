@@ -372,7 +372,7 @@ void Renderer::drawArea(const PixelRect& area, bool whole) {
             drawCommand(command, command.clip);
         } else {
             const PixelClip clip = clipWithin(command.clip, area);
-            // SDL reads an empty clip as none at all.
+            // Nothing of it lies in the area.
             if (clip.width > 0 && clip.height > 0) {
                 drawCommand(command, clip);
             }
