@@ -45,7 +45,11 @@ Page_Setting::~Page_Setting() = default;
 // ============================================================================================
 
 void Page_Setting::OnAutoLoadedUIObj() {
-    GameConst::Passed = true;
+    // The template usually arrives while the page is still hidden, perhaps during a game:
+    // only an open page locks the board (opening it locks the board as well).
+    if (sceneObject().activeInHierarchy()) {
+        GameConst::Passed = true;
+    }
     engine::SceneObject* visual = mUIShowObj.get();
     if (visual == nullptr) {
         return;
@@ -190,11 +194,11 @@ void Page_Setting::clearFocus() {
     if (events == nullptr) {
         return;
     }
-    events->setSelected(nullptr);
-    // A page that loads hidden must not take the first focus from the page that is showing.
+    // A page that loads hidden must not take the focus from the page that is showing.
     if (!sceneObject().activeInHierarchy()) {
         return;
     }
+    events->setSelected(nullptr);
     const bool skinList = sc && sc->activeSelf();
     engine::SceneObject* first = skinList      ? m_firstEntry.get()
                                  : regiestKova ? regiestKova->firstControl()

@@ -15,13 +15,7 @@ namespace {
 class ChannelSdkManagerTest : public testing::Test {
 protected:
     void SetUp() override {
-        ChannelSdkManager::resetStatics();
-        LocalChannelSdk::resetStatics();
         adapter = &test.scene().createObject("Launch").addComponent<ChannelSdkManager>();
-    }
-    void TearDown() override {
-        ChannelSdkManager::resetStatics();
-        LocalChannelSdk::resetStatics();
     }
     /// Installs handlers that write down what reached each slot.
     void record() {

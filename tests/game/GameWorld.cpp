@@ -29,23 +29,6 @@ std::vector<uint8_t> builtTable(const char* name) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-void resetStatics() {
-    GameConst::Passed = false;
-    GameConst::IsLogin = false;
-    GameConst::SkinName = "def";
-    GameConst::UpdateSkinEvent = {};
-    GameMain::LoadNum = 0;
-    GameMain::if_game_over = false;
-    GameMain::reset_game = false;
-    UIManager::resetPages();
-    AssetManager::ResetAll();
-    UISystem::LoadSpriteManager::_mdicLoadSprite.clear();
-    Util::_Instance.reset();
-    ChannelSdkManager::resetStatics();
-    LocalChannelSdk::resetStatics();
-    GameTrace::resetStatics();
-}
-
 template <class Table>
 void loadBuilt(Table& table, const char* name) {
     const std::vector<uint8_t> bytes = builtTable(name);
@@ -60,7 +43,6 @@ const UIHandlerTable& StandInPage::uiHandlers() const {
 }
 
 void GameWorld::SetUp() {
-    resetStatics();
     loadBuilt(TaskDataConfigDB::Instance(), "TaskDataConfig");
     loadBuilt(TalkDataConfigDB::Instance(), "TalkDataConfig");
     engine::AppOptions options;
@@ -96,7 +78,6 @@ void GameWorld::SetUp() {
 
 void GameWorld::TearDown() {
     app.reset();
-    resetStatics();
     loadBuilt(TaskDataConfigDB::Instance(), "TaskDataConfig");
     loadBuilt(TalkDataConfigDB::Instance(), "TalkDataConfig");
 }

@@ -220,13 +220,17 @@ TEST_F(Page_SettingTest, ReleaseDisconnectsTheExitButton) {
 
 namespace {
 
-// The page's template arrives while another page is showing: the remote's first focus stays
-// with that page.
-TEST_F(Page_SettingTest, LoadingHiddenLeavesTheShowingPagesFirstFocusAlone) {
+// The page's template arrives while another page is showing: the board stays playable and
+// the remote's first focus stays with that page.
+TEST_F(Page_SettingTest, LoadingHiddenLeavesTheGameInPlayAndItsFirstFocusAlone) {
     engine::SceneObject& other = app->scene().createObject("Btn_Begin");
     UIManager::eventSystem->setFirstSelected(&other);
+    UIManager::eventSystem->setSelected(&other);
+    GameConst::Passed = false;
     loadPage();
+    EXPECT_FALSE(GameConst::Passed) << "a hidden page must not lock the board";
     EXPECT_EQ(UIManager::eventSystem->firstSelected(), &other);
+    EXPECT_EQ(UIManager::eventSystem->selected(), &other);
     UIManager::openUI<Page_Setting>();
     app->frames(1);
     EXPECT_NE(UIManager::eventSystem->firstSelected(), &other) << "opened, the page takes it";

@@ -186,7 +186,7 @@ TEST_F(RegiestKovaTest, APlayerWithAChosenNameIsRegisteredAtLoginWithoutTheNameS
     settings().deleteKey(Page_Setting::kTokenKey);
     resetGame();
     start();
-    ASSERT_TRUE(kova::sdk::SDKManager::UseApiHost(service.baseUrl()).ok());
+    trustService();
     page = openPage();
     ASSERT_TRUE(shown("bg/Login/region"));
     logIn();

@@ -36,8 +36,7 @@ protected:
         };
         const engine::Status started = service.start(options);
         ASSERT_TRUE(started.ok()) << started.error();
-        ASSERT_TRUE(kova::sdk::SDKManager::UseApiHost(service.baseUrl()).ok());
-        ASSERT_TRUE(kova::sdk::HttpUtil::AddTrustedCaFile(service.certificateFile()).ok());
+        trustService();
         page = openPage();
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->regiestKova, nullptr);
@@ -48,6 +47,12 @@ protected:
         kova::sdk::SDKManager::resetStatics();
         kova::sdk::HttpUtil::resetStatics();
         SettingsWorld::TearDown();
+    }
+
+    /// Points the account client at the service and trusts its certificate.
+    void trustService() {
+        ASSERT_TRUE(kova::sdk::SDKManager::UseApiHost(service.baseUrl()).ok());
+        ASSERT_TRUE(kova::sdk::HttpUtil::AddTrustedCaFile(service.certificateFile()).ok());
     }
 
     Page_Setting::RegiestKova& flow() { return *page->regiestKova; }

@@ -22,6 +22,7 @@
 #include "resources/LoadSpriteManager.h"
 #include "resources/ResourceLoadManager.h"
 #include "settings/Page_Setting.h"
+#include "support/StaticState.h"
 #include "support/TestApp.h"
 #include "ui/UIManager.h"
 
@@ -39,14 +40,11 @@ protected:
         resetGame();
     }
 
+    /// The game's static state as at program start; the tests that restart the game within
+    /// one test call it between runs.
     static void resetGame() {
-        AssetManager::ResetAll();
-        UIManager::resetPages();
+        testing_support::resetAllStatics();
         UISystem::LoadSpriteManager::_mdicLoadSprite.clear();
-        GameConst::Passed = false;
-        GameConst::SkinName = "def";
-        GameConst::UpdateSkinEvent = nullptr;
-        GameMain::if_game_over = false;
     }
 
     /// A run on the game data in `assets` (the built data unless given) and this test's own

@@ -1,0 +1,147 @@
+#include "game/Page_End.h"
+
+#include <string>
+
+#include "core/GameConst.h"
+#include "core/GameMain.h"
+#include "core/util/Util.h"
+#include "engine/app/App.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventDispatcher.h"
+#include "engine/ui/Text.h"
+#include "game/Page_Game.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+/// The settings-store key of the best score.
+constexpr const char* kBestScoreKey = "Mark";
+
+engine::SettingsStore* settingsStore() {
+    engine::App* app = engine::App::current();
+    return app != nullptr ? &app->settings() : nullptr;
+}
+
+}  // namespace
+
+const UIHandlerTable& Page_End::uiHandlers() const {
+    static const UIHandlerTable table = UIHandlerTable().add("setData", &Page_End::setData);
+    return table;
+}
+
+void Page_End::OnAutoLoadedUIObj() {
+    GameConst::Passed = true;
+    engine::SceneObject* visual = mUIShowObj.get();
+    Txt_Mark = Util::Get<engine::Text>(visual, "bg/Txt_Mark");
+    Tran_newCord = Util::Child(visual, "bg/Tran_newCord");
+    Txt_MaxCombo = Util::Get<engine::Text>(visual, "bg/Txt_MaxCombo");
+    Txt_History = Util::Get<engine::Text>(visual, "bg/Txt_History");
+    Btn_Continue = Util::Get<engine::Button>(visual, "bg/Btn_Continue");
+    Btn_Exit = Util::Get<engine::Button>(visual, "bg/Btn_Exit");
+    OnLoadedUIObj();
+}
+
+void Page_End::OnLoadedUIObj() {
+    if (engine::Button* button = Btn_Continue.get()) {
+        m_continueClick = button->onClick().connect([this] { OnContinue(); });
+    }
+    if (engine::Button* button = Btn_Exit.get()) {
+        m_backClick = button->onClick().connect([this] { OnBack(); });
+    }
+    setUI();
+    newCord();
+}
+
+void Page_End::refresh() {
+    GameConst::Passed = true;
+}
+
+void Page_End::OnAutoRelease() {
+    OnRelease();
+    Txt_Mark.reset();
+    Tran_newCord.reset();
+    Txt_MaxCombo.reset();
+    Txt_History.reset();
+    Btn_Continue.reset();
+    Btn_Exit.reset();
+}
+
+void Page_End::onDisable() {
+    m_Mark = -1;
+}
+
+void Page_End::setData(int mark) {
+    m_Mark = mark;
+    if (!bShowUILoaded()) {
+        // The page manager holds the call and delivers it again once the template is in.
+        return;
+    }
+    if (engine::SceneObject* recordMark = Tran_newCord.get()) {
+        recordMark->setActive(false);
+    }
+    setUI();
+    newCord();
+}
+
+void Page_End::setUI() {
+    if (m_Mark == -1) {
+        return;
+    }
+    engine::EventDispatcher* dispatcher = UIManager::eventSystem.get();
+    if (dispatcher == nullptr) {
+        dispatcher = engine::EventDispatcher::current();
+    }
+    if (dispatcher != nullptr) {
+        dispatcher->setSelected(nullptr);
+        if (engine::Button* button = Btn_Continue.get()) {
+            dispatcher->setSelected(&button->sceneObject());
+        }
+    }
+    if (engine::Text* text = Txt_Mark.get()) {
+        text->setText(std::to_string(m_Mark));
+    }
+}
+
+void Page_End::newCord() {
+    if (m_Mark == -1) {
+        return;
+    }
+    engine::SettingsStore* store = settingsStore();
+    const int best = store != nullptr ? store->getInt(kBestScoreKey, 0) : 0;
+    engine::Text* history = Txt_History.get();
+    if (m_Mark < best) {
+        if (history != nullptr) {
+            history->setText(std::to_string(best));
+        }
+        return;
+    }
+    if (store != nullptr) {
+        store->setInt(kBestScoreKey, m_Mark);
+    }
+    if (history != nullptr) {
+        history->setText(std::to_string(m_Mark));
+    }
+    if (engine::SceneObject* recordMark = Tran_newCord.get()) {
+        recordMark->setActive(true);
+    }
+}
+
+void Page_End::OnContinue() {
+    UIManager::closeUIInRoot<Page_End>();
+    // The new game (which unlocks the board) starts once the click's pointer release has gone
+    // by: the board would otherwise take that release, paired with the last swipe's, as a move.
+    Util::DelayCall(0, [] {
+        UIManager::openUI<Page_Game>();
+        GameConst::Passed = false;
+    });
+}
+
+void Page_End::OnBack() {
+    GameMain::if_game_over = true;
+    GameMain::reset_game = true;
+    UIManager::closeUIInRoot<Page_End>();
+    UIManager::closeUIInRoot<Page_Game>();
+    UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");
+    UIManager::openUI<Page_Game>();
+}

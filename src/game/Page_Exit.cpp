@@ -1,0 +1,81 @@
+#include "game/Page_Exit.h"
+
+#include "core/GameConst.h"
+#include "core/util/Util.h"
+#include "engine/app/App.h"
+#include "engine/log/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventDispatcher.h"
+#include "game/Page_Game.h"
+#include "ui/UIManager.h"
+
+void Page_Exit::OnAutoLoadedUIObj() {
+    engine::SceneObject* visual = mUIShowObj.get();
+    Btn_exit = Util::Get<engine::Button>(visual, "bg/Btn_exit");
+    Btn_Continue = Util::Get<engine::Button>(visual, "bg/Btn_Continue");
+    OnLoadedUIObj();
+}
+
+void Page_Exit::OnLoadedUIObj() {
+    GameConst::Passed = true;
+    if (engine::Button* button = Btn_Continue.get()) {
+        m_continueClick = button->onClick().connect([this] { OnClickContinue(); });
+    }
+    if (engine::Button* button = Btn_exit.get()) {
+        m_exitClick = button->onClick().connect([this] { OnClickExit(); });
+    }
+    focusContinue();
+}
+
+void Page_Exit::refresh() {
+    GameConst::Passed = true;
+    if (bShowUILoaded()) {
+        focusContinue();
+    }
+}
+
+void Page_Exit::OnAutoRelease() {
+    OnRelease();
+    Btn_exit.reset();
+    Btn_Continue.reset();
+}
+
+void Page_Exit::OnRelease() {
+    m_continueClick.disconnect();
+    m_exitClick.disconnect();
+}
+
+void Page_Exit::OnClickContinue() {
+    UIManager::closeUIInRoot<Page_Exit>();
+    // A pointer's click reaches this button before the board sees the same release; were the
+    // board unlocked at once, it would take that release, paired with the last swipe's, as a
+    // move. It is handed back once the release has gone by, if nothing covers it by then.
+    Util::DelayCall(0, [] {
+        if (UIManager::mCurOpenUI.get() == UIManager::_getUIUnderRoot<Page_Game>()) {
+            GameConst::Passed = false;
+        }
+    });
+}
+
+void Page_Exit::OnClickExit() {
+    engine::Log::info("退出");
+    if (engine::App* app = engine::App::current()) {
+        app->quit();
+    }
+}
+
+// The focus is cleared first so that the dispatcher sends a fresh select to Continue even
+// when it was already the selected control the last time the page was open.
+void Page_Exit::focusContinue() {
+    engine::EventDispatcher* dispatcher = UIManager::eventSystem.get();
+    if (dispatcher == nullptr) {
+        dispatcher = engine::EventDispatcher::current();
+    }
+    if (dispatcher == nullptr) {
+        return;
+    }
+    dispatcher->setSelected(nullptr);
+    if (engine::Button* button = Btn_Continue.get()) {
+        dispatcher->setSelected(&button->sceneObject());
+    }
+}

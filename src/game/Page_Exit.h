@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/base/Signal.h"
+#include "engine/scene/Weak.h"
+#include "ui/UIBase.h"
+
+namespace engine {
+class Button;
+}
+
+/// The exit page: asks whether to leave. Continue hands the board back as it was; exit
+/// quits the application. Continue holds the focus whenever the page opens, so a remote's
+/// OK key keeps the player in the game.
+class Page_Exit : public UIBase {
+public:
+    /// "bg/Btn_exit": quits.
+    engine::Weak<engine::Button> Btn_exit;
+    /// "bg/Btn_Continue": back to the board.
+    engine::Weak<engine::Button> Btn_Continue;
+
+    void OnAutoLoadedUIObj() override;
+    void OnLoadedUIObj() override;
+    void refresh() override;
+    void OnAutoRelease() override;
+    void OnRelease() override;
+
+    /// Unlocks the board and closes the page; the game goes on where it was.
+    void OnClickContinue();
+    /// Logs "退出" and quits the application.
+    void OnClickExit();
+
+private:
+    void focusContinue();
+
+    engine::Connection m_continueClick;
+    engine::Connection m_exitClick;
+};

@@ -1,0 +1,62 @@
+#include "game/Page_JoystickTip.h"
+
+#include "core/GameMain.h"
+#include "core/util/Util.h"
+#include "engine/app/App.h"
+#include "engine/runtime/TweenStage.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/Image.h"
+#include "game/Page_Game.h"
+#include "ui/UIManager.h"
+
+void Page_JoystickTip::OnAutoLoadedUIObj() {
+    Img_Tips = Util::Get<engine::Image>(mUIShowObj.get(), "Img_Tips");
+    OnLoadedUIObj();
+}
+
+void Page_JoystickTip::OnLoadedUIObj() {
+    engine::Image* image = Img_Tips.get();
+    engine::TweenStage* tweens = engine::TweenStage::current();
+    if (image != nullptr && tweens != nullptr) {
+        (void)tweens->colorTo(*image, {1, 1, 1, 1}, kFadeSeconds);
+    }
+    // The second fade is not chained to the first: it starts after the next fixed step and
+    // takes over the colour from wherever the first fade has brought it.
+    engine::Weak<Page_JoystickTip> self(this);
+    Util::DelayCall(0, [self] {
+        if (Page_JoystickTip* page = self.get()) {
+            page->fadeOut();
+        }
+    });
+}
+
+void Page_JoystickTip::OnAutoRelease() {
+    OnRelease();
+    Img_Tips.reset();
+}
+
+void Page_JoystickTip::fadeOut() {
+    engine::Image* image = Img_Tips.get();
+    engine::TweenStage* tweens = engine::TweenStage::current();
+    if (image == nullptr || tweens == nullptr) {
+        // Without the picture there is nothing to wait for; the game must still open.
+        onFadedOut();
+        return;
+    }
+    engine::Weak<Page_JoystickTip> self(this);
+    tweens->colorTo(*image, {1, 1, 1, 0}, kFadeSeconds).onComplete([self] {
+        if (Page_JoystickTip* page = self.get()) {
+            page->onFadedOut();
+        }
+    });
+}
+
+void Page_JoystickTip::onFadedOut() {
+    UIManager::closeUIInRoot<Page_JoystickTip>();
+    if (GameMain::isFirst()) {
+        if (engine::App* app = engine::App::current()) {
+            app->settings().setInt("isFirst", 1);
+        }
+    }
+    UIManager::openUI<Page_Game>();
+}

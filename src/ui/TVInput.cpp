@@ -1,0 +1,86 @@
+#include "ui/TVInput.h"
+
+#include <initializer_list>
+
+#include "engine/app/App.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
+
+namespace {
+
+using engine::KeyCode;
+
+engine::Input* frameInput() {
+    engine::App* app = engine::App::current();
+    return app == nullptr ? nullptr : app->stage<engine::Input>();
+}
+
+bool anyKeyDown(std::initializer_list<KeyCode> keys) {
+    const engine::Input* input = frameInput();
+    if (input == nullptr) {
+        return false;
+    }
+    for (KeyCode key : keys) {
+        if (input->keyDown(key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TVInput::directionDown(int key, const char* axis, float& stored, float unstored,
+                            float pressed) {
+    const engine::Input* input = frameInput();
+    if (input == nullptr) {
+        return false;
+    }
+    const float reading = input->axis(axis);
+    const float old = stored;
+    // The opposite full value stays unstored, so that the opposite reader still sees it.
+    if (reading != unstored && reading != old) {
+        stored = reading;
+    }
+    if (input->keyDown(key)) {
+        return true;
+    }
+    if (reading == old) {
+        return false;
+    }
+    return stored == pressed;
+}
+
+bool TVInput::IsUpKeyDown() {
+    return directionDown(static_cast<int>(KeyCode::UpArrow), "VerticalJoystick", AxisVertical, -1,
+                         1);
+}
+
+bool TVInput::IsDownKeyDown() {
+    return directionDown(static_cast<int>(KeyCode::DownArrow), "VerticalJoystick", AxisVertical, 1,
+                         -1);
+}
+
+bool TVInput::IsLeftKeyDown() {
+    return directionDown(static_cast<int>(KeyCode::LeftArrow), "HorizontalJoystick", AxisHorizontal,
+                         1, -1);
+}
+
+bool TVInput::IsRightKeyDown() {
+    return directionDown(static_cast<int>(KeyCode::RightArrow), "HorizontalJoystick",
+                         AxisHorizontal, -1, 1);
+}
+
+bool TVInput::IsOkKeyDown() {
+    return anyKeyDown({KeyCode::RemoteSelect, KeyCode::Space, KeyCode::Joystick1Button0,
+                       KeyCode::JoystickButton0});
+}
+
+bool TVInput::IsBackKeyDown() {
+    return anyKeyDown({KeyCode::Escape, KeyCode::Joystick1Button1, KeyCode::JoystickButton1});
+}
+
+void TVInput::resetStatics() {
+    AxisHorizontal = 0;
+    AxisVertical = 0;
+}

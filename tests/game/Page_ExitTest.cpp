@@ -1,0 +1,128 @@
+// The exit page: Continue hands the board back untouched, exit quits, and Continue holds the
+// focus every time the page opens.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/log/Log.h"
+#include "game/PageWorld.h"
+#include "game/Page_Exit.h"
+
+namespace {
+
+class Page_ExitTest : public PageWorld {
+protected:
+    void SetUp() override {
+        PageWorld::SetUp();
+        exitPage = loadPage<Page_Exit>();
+        ASSERT_NE(exitPage, nullptr);
+        startGame();
+        // A few moves into the game.
+        drag(kBoardCentre, 0, 150);
+        drag(kBoardCentre, -150, 0);
+    }
+
+    /// The game page's panel button that opens the exit page, pressed as a player would.
+    void openFromThePanel() {
+        click("Tran_Game/panel/funbutton/btn_task0");
+        app->frames(1);
+        ASSERT_TRUE(UIManager::checkTargetUIActive<Page_Exit>());
+    }
+
+    Page_Exit* exitPage = nullptr;
+};
+
+TEST_F(Page_ExitTest, OpeningLocksTheBoardAndFocusesContinueEveryTime) {
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        openFromThePanel();
+        EXPECT_TRUE(GameConst::Passed);
+        ASSERT_NE(focusedObject(), nullptr);
+        EXPECT_EQ(focusedObject(), &exitPage->Btn_Continue->sceneObject());
+        EXPECT_TRUE(markShown(exitPage->Btn_Continue));
+        EXPECT_FALSE(markShown(exitPage->Btn_exit));
+        // Moving the focus to exit and leaving must not leave exit focused next time.
+        press(engine::KeyCode::RightArrow);
+        EXPECT_TRUE(markShown(exitPage->Btn_exit));
+        const size_t swipes = traced("swipe").size();
+        drag(kBoardCentre, 150, 0);
+        EXPECT_EQ(traced("swipe").size(), swipes) << "the board is locked under the exit page";
+        exitPage->OnClickContinue();
+        app->frames(3);
+    }
+}
+
+/// How the player presses a button of the page.
+struct InputCase {
+    const char* name;
+    bool byRemote;
+
+    friend void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class Page_ExitContinueTest : public Page_ExitTest,
+                              public testing::WithParamInterface<InputCase> {};
+
+TEST_P(Page_ExitContinueTest, ReturnsToTheSameBoardAndScore) {
+    const Page_Game::Board board = page->board;
+    const int score = page->score;
+    openFromThePanel();
+    const size_t swipes = traced("swipe").size();
+    engine::LogCapture log;
+    if (GetParam().byRemote) {
+        press(engine::KeyCode::RemoteSelect);
+    } else {
+        clickOn(*exitPage, "bg/Btn_Continue");
+    }
+    app->frames(2);
+    EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
+    EXPECT_FALSE(GameConst::Passed);
+    EXPECT_EQ(page->board, board);
+    EXPECT_EQ(page->score, score);
+    EXPECT_TRUE(shown("Tran_Game"));
+    EXPECT_FALSE(log.contains("打开了Page_Game")) << "the game page is not refreshed";
+    EXPECT_FALSE(app->app().quitRequested());
+    drag(kBoardCentre, 0, -150);
+    EXPECT_EQ(traced("swipe").size(), swipes + 1) << "the board takes swipes again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Page_ExitContinueTest,
+                         testing::Values(InputCase{"Pointer", false}, InputCase{"RemoteOk", true}),
+                         [](const testing::TestParamInfo<InputCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class Page_ExitQuitTest : public Page_ExitTest, public testing::WithParamInterface<InputCase> {};
+
+TEST_P(Page_ExitQuitTest, ExitLogsAndQuits) {
+    openFromThePanel();
+    engine::LogCapture log;
+    if (GetParam().byRemote) {
+        press(engine::KeyCode::RightArrow);
+        press(engine::KeyCode::RemoteSelect);
+    } else {
+        clickOn(*exitPage, "bg/Btn_exit");
+    }
+    EXPECT_EQ(log.count("退出"), 1);
+    EXPECT_TRUE(app->app().quitRequested());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Page_ExitQuitTest,
+                         testing::Values(InputCase{"Pointer", false},
+                                         InputCase{"RemoteRightThenOk", true}),
+                         [](const testing::TestParamInfo<InputCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Page_ExitTest, ARemovedPageLeavesItsButtonsAlone) {
+    engine::Button* exitButton = exitPage->Btn_exit.get();
+    ASSERT_NE(exitButton, nullptr);
+    exitPage->OnAutoRelease();
+    EXPECT_FALSE(exitPage->Btn_exit);
+    EXPECT_FALSE(exitPage->Btn_Continue);
+    exitButton->press();
+    EXPECT_FALSE(app->app().quitRequested()) << "the click action was detached";
+}
+
+}  // namespace

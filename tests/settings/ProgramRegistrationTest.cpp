@@ -1,0 +1,79 @@
+// The program run from outside: a player opens the settings page from the game page,
+// registers through the local account service (the code read off the service's output),
+// chooses a name and applies a skin.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "AccountService.h"
+#include "engine/store/SettingsStore.h"
+#include "support/TestApp.h"
+
+namespace {
+
+int runProgram(const std::string& arguments, std::string& output) {
+    const std::string command =
+        std::string(VORNEX_BUILD_DIR) + "/vornex " + arguments + " 2>&1 </dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        output += buffer.data();
+    }
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ProgramRegistrationTest, APlayerRegistersFromTheGamePageAndAppliesASkin) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path serviceOutput = folder.path() / "service.out";
+    auto sink = std::make_shared<std::ofstream>(serviceOutput);
+    account_service::AccountService service;
+    account_service::AccountService::Options options;
+    options.certDir = folder.path() / "certs";
+    options.output = [sink](const std::string& line) { *sink << line << std::endl; };
+    ASSERT_TRUE(service.start(options).ok());
+
+    const std::string page = "UIRoot/Page_Setting/Page_Setting(Show)/bg/";
+    std::ofstream(folder.path() / "run.txt")
+        << "1.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES\n"
+        << "1.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button\n"
+        << "2.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Game/panel/funbutton/btn_task1\n"
+        << "2.5 type \"" << page << "Login/region/NumberInputField\" 13800138000\n"
+        << "3.0 click " << page << "Login/region/Button\n"
+        << "3.5 smscode " << serviceOutput.string() << " " << page
+        << "Login/region/CodeInputField\n"
+        << "4.0 click " << page << "Login/region/CodeButton\n"
+        << "4.5 type \"" << page << "Login/setname/NameInputField\" Mei\n"
+        << "5.0 click " << page << "Login/setname/NameBtn\n"
+        << "5.5 click " << page << "Scroll View/Viewport/Content/neon\n"
+        << "6.0 click " << page << "Btn_exit\n";
+
+    std::string output;
+    const int exitCode = runProgram("--headless --seconds 6.5 --api-host " + service.baseUrl() +
+                                        " --ca-file " + service.certificateFile().string() +
+                                        " --data-dir " + (folder.path() / "data").string() +
+                                        " --script " + (folder.path() / "run.txt").string(),
+                                    output);
+    service.stop();
+    ASSERT_EQ(exitCode, 0) << output;
+    EXPECT_NE(output.find("Login App Success kova.sdk.LoginResult"), std::string::npos) << output;
+    EXPECT_EQ(output.find("script:"), std::string::npos) << "a script step failed:\n" << output;
+    EXPECT_NE(output.find("打开了Page_Setting"), std::string::npos) << "the page never opened";
+    EXPECT_NE(output.rfind("] Page_Setting"), std::string::npos) << "the page never closed";
+
+    auto store = engine::SettingsStore::open(folder.path() / "data" / "settings.db");
+    ASSERT_TRUE(store.ok()) << store.error();
+    EXPECT_TRUE(store.value()->hasKey("kovaJWT")) << output;
+}
+
+}  // namespace
