@@ -221,6 +221,11 @@ void buildLayeredPage(UiTestScene& ui) {
         ui.box(view, "Row" + std::to_string(i), {360, 70}, {0, 60.0f - i * 70},
                i % 2 == 0 ? Color{0.2f, 0.28f, 0.42f, 1} : Color{0.91f, 0.93f, 0.96f, 0.7f});
     }
+    // Wholly under an opaque image, and under a translucent one on whole pixels.
+    ui.box(ui.canvasObject, "UnderCover", {60, 40}, {-300, -250}, {1, 0, 0, 1});
+    ui.box(ui.canvasObject, "UnderGlass", {40, 30}, {100, -250}, {1, 0, 0, 1});
+    engine::Image& glass = ui.box(ui.canvasObject, "Glass", {90, 60}, {100, -250}, {1, 1, 1, 1});
+    glass.setSprite(patternSprite(160));
     engine::Image& cover = ui.box(ui.canvasObject, "Cover", {220, 120}, {-300, -250}, {1, 1, 1, 1});
     cover.setSprite(rounded);
 }
@@ -640,6 +645,13 @@ TEST(RendererTest, WindowedRunsDrawThePictureAtTheRenderSize) {
     EXPECT_EQ(rgb(renderer.pixelAt(500, 360)), (Rgb{0, 0, 0}));
     app.step(1.0 / 60.0);
     EXPECT_EQ(renderer.framesDrawn(), 1u);
+
+    // Moved, the box is drawn again where it was and where it is, over the kept picture.
+    image.sceneObject().getComponent<engine::RectLayout>()->setAnchoredPosition({-140, 0});
+    app.step(1.0 / 60.0);
+    EXPECT_EQ(renderer.framesDrawn(), 2u);
+    EXPECT_EQ(rgb(renderer.pixelAt(500, 360)), (Rgb{0, 255, 0}));
+    EXPECT_EQ(rgb(renderer.pixelAt(640, 360)), (Rgb{0, 0, 0}));
 }
 
 }  // namespace
