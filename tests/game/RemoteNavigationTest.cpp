@@ -127,6 +127,8 @@ public:
     // The world's helpers, for the cases.
     using GameWorld::app;
     using GameWorld::shown;
+    using PageWorld::input;
+    using PageWorld::press;
 
     Page_End* result = nullptr;
     Page_Exit* exitPage = nullptr;
@@ -202,9 +204,16 @@ INSTANTIATE_TEST_SUITE_P(
                   [](RemoteCoverTest& t) { t.openSettings(false); }, kRegistrationControls,
                   "bg/Login/region/NumberInputField",
                   [](RemoteCoverTest& t) {
-                      EXPECT_TRUE(t.settings->mUIShowObj->find("bg/Login/region/NumberInputField")
-                                      ->getComponent<engine::InputField>()
-                                      ->isFocused());
+                      auto* field = t.settings->mUIShowObj->find("bg/Login/region/NumberInputField")
+                                        ->getComponent<engine::InputField>();
+                      ASSERT_TRUE(field->isFocused()) << "OK opens the field for typing";
+                      t.input().typeText("138 0");
+                      t.press(KeyCode::RemoteSelect);
+                      EXPECT_FALSE(field->isFocused()) << "OK again ends the edit";
+                      EXPECT_EQ(field->text(), "1380") << "a phone number keeps its digits";
+                      t.press(KeyCode::DownArrow);
+                      EXPECT_NE(t.focusIn(*t.settings), "bg/Login/region/NumberInputField")
+                          << "the arrows move on once the edit is over";
                   }}),
     [](const testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 
