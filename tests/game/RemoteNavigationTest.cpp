@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/render/Renderer.h"
+#include "engine/scene/RectLayout.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/UiCollector.h"
 #include "game/PageWorld.h"
 #include "game/Page_End.h"
 #include "game/Page_Exit.h"
@@ -117,6 +124,35 @@ public:
         return reached;
     }
 
+    /// The colour a player sees 3 pixels inside the top edge of the focus frame's first
+    /// picture (the frame itself, or its top bar), as 0xRRGGBB.
+    int goldSeenOn(const engine::SceneObject& control) {
+        const engine::SceneObject* mark = control.find("SelectedMark");
+        for (const engine::SceneObject* at = mark; at != nullptr;
+             at = at->childCount() > 0 ? at->child(0) : nullptr) {
+            if (at->getComponent<engine::Image>() == nullptr) {
+                continue;
+            }
+            const engine::Rect rect = engine::RectLayout::objectRect(*at);
+            const engine::Vec2 top = engine::UiCollector::localToPixel(
+                *at, {rect.x + rect.width / 2, rect.y + rect.height});
+            const engine::Color seen = app->app().stage<engine::Renderer>()->pixelAt(
+                static_cast<int>(top.x), static_cast<int>(top.y) + 3);
+            const auto byte = [](float channel) { return std::lround(channel * 255); };
+            return static_cast<int>(byte(seen.r) << 16 | byte(seen.g) << 8 | byte(seen.b));
+        }
+        return -1;
+    }
+
+    /// Keeps the picture when VORNEX_SCREENSHOT_DIR names a folder, for a look by eye.
+    void keepPicture(const std::string& name) {
+        if (const char* folder = std::getenv("VORNEX_SCREENSHOT_DIR")) {
+            const engine::Status saved = app->app().stage<engine::Renderer>()->saveScreenshot(
+                std::filesystem::path(folder) / (name + ".png"));
+            EXPECT_TRUE(saved.ok()) << saved.error();
+        }
+    }
+
     UIBase* pageOf(const std::string& name) const {
         if (name == "Page_End") {
             return result;
@@ -151,8 +187,9 @@ TEST_P(RemoteCoverTest, ArrowsReachEveryControlOfThePageOnTopAndOkPressesIt) {
         press(key);
     }
     ASSERT_EQ(focusIn(cover), c.pressed);
-    const engine::SceneObject* mark = focusedObject()->find("SelectedMark");
-    EXPECT_TRUE(mark != nullptr && mark->activeInHierarchy())
+    app->frames(1);
+    keepPicture(std::string("remote-") + c.name);
+    EXPECT_EQ(goldSeenOn(*focusedObject()), 0xFFD166)
         << "the gold focus frame shows on " << c.pressed;
     press(KeyCode::RemoteSelect);
     app->frames(2);  // what the press hands on waits for the frame after it
