@@ -4,25 +4,25 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
+#include <system_error>
 
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
-#include "audio/MusicManager.h"
 #include "channel/ChannelScriptVerb.h"
-#include "channel/ChannelSdkManager.h"
 #include "core/ConstValue.h"
-#include "core/GameComponents.h"
-#include "core/GameConst.h"
-#include "core/GameMain.h"
-#include "data/TalkDataConfigDB.h"
-#include "data/TaskDataConfigDB.h"
+#include "core/Launch.h"
+#include "core/StartupTimings.h"
 #include "engine/app/App.h"
+#include "engine/base/PrintableText.h"
 #include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
@@ -30,18 +30,23 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/GameTrace.h"
-#include "game/Page_Game.h"
-#include "resources/AssetManager.h"
-#include "resources/ResourceLoadManager.h"
-#include "settings/Page_Setting.h"
 #include "settings/SmsCodeVerb.h"
 #include "ui/FPSLabel.h"
-#include "ui/UIManager.h"
 
 namespace {
 
+/// Limits of the numbers on the command line: beyond them a run would never end or would ask
+/// for more memory than any screen needs.
+constexpr uint64_t kMaxFrames = 1'000'000'000;
+constexpr double kMaxSeconds = 365.0 * 24 * 3600;
+constexpr uint64_t kMaxSeed = INT64_MAX;
+constexpr int kMaxScreenSide = 8192;
+
 struct CommandLine {
     bool headless = false;
+    std::string framesText;
+    std::string secondsText;
+    std::string seedText;
     uint64_t frames = 0;
     double seconds = 0;
     std::optional<uint64_t> seed;
@@ -52,10 +57,28 @@ struct CommandLine {
     std::optional<std::string> screenshot;
     std::optional<std::string> script;
     bool trace = false;
+    bool timings = false;
     bool fps = false;
 };
 
-/// Parses "WxH" into positive numbers.
+/// Writes one line to stderr; whatever `text` holds (names from files, bytes of a binary
+/// script) cannot break the line or reach the terminal as control bytes.
+void complain(const std::string& text) {
+    std::fprintf(stderr, "vornex: %s\n", engine::PrintableText::oneLine(text).c_str());
+}
+
+/// A whole number written in decimal digits within [lowest, highest]; nothing else.
+std::optional<uint64_t> wholeNumber(const std::string& text, uint64_t lowest, uint64_t highest) {
+    uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || rest != end || value < lowest || value > highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+/// Parses "WxH" into numbers from 1 to kMaxScreenSide.
 bool parseSize(const std::string& text, int& width, int& height) {
     static const std::regex pattern(R"(^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$)");
     std::smatch match;
@@ -64,7 +87,70 @@ bool parseSize(const std::string& text, int& width, int& height) {
     }
     width = std::stoi(match[1]);
     height = std::stoi(match[2]);
+    return width <= kMaxScreenSide && height <= kMaxScreenSide;
+}
+
+bool checkFrames(CommandLine& options) {
+    if (options.framesText.empty()) {
+        return true;
+    }
+    auto frames = wholeNumber(options.framesText, 1, kMaxFrames);
+    if (!frames) {
+        complain("--frames wants a whole number from 1 to " + std::to_string(kMaxFrames) +
+                 ", not " + options.framesText);
+        return false;
+    }
+    options.frames = *frames;
     return true;
+}
+
+bool checkSeconds(CommandLine& options) {
+    if (options.secondsText.empty()) {
+        return true;
+    }
+    const char* text = options.secondsText.c_str();
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    // strtod also reads "inf" and "nan"; a run must end, so only finite numbers pass.
+    if (end == text || *end != '\0' || !std::isfinite(seconds) || seconds <= 0 ||
+        seconds > kMaxSeconds) {
+        complain("--seconds wants a number of seconds above 0 and up to " +
+                 std::to_string(static_cast<uint64_t>(kMaxSeconds)) + ", not " +
+                 options.secondsText);
+        return false;
+    }
+    options.seconds = seconds;
+    return true;
+}
+
+bool checkSeed(CommandLine& options) {
+    if (options.seedText.empty()) {
+        return true;
+    }
+    auto seed = wholeNumber(options.seedText, 0, kMaxSeed);
+    if (!seed) {
+        complain("--seed wants a whole number from 0 to " + std::to_string(kMaxSeed) + ", not " +
+                 options.seedText);
+        return false;
+    }
+    options.seed = *seed;
+    return true;
+}
+
+/// Turns a folder option into an absolute path; an empty or unusable one is an error.
+std::optional<std::filesystem::path> folderOption(const std::string& option,
+                                                  const std::string& text) {
+    if (text.empty()) {
+        complain(option + " wants a folder, not an empty text");
+        return std::nullopt;
+    }
+    std::error_code failure;
+    std::filesystem::path folder = std::filesystem::absolute(text, failure);
+    if (failure) {
+        complain(option + " " + text + ": " + failure.message());
+        return std::nullopt;
+    }
+    return folder;
 }
 
 // ---- account service options --------------------------------------------------------------
@@ -89,14 +175,14 @@ bool applyAccountOptions(const AccountOptions& options) {
     if (options.apiHost) {
         const engine::Status host = kova::sdk::SDKManager::UseApiHost(*options.apiHost);
         if (!host.ok()) {
-            std::fprintf(stderr, "vornex: --api-host: %s\n", host.error().c_str());
+            complain("--api-host: " + host.error());
             return false;
         }
     }
     if (options.caFile) {
         const engine::Status trusted = kova::sdk::HttpUtil::AddTrustedCaFile(*options.caFile);
         if (!trusted.ok()) {
-            std::fprintf(stderr, "vornex: --ca-file: %s\n", trusted.error().c_str());
+            complain("--ca-file: " + trusted.error());
             return false;
         }
     }
@@ -107,12 +193,12 @@ bool applyAccountOptions(const AccountOptions& options) {
 int saveScreenshot(engine::App& app, const std::string& file) {
     engine::Renderer* renderer = app.stage<engine::Renderer>();
     if (renderer == nullptr) {
-        std::fprintf(stderr, "vornex: nothing draws in this run, so there is no screenshot\n");
+        complain("nothing draws in this run, so there is no screenshot");
         return 1;
     }
     const engine::Status saved = renderer->saveScreenshot(file);
     if (!saved.ok()) {
-        std::fprintf(stderr, "vornex: %s\n", saved.error().c_str());
+        complain(saved.error());
         return 1;
     }
     return 0;
@@ -133,39 +219,9 @@ std::optional<std::filesystem::path> findAssets(const std::string& folderName) {
     return std::nullopt;
 }
 
-// Until the start-up sequence exists: the managers on a start-up object, the two tables, and
-// the pages that exist so far registered once both tables are in, the game page opened. The
-// board stays locked until a game begins.
-void startGamePage(engine::App& app) {
-    GameComponents::registerTypes(app.componentTypes());
-    engine::SceneObject& launch = app.scene().createObject("Launch");
-    launch.keepAcrossScenes();
-    UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
-    UIManager::resourceLoadManager = &launch.addComponent<ResourceLoadManager>();
-    UIManager::musicManager = &launch.addComponent<MusicManager>();
-    engine::SceneObject& pool = app.scene().createObject("Pool");
-    pool.setActive(false);
-    pool.keepAcrossScenes();
-    UIManager::Pool = &pool;
-    engine::SceneObject& voices = app.scene().createObject("VoiceRoot");
-    voices.keepAcrossScenes();
-    UIManager::voiceRoot = &voices;
-    UIManager::init({ConstValue::ScaleWight, ConstValue::scaleHeight});
-    launch.addComponent<ChannelSdkManager>();
-    auto tableLoaded = [] {
-        if (--GameMain::LoadNum > 0) {
-            return;
-        }
-        GameConst::Passed = true;
-        UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");
-        UIManager::addUIToRoot<Page_Setting>("gameui/Page_Setting");
-        UIManager::openUI<Page_Game>();
-        if (MusicManager* music = UIManager::musicManager.get()) {
-            music->PlayBacksound("bgm", true, 1);
-        }
-    };
-    TaskDataConfigDB::Instance().LoadTable("Proto_Byte/TaskDataConfig", tableLoaded);
-    TalkDataConfigDB::Instance().LoadTable("Proto_Byte/TalkDataConfig", tableLoaded);
+/// The first scene: the start-up object with Launch, which brings the game up.
+void buildFirstScene(engine::Scene& scene) {
+    scene.createObject("Launch").addComponent<Launch>();
 }
 
 }  // namespace
@@ -175,22 +231,13 @@ int main(int argc, char** argv) {
     cli.set_version_flag("--version", std::string("vornex ") + "0.1.0");
     // One line for every mistake on the command line.
     cli.failure_message([](const CLI::App*, const CLI::Error& error) {
-        return std::string("vornex: ") + error.what() + " (see --help)\n";
+        return "vornex: " + engine::PrintableText::oneLine(error.what()) + " (see --help)\n";
     });
-    const CLI::Validator positive(
-        [](const std::string& text) {
-            char* end = nullptr;
-            const double value = std::strtod(text.c_str(), &end);
-            return end != text.c_str() && *end == '\0' && value > 0
-                       ? std::string()
-                       : "wants a positive number, not " + text;
-        },
-        "POSITIVE");
     CommandLine options;
     cli.add_flag("--headless", options.headless, "Run without a window, on a manual clock");
-    cli.add_option("--frames", options.frames, "Stop after N frames")->check(positive);
-    cli.add_option("--seconds", options.seconds, "Stop after S seconds")->check(positive);
-    cli.add_option("--seed", options.seed, "Fix the random source");
+    cli.add_option("--frames", options.framesText, "Stop after N frames");
+    cli.add_option("--seconds", options.secondsText, "Stop after S seconds");
+    cli.add_option("--seed", options.seedText, "Fix the random source");
     cli.add_option("--data-dir", options.dataDir, "Folder for settings, caches and keys");
     cli.add_option("--assets", options.assetsDir, "Folder holding Resources/ and StreamingAssets/")
         ->check(CLI::ExistingDirectory);
@@ -202,6 +249,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--trace", options.trace,
                  "Write each swipe with the board after it, and each task, talk, banner and "
                  "game-over event, to standard error");
+    cli.add_flag("--timings", options.timings,
+                 "Write the start-up milestones (first frame, tables loaded, pages registered, "
+                 "title shown) to standard error in milliseconds since the start");
     cli.add_flag("--fps", options.fps, "Show the frame rate in the top left corner");
     AccountOptions accountOptions;
     addAccountOptions(cli, accountOptions);
@@ -210,7 +260,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         return cli.exit(error);
     }
-    if (!applyAccountOptions(accountOptions)) {
+    if (!checkFrames(options) || !checkSeconds(options) || !checkSeed(options) ||
+        !applyAccountOptions(accountOptions)) {
         return 2;
     }
 
@@ -224,23 +275,27 @@ int main(int argc, char** argv) {
     appOptions.fullScreen = options.fullScreen;
     appOptions.seed = options.seed;
     if (options.dataDir) {
-        appOptions.dataDir = std::filesystem::absolute(*options.dataDir);
+        appOptions.dataDir = folderOption("--data-dir", *options.dataDir);
+        if (!appOptions.dataDir) {
+            return 2;
+        }
     }
     if (options.assetsDir) {
-        appOptions.assetsDir = std::filesystem::absolute(*options.assetsDir);
+        appOptions.assetsDir = folderOption("--assets", *options.assetsDir);
+        if (!appOptions.assetsDir) {
+            return 2;
+        }
     } else {
         appOptions.assetsDir = findAssets(appOptions.folderName);
         if (!appOptions.assetsDir) {
-            std::fprintf(stderr,
-                         "vornex: the game's assets are neither beside the program nor in "
-                         "../share/%s; give their folder with --assets DIR\n",
-                         appOptions.folderName.c_str());
+            complain("the game's assets are neither beside the program nor in ../share/" +
+                     appOptions.folderName + "; give their folder with --assets DIR");
             return 1;
         }
     }
     if (!options.size.empty() && !parseSize(options.size, appOptions.width, appOptions.height)) {
-        std::fprintf(stderr, "vornex: --size wants WIDTHxHEIGHT, for example 1280x720, not %s\n",
-                     options.size.c_str());
+        complain("--size wants WIDTHxHEIGHT with sides from 1 to " +
+                 std::to_string(kMaxScreenSide) + ", for example 1280x720, not " + options.size);
         return 2;
     }
 
@@ -249,7 +304,7 @@ int main(int argc, char** argv) {
         auto loaded = engine::InputScript::load(*options.script,
                                                 {ChannelScriptVerb::make(), SmsCodeVerb::make()});
         if (!loaded.ok()) {
-            std::fprintf(stderr, "vornex: %s\n", loaded.error().c_str());
+            complain(loaded.error());
             return 2;
         }
         script.emplace(std::move(loaded.value()));
@@ -260,14 +315,18 @@ int main(int argc, char** argv) {
         app.addStage(std::make_unique<engine::InputScript>(std::move(*script)));
     }
     if (!app.headless() && app.window() == nullptr) {
-        std::fprintf(stderr, "vornex: no window could be opened; try --headless\n");
+        complain("no window could be opened; try --headless");
         return 1;
     }
-    app.loadScene("Main");
+    if (options.timings) {
+        StartupTimings::enable();
+    }
+    // After the renderer, so that it sees each frame once it has been drawn.
+    app.addStage(std::make_unique<StartupTimings>());
     if (options.trace) {
         GameTrace::enable();
     }
-    startGamePage(app);
+    app.loadScene("Main", buildFirstScene);
     if (options.fps) {
         engine::SceneObject& meter = app.scene().createObject("FPS");
         meter.keepAcrossScenes();

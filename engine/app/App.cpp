@@ -51,6 +51,7 @@ App::~App() {
     // The scene goes first: its components may still use every service.
     m_scene.reset();
     m_tasks.clear();
+    m_addedStages.clear();
     m_stages.clear();
     m_window.reset();
     m_nativeWindow = nullptr;
@@ -154,7 +155,9 @@ void App::runFixedSteps() {
 }
 
 void App::frame(double seconds) {
+    adoptAddedStages();
     m_inFrame = true;
+    m_walkingStages = true;
     advanceClocks(seconds);
     for (auto& stage : m_stages) {
         stage->beginFrame(*this);
@@ -175,6 +178,7 @@ void App::frame(double seconds) {
     }
     // A failed save is logged by the store, which keeps the writes and tries again next frame.
     static_cast<void>(m_settings->save());
+    m_walkingStages = false;
     m_inFrame = false;
     // Asked for while drawing: the scene is no longer being walked.
     runPendingSceneLoads();
@@ -204,9 +208,11 @@ void App::pollSdlEvents() {
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             m_screen.setCurrentResolution(event.window.data1, event.window.data2);
         }
+        m_walkingStages = true;
         for (auto& stage : m_stages) {
             stage->onSdlEvent(*this, event);
         }
+        m_walkingStages = false;
     }
 }
 

@@ -33,7 +33,7 @@ Bundle::~Bundle() {
 }
 
 Result<std::shared_ptr<Bundle>> Bundle::open(std::string name, const std::filesystem::path& file) {
-    auto bytes = FileBytes::read(file);
+    auto bytes = FileBytes::read(file, kMaxTotalBytes);
     if (!bytes) {
         return Error{"bundle \"" + name + "\": " + bytes.error()};
     }
@@ -72,10 +72,18 @@ Status Bundle::openArchive() {
     }
     zip_error_fini(&error);
     const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    uint64_t totalBytes = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* entry = zip_get_name(m_archive, static_cast<zip_uint64_t>(i), 0);
         if (entry == nullptr) {
             continue;
+        }
+        zip_stat_t stat;
+        if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(i), 0, &stat) == 0 &&
+            (stat.valid & ZIP_STAT_SIZE) != 0) {
+            // Summed with a cap, so that no declared sizes can wrap the total around.
+            totalBytes = std::min(totalBytes + std::min<uint64_t>(stat.size, kMaxTotalBytes + 1),
+                                  kMaxTotalBytes + 1);
         }
         std::string entryName(entry);
         m_entryNames.push_back(entryName);
@@ -84,6 +92,12 @@ Status Bundle::openArchive() {
         }
         auto [asset, extension] = assetNameOf(entryName);
         m_assets[asset].push_back({static_cast<uint64_t>(i), extension});
+    }
+    if (totalBytes > kMaxTotalBytes) {
+        zip_discard(m_archive);
+        m_archive = nullptr;
+        return Error{what + ": its entries unpack to more than " +
+                     std::to_string(kMaxTotalBytes >> 20) + " MiB"};
     }
     return {};
 }
@@ -115,6 +129,11 @@ Result<std::vector<uint8_t>> Bundle::readEntry(uint64_t index) const {
     if (zip_stat_index(m_archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
         return Error{what + ": " + zip_strerror(m_archive)};
     }
+    if (stat.size > kMaxEntryBytes) {
+        return Error{what + ": entry \"" + std::string(stat.name) + "\" unpacks to " +
+                     std::to_string(stat.size) + " bytes, more than the " +
+                     std::to_string(kMaxEntryBytes >> 20) + " MiB an entry may hold"};
+    }
     zip_file_t* file = zip_fopen_index(m_archive, index, 0);
     if (file == nullptr) {
         return Error{what + ": " + zip_strerror(m_archive)};
@@ -133,6 +152,20 @@ Result<std::vector<uint8_t>> Bundle::readEntry(uint64_t index) const {
 
 Result<std::shared_ptr<Asset>> Bundle::loadAsset(std::string_view asset, AssetKind kind,
                                                  const BundleLoadContext& context) {
+    // A load ends with an asset or an error, also when memory runs out or a decoder throws:
+    // the callers are frame tasks and asynchronous requests that must always finish.
+    try {
+        return loadAssetNow(asset, kind, context);
+    } catch (const std::exception& thrown) {
+        const std::string message = "bundle \"" + m_name + "\": cannot load \"" +
+                                    std::string(asset) + "\": " + thrown.what();
+        Log::error(message);
+        return Error{message};
+    }
+}
+
+Result<std::shared_ptr<Asset>> Bundle::loadAssetNow(std::string_view asset, AssetKind kind,
+                                                    const BundleLoadContext& context) {
     const std::string what = "bundle \"" + m_name + "\"";
     if (!isLoaded()) {
         return Error{what + " is unloaded"};

@@ -33,6 +33,12 @@ struct BundleLoadContext {
 /// alive with whoever holds them, also after the bundle is unloaded.
 class Bundle : public std::enable_shared_from_this<Bundle> {
 public:
+    /// The largest entry that is read: the sizes an archive declares are outside input, and
+    /// one claiming gigabytes is refused before anything is allocated for it.
+    static constexpr uint64_t kMaxEntryBytes = 64ull << 20;
+    /// The largest sum of the entries' sizes, and the largest archive, that is opened.
+    static constexpr uint64_t kMaxTotalBytes = 256ull << 20;
+
     /// Opens an archive from a file; a damaged or non-zip file is an error naming the bundle.
     static Result<std::shared_ptr<Bundle>> open(std::string name,
                                                 const std::filesystem::path& file);
@@ -50,7 +56,7 @@ public:
     bool contains(std::string_view asset, AssetKind kind = AssetKind::Any) const;
 
     /// Loads and decodes an asset now. A missing asset is a quiet error; damaged data is an
-    /// error that is also written to the engine log.
+    /// error that is also written to the engine log. No exception leaves a load.
     Result<std::shared_ptr<Asset>> loadAsset(std::string_view asset, AssetKind kind,
                                              const BundleLoadContext& context);
     /// Starts loading an asset; the request completes on a later frame.
@@ -73,6 +79,8 @@ private:
     Status openArchive();
     const EntryRef* findEntry(std::string_view asset, AssetKind kind) const;
     Result<std::vector<uint8_t>> readEntry(uint64_t index) const;
+    Result<std::shared_ptr<Asset>> loadAssetNow(std::string_view asset, AssetKind kind,
+                                                const BundleLoadContext& context);
 
     std::string m_name;
     std::vector<uint8_t> m_bytes;

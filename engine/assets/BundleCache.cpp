@@ -61,6 +61,37 @@ Result<std::filesystem::path> BundleCache::store(std::string_view url, std::stri
         return Error{"content hash mismatch for " + std::string(url) + ": expected " +
                      normalisedHash(hash) + ", got " + actual};
     }
+    auto written = write(url, hash, bytes);
+    if (!written) {
+        keepForRetry(url, hash, bytes);
+        return Error{written.error() + " (kept in memory; the write is tried again later)"};
+    }
+    return written;
+}
+
+void BundleCache::keepForRetry(std::string_view url, std::string_view hash,
+                               const std::vector<uint8_t>& bytes) {
+    // One pending copy per URL: a newer version replaces an older one.
+    std::erase_if(m_pending, [&](const PendingWrite& pending) { return pending.url == url; });
+    m_pending.push_back({std::string(url), std::string(hash), bytes});
+    uint64_t total = 0;
+    for (const PendingWrite& pending : m_pending) {
+        total += pending.bytes.size();
+    }
+    while (total > kMaxPendingBytes && !m_pending.empty()) {
+        total -= m_pending.front().bytes.size();
+        m_pending.erase(m_pending.begin());
+    }
+}
+
+void BundleCache::retryPendingWrites() {
+    std::erase_if(m_pending, [this](const PendingWrite& pending) {
+        return write(pending.url, pending.hash, pending.bytes).ok();
+    });
+}
+
+Result<std::filesystem::path> BundleCache::write(std::string_view url, std::string_view hash,
+                                                 const std::vector<uint8_t>& bytes) {
     const std::filesystem::path folder = urlFolder(url);
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);

@@ -27,18 +27,39 @@ public:
     /// The stored copy of `url` at version `hash`, when present and intact.
     std::optional<std::filesystem::path> find(std::string_view url, std::string_view hash) const;
     /// Checks that `bytes` hash to `hash` and stores them as that version of `url`, replacing
-    /// other versions. A mismatch stores nothing and says so.
+    /// other versions. A mismatch stores nothing and says so. When the disk refuses the write
+    /// (full, read-only, no folder) the bytes are kept for retryPendingWrites and the error
+    /// says so; the caller can still use the bytes it has.
     Result<std::filesystem::path> store(std::string_view url, std::string_view hash,
                                         const std::vector<uint8_t>& bytes);
+    /// Tries again every write the disk refused before; those that succeed are dropped.
+    void retryPendingWrites();
+    /// Writes waiting for another try.
+    size_t pendingWrites() const { return m_pending.size(); }
 
     /// A hash as the cache compares it (lower case).
     static std::string normalisedHash(std::string_view hash);
 
+    /// At most this many bytes wait for another write; older ones are dropped beyond it (they
+    /// are fetched again on a later run).
+    static constexpr uint64_t kMaxPendingBytes = 64ull << 20;
+
 private:
+    struct PendingWrite {
+        std::string url;
+        std::string hash;
+        std::vector<uint8_t> bytes;
+    };
+
+    Result<std::filesystem::path> write(std::string_view url, std::string_view hash,
+                                        const std::vector<uint8_t>& bytes);
+    void keepForRetry(std::string_view url, std::string_view hash,
+                      const std::vector<uint8_t>& bytes);
     std::filesystem::path urlFolder(std::string_view url) const;
     std::filesystem::path versionFile(std::string_view url, std::string_view hash) const;
 
     std::filesystem::path m_folder;
+    std::vector<PendingWrite> m_pending;
 };
 
 }  // namespace engine

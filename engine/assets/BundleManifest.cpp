@@ -1,9 +1,10 @@
 #include "engine/assets/BundleManifest.h"
 
-#include <set>
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/BundleName.h"
 #include "engine/assets/Sha256.h"
 
 namespace engine {
@@ -11,22 +12,25 @@ namespace engine {
 BundleManifest::BundleManifest(std::string name) : Asset(std::move(name)) {}
 
 void BundleManifest::add(Entry entry) {
-    for (Entry& existing : m_entries) {
-        if (existing.name == entry.name) {
-            existing = std::move(entry);
-            return;
-        }
+    if (auto existing = indexOf(entry.name)) {
+        m_entries[*existing] = std::move(entry);
+        return;
     }
+    m_index.emplace(entry.name, m_entries.size());
     m_entries.push_back(std::move(entry));
 }
 
-const BundleManifest::Entry* BundleManifest::find(std::string_view bundle) const {
-    for (const Entry& entry : m_entries) {
-        if (entry.name == bundle) {
-            return &entry;
-        }
+std::optional<size_t> BundleManifest::indexOf(std::string_view bundle) const {
+    auto found = m_index.find(std::string(bundle));
+    if (found == m_index.end()) {
+        return std::nullopt;
     }
-    return nullptr;
+    return found->second;
+}
+
+const BundleManifest::Entry* BundleManifest::find(std::string_view bundle) const {
+    auto index = indexOf(bundle);
+    return index ? &m_entries[*index] : nullptr;
 }
 
 std::vector<std::string> BundleManifest::bundleNames() const {
@@ -46,29 +50,44 @@ std::string BundleManifest::hash(std::string_view bundle) const {
     return entry ? entry->hash : std::string();
 }
 
+uint64_t BundleManifest::size(std::string_view bundle) const {
+    const Entry* entry = find(bundle);
+    return entry ? entry->size : 0;
+}
+
 std::vector<std::string> BundleManifest::dependencies(std::string_view bundle) const {
     const Entry* entry = find(bundle);
     return entry ? entry->dependencies : std::vector<std::string>();
 }
 
 std::vector<std::string> BundleManifest::allDependencies(std::string_view bundle) const {
-    std::set<std::string, std::less<>> reached;
-    std::vector<std::string> pending = dependencies(bundle);
+    // A walk over positions: every bundle and every dependency edge is visited once, and only
+    // the bundles reached are sorted back into manifest order.
+    const std::optional<size_t> start = indexOf(bundle);
+    if (!start) {
+        return {};
+    }
+    std::vector<bool> seen(m_entries.size(), false);
+    seen[*start] = true;
+    std::vector<size_t> reached;
+    std::vector<size_t> pending{*start};
     while (!pending.empty()) {
-        std::string next = std::move(pending.back());
+        const size_t next = pending.back();
         pending.pop_back();
-        if (next == bundle || !reached.insert(next).second) {
-            continue;
-        }
-        for (std::string& further : dependencies(next)) {
-            pending.push_back(std::move(further));
+        for (const std::string& dependency : m_entries[next].dependencies) {
+            const std::optional<size_t> index = indexOf(dependency);
+            if (index && !seen[*index]) {
+                seen[*index] = true;
+                reached.push_back(*index);
+                pending.push_back(*index);
+            }
         }
     }
+    std::sort(reached.begin(), reached.end());
     std::vector<std::string> ordered;
-    for (const Entry& entry : m_entries) {
-        if (reached.contains(entry.name)) {
-            ordered.push_back(entry.name);
-        }
+    ordered.reserve(reached.size());
+    for (const size_t index : reached) {
+        ordered.push_back(m_entries[index].name);
     }
     return ordered;
 }
@@ -76,8 +95,12 @@ std::vector<std::string> BundleManifest::allDependencies(std::string_view bundle
 std::string BundleManifest::toJson() const {
     nlohmann::json bundles = nlohmann::json::array();
     for (const Entry& entry : m_entries) {
-        bundles.push_back(
-            {{"name", entry.name}, {"hash", entry.hash}, {"dependencies", entry.dependencies}});
+        nlohmann::json json = {
+            {"name", entry.name}, {"hash", entry.hash}, {"dependencies", entry.dependencies}};
+        if (entry.size > 0) {
+            json["size"] = entry.size;
+        }
+        bundles.push_back(std::move(json));
     }
     return nlohmann::json{{"bundles", bundles}}.dump(2);
 }
@@ -94,11 +117,20 @@ Result<BundleManifest::Entry> parseEntry(const nlohmann::json& json, const std::
         return Error{where + ".name: a bundle name is required"};
     }
     entry.name = json["name"].get<std::string>();
+    if (auto plain = BundleName::check(entry.name); !plain) {
+        return Error{where + ".name: " + plain.error()};
+    }
     if (!json.contains("hash") || !json["hash"].is_string() ||
         !Sha256::isDigest(json["hash"].get<std::string>())) {
         return Error{where + ".hash: a SHA-256 digest (64 hexadecimal digits) is required"};
     }
     entry.hash = json["hash"].get<std::string>();
+    if (json.contains("size")) {
+        if (!json["size"].is_number_unsigned()) {
+            return Error{where + ".size: the archive's size in bytes is required"};
+        }
+        entry.size = json["size"].get<uint64_t>();
+    }
     if (json.contains("dependencies")) {
         const nlohmann::json& list = json["dependencies"];
         if (!list.is_array()) {
@@ -109,7 +141,11 @@ Result<BundleManifest::Entry> parseEntry(const nlohmann::json& json, const std::
                 return Error{where + ".dependencies[" + std::to_string(i) +
                              "]: a bundle name is required"};
             }
-            entry.dependencies.push_back(list[i].get<std::string>());
+            std::string dependency = list[i].get<std::string>();
+            if (auto plain = BundleName::check(dependency); !plain) {
+                return Error{where + ".dependencies[" + std::to_string(i) + "]: " + plain.error()};
+            }
+            entry.dependencies.push_back(std::move(dependency));
         }
     }
     return entry;
@@ -137,7 +173,7 @@ Result<std::shared_ptr<BundleManifest>> BundleManifest::parse(std::string name,
         if (manifest->contains(entry->name)) {
             return Error{where + ".name: bundle \"" + entry->name + "\" is listed twice"};
         }
-        manifest->m_entries.push_back(std::move(entry.value()));
+        manifest->add(std::move(entry.value()));
     }
     for (size_t i = 0; i < manifest->m_entries.size(); ++i) {
         for (const std::string& dependency : manifest->m_entries[i].dependencies) {

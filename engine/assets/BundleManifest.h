@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/Asset.h"
@@ -13,7 +16,8 @@ namespace engine {
 
 /// What a set of bundles holds: per bundle its content hash (SHA-256 of the archive) and the
 /// bundles it depends on. Stored as the asset "AssetBundleManifest" of the manifest bundle:
-/// {"bundles": [{"name": "ui", "hash": "<64 hex digits>", "dependencies": ["common"]}]}.
+/// {"bundles": [{"name": "ui", "hash": "<64 hex digits>", "size": 1234,
+///               "dependencies": ["common"]}]} ("size" is optional).
 /// The list order is the manifest order that dependency lists follow.
 class BundleManifest : public Asset {
 public:
@@ -25,6 +29,8 @@ public:
         std::string name;
         std::string hash;
         std::vector<std::string> dependencies;
+        /// The archive's size in bytes, the most a download of it may bring; 0 when unknown.
+        uint64_t size = 0;
     };
 
     explicit BundleManifest(std::string name = std::string(kAssetName));
@@ -38,6 +44,8 @@ public:
     bool contains(std::string_view bundle) const;
     /// The bundle's content hash, or the empty text for an unlisted bundle.
     std::string hash(std::string_view bundle) const;
+    /// The bundle's archive size, or 0 when unknown or unlisted.
+    uint64_t size(std::string_view bundle) const;
     /// The bundles `bundle` names itself, in its own order.
     std::vector<std::string> dependencies(std::string_view bundle) const;
     /// Every bundle `bundle` depends on directly or through others, in manifest order, without
@@ -52,8 +60,11 @@ public:
 
 private:
     const Entry* find(std::string_view bundle) const;
+    std::optional<size_t> indexOf(std::string_view bundle) const;
 
     std::vector<Entry> m_entries;
+    /// Each bundle's position in m_entries, so that lookups stay cheap with many bundles.
+    std::unordered_map<std::string, size_t> m_index;
 };
 
 }  // namespace engine

@@ -190,7 +190,8 @@ Result<std::shared_ptr<BundleManifest>> BundlePacker::write(const std::filesyste
         if (auto written = writeIfChanged(outFolder / source.name, archive.value()); !written) {
             return Error{written.error()};
         }
-        manifest->add({source.name, Sha256::hex(archive.value()), source.dependencies});
+        manifest->add({source.name, Sha256::hex(archive.value()), source.dependencies,
+                       archive.value().size()});
     }
     auto archive = packManifest(*manifest);
     if (!archive) {

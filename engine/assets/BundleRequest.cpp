@@ -1,26 +1,38 @@
 #include "engine/assets/BundleRequest.h"
 
+#include "engine/assets/BundleName.h"
 #include "engine/assets/Sha256.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 
 std::shared_ptr<BundleRequest> BundleRequest::download(Downloader& downloader, std::string name,
                                                        std::string url) {
     auto request = std::make_shared<BundleRequest>(std::move(name), std::move(url));
+    if (auto plain = BundleName::check(request->m_name); !plain) {
+        request->fail(plain.error());
+        return request;
+    }
     request->m_download = downloader.get(request->m_url);
     return request;
 }
 
 std::shared_ptr<BundleRequest> BundleRequest::cached(Downloader& downloader, BundleCache& cache,
                                                      std::string name, std::string url,
-                                                     std::string hash) {
+                                                     std::string hash, uint64_t maxBytes) {
     auto request = std::make_shared<BundleRequest>(std::move(name), std::move(url));
     request->m_hash = std::move(hash);
     request->m_cache = &cache;
+    if (auto plain = BundleName::check(request->m_name); !plain) {
+        request->fail(plain.error());
+        return request;
+    }
     if (!Sha256::isDigest(request->m_hash)) {
         request->fail("no content hash to check it against (is it listed in the manifest?)");
         return request;
     }
+    // Each fetch is a moment to store what an earlier one could not write.
+    cache.retryPendingWrites();
     if (auto stored = cache.find(request->m_url, request->m_hash)) {
         auto bundle = Bundle::open(request->m_name, *stored);
         if (bundle) {
@@ -30,7 +42,7 @@ std::shared_ptr<BundleRequest> BundleRequest::cached(Downloader& downloader, Bun
             return request;
         }
     }
-    request->m_download = downloader.get(request->m_url);
+    request->m_download = downloader.get(request->m_url, maxBytes);
     return request;
 }
 
@@ -69,10 +81,11 @@ void BundleRequest::settle() {
         m_done = true;
         return;
     }
+    // A copy the disk refuses costs only the next run a download: the bundle is served from
+    // the bytes at hand.
     if (m_cache != nullptr) {
         if (auto stored = m_cache->store(m_url, m_hash, bytes); !stored) {
-            fail(stored.error());
-            return;
+            Log::error("bundle \"" + m_name + "\": " + stored.error());
         }
     }
     m_bundle = std::move(bundle.value());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,10 +19,11 @@ public:
     /// Downloads `url` and opens it as the bundle `name`, bypassing the cache.
     static std::shared_ptr<BundleRequest> download(Downloader& downloader, std::string name,
                                                    std::string url);
-    /// Fetches version `hash` of `url` through `cache` and opens it as the bundle `name`.
+    /// Fetches version `hash` of `url` through `cache` and opens it as the bundle `name`. A
+    /// download of more than `maxBytes` (0: the Downloader's limit) is refused.
     static std::shared_ptr<BundleRequest> cached(Downloader& downloader, BundleCache& cache,
                                                  std::string name, std::string url,
-                                                 std::string hash);
+                                                 std::string hash, uint64_t maxBytes = 0);
 
     const std::string& name() const { return m_name; }
     const std::string& url() const { return m_url; }

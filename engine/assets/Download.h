@@ -25,7 +25,20 @@ public:
 private:
     friend class Downloader;
 
-    void append(const char* data, size_t size) { m_bytes.insert(m_bytes.end(), data, data + size); }
+    /// Appends what arrived; false (and nothing kept) once it would pass `maxBytes`.
+    bool append(const char* data, size_t size, uint64_t maxBytes) {
+        if (size > maxBytes || m_bytes.size() > maxBytes - size) {
+            m_tooLarge = true;
+            return false;
+        }
+        m_bytes.insert(m_bytes.end(), data, data + size);
+        return true;
+    }
+    /// Forgets a failed try's bytes before the next one.
+    void restart() {
+        m_bytes.clear();
+        m_tooLarge = false;
+    }
     void finish(std::string error) {
         m_done = true;
         m_error = std::move(error);
@@ -38,6 +51,7 @@ private:
     std::vector<uint8_t> m_bytes;
     std::string m_error;
     bool m_done = false;
+    bool m_tooLarge = false;
 };
 
 }  // namespace engine

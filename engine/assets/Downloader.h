@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Download.h"
 
@@ -13,9 +16,18 @@ namespace engine {
 /// Downloads files over file:// and https:// on libcurl's multi interface, without threads:
 /// whoever owns the Downloader polls it once per frame and the transfers advance a little.
 /// Certificates are always verified; tests point the CA file at their own certificate.
-/// Stalled transfers end with an error, so no download waits without end.
+/// Stalled transfers end with an error, so no download waits without end. A transfer that
+/// fails for a passing reason (no connection, a timeout, a server error) is tried again after
+/// a growing pause, up to a bounded number of tries; one that grows past its size limit is
+/// refused at once.
 class Downloader {
 public:
+    /// Seconds on a steady clock; replaceable so that tests need not wait.
+    using Clock = std::function<double()>;
+
+    /// The size limit of a download that names none.
+    static constexpr uint64_t kDefaultMaxBytes = 256ull << 20;
+
     Downloader();
     Downloader(const Downloader&) = delete;
     Downloader& operator=(const Downloader&) = delete;
@@ -26,23 +38,46 @@ public:
     void setCaFile(std::filesystem::path file) { m_caFile = std::move(file); }
     /// A transfer that moves no byte for this long fails (default 30 s).
     void setStallSeconds(long seconds) { m_stallSeconds = seconds; }
+    /// The size limit of downloads started without one (default kDefaultMaxBytes).
+    void setMaxBytes(uint64_t maxBytes) { m_maxBytes = maxBytes; }
+    /// Tries per download (at least 1, default 3) and the pause before the second one, which
+    /// doubles for each further try (default 0.5 s).
+    void setRetries(int tries, double firstPauseSeconds);
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     /// Starts fetching `url`; other schemes than file and https fail. Spaces and other bytes
-    /// that cannot stand in a URL are percent-encoded first.
-    std::shared_ptr<Download> get(std::string url);
+    /// that cannot stand in a URL are percent-encoded first. More than `maxBytes` (0: the
+    /// Downloader's limit) is refused.
+    std::shared_ptr<Download> get(std::string url, uint64_t maxBytes = 0);
     /// Advances every transfer without blocking; call once per frame.
     void poll();
-    /// Transfers not yet ended.
-    size_t activeCount() const { return m_active.size(); }
+    /// Transfers not yet ended, those waiting for another try included.
+    size_t activeCount() const { return m_active.size() + m_waiting.size(); }
 
 private:
+    /// What a transfer needs besides its Download: kept across its tries.
+    struct Transfer {
+        std::shared_ptr<Download> download;
+        uint64_t maxBytes = 0;
+        int tries = 0;
+        double startAt = 0;
+        std::unique_ptr<char[]> errorBuffer;
+    };
+
     static size_t receive(char* data, size_t size, size_t count, void* target);
+    void start(Transfer transfer);
+    void finished(void* easy, int result);
+    void startDueRetries();
 
     void* m_multi = nullptr;
-    std::map<void*, std::shared_ptr<Download>> m_active;
-    std::map<void*, std::unique_ptr<char[]>> m_errorBuffers;
+    std::map<void*, Transfer> m_active;
+    std::vector<Transfer> m_waiting;
     std::optional<std::filesystem::path> m_caFile;
     long m_stallSeconds = 30;
+    uint64_t m_maxBytes = kDefaultMaxBytes;
+    int m_tries = 3;
+    double m_firstPause = 0.5;
+    Clock m_clock;
 };
 
 }  // namespace engine

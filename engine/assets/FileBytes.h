@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "engine/base/Result.h"
@@ -11,12 +12,25 @@ namespace engine {
 /// Whole files in and out of memory.
 class FileBytes {
 public:
-    /// A file's contents, or why it cannot be read.
-    static Result<std::vector<uint8_t>> read(const std::filesystem::path& file);
+    /// No limit on the size of a file read.
+    static constexpr uint64_t kUnlimited = std::numeric_limits<uint64_t>::max();
+
+    /// A regular file's contents, or why it cannot be read: a folder, a device, a pipe or a
+    /// file larger than `maxBytes` is refused without reading it (opening never waits for a
+    /// pipe's writer).
+    static Result<std::vector<uint8_t>> read(const std::filesystem::path& file,
+                                             uint64_t maxBytes = kUnlimited);
     /// Writes `bytes` to `file` through a temporary file beside it and a rename, so that a
-    /// reader never sees half a file and a failed write leaves the old file as it was.
+    /// reader never sees half a file and a failed write leaves the old file as it was. The
+    /// file's contents are flushed to the disk before the rename and the folder's entry after
+    /// it, so that a power loss leaves either the old or the new file, never an empty one.
     static Status writeAtomically(const std::filesystem::path& file,
                                   const std::vector<uint8_t>& bytes);
+    /// Writes `bytes` to `file` in place (a device or a pipe included), checking every step up
+    /// to the close, so that a full disk or a file that takes no writes is an error.
+    static Status write(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+    /// Flushes a folder's entries (a rename or a new file in it) to the disk.
+    static Status syncFolder(const std::filesystem::path& folder);
 };
 
 }  // namespace engine

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <cmath>
 #include <map>
 #include <sstream>
 
+#include "engine/assets/FileBytes.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
@@ -40,7 +41,17 @@ const std::map<std::string, Vec2, std::less<>>& swipeDirections() {
 bool parseNumber(const std::string& word, double& value) {
     const char* end = word.data() + word.size();
     auto [rest, error] = std::from_chars(word.data(), end, value);
-    return error == std::errc() && rest == end;
+    // from_chars reads "inf" and "nan" too; no step of a script means either.
+    return error == std::errc() && rest == end && std::isfinite(value);
+}
+
+/// Script times are at most this many seconds (a year): a step later than that never runs.
+constexpr double kMaxStepTime = 365.0 * 24 * 3600;
+
+/// A step's time: a finite number of seconds up to kMaxStepTime (a NaN step would hold back
+/// every step after it, an infinite one never runs).
+bool parseTime(const std::string& word, double& value) {
+    return parseNumber(word, value) && value <= kMaxStepTime;
 }
 
 bool parseKey(const std::string& word, int& key) {
@@ -168,7 +179,7 @@ Result<InputScript::Step> parseStep(std::istringstream& words, const InputScript
     std::string time;
     std::string action;
     words >> time >> action;
-    if (!parseNumber(time, step.time) || step.time < 0) {
+    if (!parseTime(time, step.time) || step.time < 0) {
         return Error{"the time \"" + time + "\" is not a number of seconds"};
     }
     std::string argument;
@@ -199,13 +210,13 @@ Result<InputScript::Step> parseStep(std::istringstream& words, const InputScript
 }  // namespace
 
 Result<InputScript> InputScript::load(const std::filesystem::path& file, const Verbs& verbs) {
-    std::ifstream stream(file);
-    if (!stream) {
-        return Error{"cannot read the script " + file.string()};
+    // A regular file of a bounded size: a pipe, a device or a huge file is refused unread.
+    auto bytes = FileBytes::read(file, kMaxFileBytes);
+    if (!bytes) {
+        return Error{"cannot read the script: " + bytes.error()};
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return parse(text.str(), file.string(), verbs);
+    const std::string text(bytes->begin(), bytes->end());
+    return parse(text, file.string(), verbs);
 }
 
 Result<InputScript> InputScript::parse(std::string_view text, const std::string& name,

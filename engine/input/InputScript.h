@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -59,8 +60,11 @@ public:
     /// The size of the space in which press and release give their pixels.
     static constexpr float kDesignWidth = 1280;
     static constexpr float kDesignHeight = 720;
+    /// The largest script file that is read.
+    static constexpr uint64_t kMaxFileBytes = 1 << 20;
 
-    /// Reads a script; the error names the file and the line.
+    /// Reads a script from a regular file of at most kMaxFileBytes; the error names the file
+    /// and the line.
     static Result<InputScript> load(const std::filesystem::path& file, const Verbs& verbs = {});
     /// Reads a script from text; `name` names it in errors. `verbs` are the program's own.
     static Result<InputScript> parse(std::string_view text, const std::string& name,

@@ -80,10 +80,14 @@ Result<std::vector<uint8_t>> ImageCodec::encodePng(const Texture& texture) {
     if (!surface) {
         return Error{texture.name() + ": cannot wrap the pixels (" + SDL_GetError() + ")"};
     }
+    return encodePng(*surface, texture.name());
+}
+
+Result<std::vector<uint8_t>> ImageCodec::encodePng(SDL_Surface& surface, const std::string& name) {
     std::vector<uint8_t> buffer;
     SDL_RWops* stream = SDL_AllocRW();
     if (stream == nullptr) {
-        return Error{texture.name() + ": out of memory"};
+        return Error{name + ": out of memory"};
     }
     stream->type = SDL_RWOPS_UNKNOWN;
     stream->hidden.unknown.data1 = &buffer;
@@ -92,8 +96,8 @@ Result<std::vector<uint8_t>> ImageCodec::encodePng(const Texture& texture) {
     stream->read = readNothing;
     stream->write = appendToBuffer;
     stream->close = closeBufferStream;
-    if (IMG_SavePNG_RW(surface.get(), stream, 1) != 0) {
-        return Error{texture.name() + ": cannot encode PNG (" + IMG_GetError() + ")"};
+    if (IMG_SavePNG_RW(&surface, stream, 1) != 0) {
+        return Error{name + ": cannot encode PNG (" + IMG_GetError() + ")"};
     }
     return buffer;
 }

@@ -8,6 +8,8 @@
 #include "engine/assets/Texture.h"
 #include "engine/base/Result.h"
 
+struct SDL_Surface;
+
 namespace engine {
 
 /// PNG images to and from textures in memory.
@@ -18,6 +20,8 @@ public:
                                                       const std::vector<uint8_t>& bytes);
     /// Encodes a texture as a PNG file's bytes.
     static Result<std::vector<uint8_t>> encodePng(const Texture& texture);
+    /// Encodes an SDL surface (of any pixel format) as a PNG file's bytes; errors name `name`.
+    static Result<std::vector<uint8_t>> encodePng(SDL_Surface& surface, const std::string& name);
     /// Makes .png files in bundles and built-in resources decode through this codec.
     static void registerAsAssetDecoder();
 };

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/assets/FileBytes.h"
 #include "engine/assets/MaterialAsset.h"
 #include "engine/log/Log.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/Letterbox.h"
 #include "engine/render/TextCache.h"
 #include "engine/render/TextureCache.h"
@@ -461,15 +463,21 @@ Status Renderer::saveScreenshot(const std::filesystem::path& file) {
     }
     // The picture's alpha is not meaningful (the background is opaque); save it opaque.
     SDL_Surface* opaque = SDL_ConvertSurfaceFormat(frame, SDL_PIXELFORMAT_RGB24, 0);
-    const int saved = opaque != nullptr ? IMG_SavePNG(opaque, file.c_str()) : -1;
-    if (opaque != nullptr) {
-        SDL_FreeSurface(opaque);
-    }
     if (frame != m_surface) {
         SDL_FreeSurface(frame);
     }
-    if (saved != 0) {
-        return Error{"cannot write the screenshot " + file.string() + ": " + IMG_GetError()};
+    if (opaque == nullptr) {
+        return Error{"cannot write the screenshot " + file.string() + ": " + SDL_GetError()};
+    }
+    // Encoded in memory and written with every step checked: SDL's own file writing loses a
+    // failure that only shows when the file is flushed (a full disk, /dev/full).
+    auto encoded = ImageCodec::encodePng(*opaque, "screenshot");
+    SDL_FreeSurface(opaque);
+    if (!encoded) {
+        return Error{"cannot write the screenshot " + file.string() + ": " + encoded.error()};
+    }
+    if (auto written = FileBytes::write(file, encoded.value()); !written) {
+        return Error{"cannot write the screenshot: " + written.error()};
     }
     return {};
 }

@@ -34,8 +34,17 @@ Runtime::~Runtime() {
 }
 
 FrameStage& Runtime::addStage(std::unique_ptr<FrameStage> stage) {
-    m_stages.push_back(std::move(stage));
-    return *m_stages.back();
+    FrameStage& added = *stage;
+    // Growing m_stages while a frame walks it would move the list under the frame's passes.
+    (m_walkingStages ? m_addedStages : m_stages).push_back(std::move(stage));
+    return added;
+}
+
+void Runtime::adoptAddedStages() {
+    for (auto& stage : m_addedStages) {
+        m_stages.push_back(std::move(stage));
+    }
+    m_addedStages.clear();
 }
 
 void Runtime::dispatchGuiEvent(const GuiEvent& event) {

@@ -77,13 +77,17 @@ public:
     SDL_Window* nativeWindow() const { return m_nativeWindow; }
     SDL_Renderer* windowRenderer() const { return m_windowRenderer; }
 
-    /// Adds a frame stage; stages run in the order they were added.
+    /// Adds a frame stage; stages run in the order they were added. A stage added during a
+    /// frame takes part from the next frame on (the frame is walking the stage list).
     FrameStage& addStage(std::unique_ptr<FrameStage> stage);
+    /// The first stage of type T, also one added during this frame; nullptr when none.
     template <class T>
     T* stage() const {
-        for (const auto& stage : m_stages) {
-            if (auto* typed = dynamic_cast<T*>(stage.get())) {
-                return typed;
+        for (const auto* list : {&m_stages, &m_addedStages}) {
+            for (const auto& stage : *list) {
+                if (auto* typed = dynamic_cast<T*>(stage.get())) {
+                    return typed;
+                }
             }
         }
         return nullptr;
@@ -93,6 +97,8 @@ public:
 
 protected:
     explicit Runtime(RuntimeSetup setup);
+    /// Moves the stages added during the last frame into the stage list.
+    void adoptAddedStages();
 
     Clock m_clock;
     TaskScheduler m_tasks;
@@ -102,6 +108,10 @@ protected:
     std::unique_ptr<SettingsStore> m_settings;
     ComponentRegistry m_componentTypes;
     std::vector<std::unique_ptr<FrameStage>> m_stages;
+    /// Stages added while a frame walks m_stages; they join it when the next frame begins.
+    std::vector<std::unique_ptr<FrameStage>> m_addedStages;
+    /// Set by the frame loop while it walks m_stages.
+    bool m_walkingStages = false;
     std::unique_ptr<Scene> m_scene;
     Signal<Scene&> m_sceneLoaded;
     SDL_Window* m_nativeWindow = nullptr;

@@ -121,8 +121,22 @@ Result<std::array<unsigned char, SecretBox::kKeySize>> readKey(const std::filesy
     return key;
 }
 
+/// Flushes a folder's entries to the disk, so that a name just linked into it survives a power
+/// loss. A file system that cannot flush folders (EINVAL) has nothing to flush.
+bool syncFolder(const std::filesystem::path& folder) {
+    const std::filesystem::path target = folder.empty() ? std::filesystem::path(".") : folder;
+    const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
+}
+
 /// Writes a fresh key under a temporary name and links it into place, so that a crash never
-/// leaves a half-written key file and two processes starting at once agree on one key.
+/// leaves a half-written key file and two processes starting at once agree on one key. The
+/// key is on the disk before its name, and the name before the key is used.
 Status createKeyFile(const std::filesystem::path& file) {
     std::error_code failure;
     if (file.has_parent_path()) {
@@ -158,6 +172,10 @@ Status createKeyFile(const std::filesystem::path& file) {
     ::unlink(temporary.c_str());
     if (linked != 0 && linkError != EEXIST) {
         return Error{"key file " + file.string() + ": cannot create: " + systemError(linkError)};
+    }
+    if (!syncFolder(file.parent_path())) {
+        return Error{"key file " + file.string() +
+                     ": cannot flush its folder: " + systemError(errno)};
     }
     return Status::success();
 }

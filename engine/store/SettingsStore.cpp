@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "engine/base/PrintableText.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -156,7 +157,7 @@ SettingsStore::~SettingsStore() {
 
 std::string SettingsStore::describeFailure(std::string_view what) const {
     return "settings store " + m_file.string() + ": " + std::string(what) + ": " +
-           sqlite3_errmsg(m_db);
+           PrintableText::oneLine(sqlite3_errmsg(m_db));
 }
 
 Status SettingsStore::exec(const char* sql) {
@@ -398,7 +399,9 @@ Status SettingsStore::runCheck(const char* pragma) const {
         return Status::success();
     }
     if (check) {
-        return Error{"settings store " + m_file.string() + ": the file is damaged: " + *check};
+        // SQLite's report puts a heading and each finding on lines of their own.
+        return Error{"settings store " + m_file.string() +
+                     ": the file is damaged: " + PrintableText::oneLine(*check)};
     }
     // SQLite reports some damage by failing the check itself rather than by listing it.
     if ((sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_CORRUPT) {

@@ -63,7 +63,8 @@ void SDKTest::start() {
             engine::Log::error(std::string("SDKTest: no button at ") + path);
             continue;
         }
-        m_clicks.push_back(button->onClick().connect([this, action] { (this->*action)(); }));
+        // Copied by name: clang 14 cannot capture a structured binding.
+        m_clicks.push_back(button->onClick().connect([this, run = action] { (this->*run)(); }));
     }
 }
 

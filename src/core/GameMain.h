@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 /// Game-wide flags shared by the pages; the start-up operations come with the start-up sequence.
 class GameMain {
 public:
@@ -17,4 +20,16 @@ public:
 
     /// Puts every static back as the program starts.
     static void resetStatics();
+
+    // ---- start-up ---------------------------------------------------------------------------
+    /// Starts loading the task and the talk table; each load holds LoadNum up by one.
+    static void LoadData();
+    /// One table has loaded; the last one starts the game.
+    static void LoadSucc();
+    /// Registers the five pages hidden, tip page first, and starts the background music.
+    static void StartGame();
+    /// Fills the object pool with 20 tile objects made from "GameUI/Img_tile".
+    static void PreLoadImgTile();
+    /// The tables of LoadData that have not loaded (yet), by path.
+    static std::vector<std::string> missingTables();
 };

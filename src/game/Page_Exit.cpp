@@ -24,10 +24,15 @@ void Page_Exit::OnLoadedUIObj() {
     if (engine::Button* button = Btn_exit.get()) {
         m_exitClick = button->onClick().connect([this] { OnClickExit(); });
     }
-    focusContinue();
+    // The template usually arrives at start-up with the page hidden; taking the focus then
+    // would leave the remote's OK on a button nobody sees. Opening the page focuses it.
+    if (sceneObject().activeInHierarchy()) {
+        focusContinue();
+    }
 }
 
 void Page_Exit::refresh() {
+    m_boardLockedBefore = GameConst::Passed;
     GameConst::Passed = true;
     if (bShowUILoaded()) {
         focusContinue();
@@ -45,14 +50,17 @@ void Page_Exit::OnRelease() {
     m_exitClick.disconnect();
 }
 
+// The board gets back the lock it had: unlocked in a game, locked on the title screen (where
+// an unlocked board would play the hidden game under it).
 void Page_Exit::OnClickContinue() {
     UIManager::closeUIInRoot<Page_Exit>();
     // A pointer's click reaches this button before the board sees the same release; were the
     // board unlocked at once, it would take that release, paired with the last swipe's, as a
     // move. It is handed back once the release has gone by, if nothing covers it by then.
-    Util::DelayCall(0, [] {
+    const bool locked = m_boardLockedBefore;
+    Util::DelayCall(0, [locked] {
         if (UIManager::mCurOpenUI.get() == UIManager::_getUIUnderRoot<Page_Game>()) {
-            GameConst::Passed = false;
+            GameConst::Passed = locked;
         }
     });
 }

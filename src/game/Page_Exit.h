@@ -24,7 +24,7 @@ public:
     void OnAutoRelease() override;
     void OnRelease() override;
 
-    /// Unlocks the board and closes the page; the game goes on where it was.
+    /// Closes the page and hands the board back as it was; the game goes on where it was.
     void OnClickContinue();
     /// Logs "退出" and quits the application.
     void OnClickExit();
@@ -32,6 +32,8 @@ public:
 private:
     void focusContinue();
 
+    /// The board's input lock when the page opened, given back by Continue.
+    bool m_boardLockedBefore = false;
     engine::Connection m_continueClick;
     engine::Connection m_exitClick;
 };

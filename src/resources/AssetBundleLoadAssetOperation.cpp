@@ -15,7 +15,8 @@ bool AssetBundleLoadAssetOperation::Update() {
     AssetBundleInfo* bundle =
         AssetManager::GetLoadedAssetBundle(m_AssetBundleName, m_DownloadingError);
     if (bundle == nullptr) {
-        return true;
+        // A bundle that failed ends the operation: it leaves the manager's list at once.
+        return m_DownloadingError.empty();
     }
     m_Request = bundle->m_AssetBundle->loadAssetAsync(
         m_AssetName, m_Type, AssetManager::LoadContextFor(m_AssetBundleName));

@@ -4,8 +4,11 @@
 #include "resources/AssetManager.h"
 
 bool AssetBundleManifestOperation::Update() {
-    AssetBundleLoadAssetOperation::Update();
-    if (m_Request && m_Request->isDone()) {
+    const bool waitingForBundle = AssetBundleLoadAssetOperation::Update();
+    if (!m_Request) {
+        return waitingForBundle;
+    }
+    if (m_Request->isDone()) {
         AssetManager::AssetBundleManifestObject(GetAsset<engine::BundleManifest>());
         return false;
     }

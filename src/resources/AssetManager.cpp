@@ -6,6 +6,7 @@
 #include "core/LogManager.h"
 #include "core/util/Util.h"
 #include "engine/app/App.h"
+#include "engine/assets/BundleName.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/SpriteDisplay.h"
 #include "engine/log/Log.h"
@@ -101,6 +102,12 @@ bool AssetManager::LoadAssetBundleInternal(const std::string& assetBundleName,
     if (m_DownloadingErrors.contains(assetBundleName)) {
         return true;
     }
+    // The name becomes part of a URL and a file path: only a plain relative name may.
+    if (auto plain = engine::BundleName::check(assetBundleName); !plain) {
+        engine::Log::error(plain.error());
+        m_DownloadingErrors[assetBundleName] = plain.error();
+        return true;
+    }
     const std::string url = m_BaseLoadingURL + assetBundleName;
     if (isLoadingAssetBundleManifest) {
         m_DownloadingWWWs[assetBundleName] =
@@ -111,8 +118,11 @@ bool AssetManager::LoadAssetBundleInternal(const std::string& assetBundleName,
         LogManager::LogError(kNoManifestMessage);
         return true;
     }
+    // The manifest's size for the bundle caps its download; without one the Downloader's own
+    // limit does.
     m_DownloadingWWWs[assetBundleName] = engine::BundleRequest::cached(
-        Downloads(), cache(), assetBundleName, url, m_AssetBundleManifest->hash(assetBundleName));
+        Downloads(), cache(), assetBundleName, url, m_AssetBundleManifest->hash(assetBundleName),
+        m_AssetBundleManifest->size(assetBundleName));
     return false;
 }
 

@@ -39,7 +39,8 @@ TEST_F(MusicBundleTest, TheMusicArrivesOnALaterFrameAndLoopsWithoutASeam) {
     EXPECT_EQ(m_rig.app().settings().getString("music"), "bgm");
 
     const engine::AudioClip& clip = *player().clip();
-    EXPECT_GE(clip.length(), 20.0);
+    // Shipped compressed, it still decodes to exactly its 24 seconds: no padding at either end.
+    EXPECT_DOUBLE_EQ(clip.length(), 24.0);
     // The end flows into the start: the step across the join continues the slope at the end
     // and leads into the slope at the start, in each channel.
     const std::vector<int16_t>& s = clip.samples();

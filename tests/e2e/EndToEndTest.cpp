@@ -1,18 +1,22 @@
 // The whole game as a player drives it: the real program, headless, with a fixed seed and a
-// timed script of taps, swipes and keys. The run is replayed up to each page it visits to
+// timed script of clicks, swipes and keys. The run is replayed up to each page it visits to
 // keep a picture of that page (the manual clock and the seed make every replay the same), and
-// each stop checks what the page shows and what the program has written by then.
+// each stop checks what the page shows, what the program has written by then (the engine log
+// and the game's --trace lines) and what the settings store holds.
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ---- the program --------------------------------------------------------------------------
+// ============================================================================================
+// The program and what it leaves
+// ============================================================================================
 
 struct Outcome {
     int exitCode = -1;
@@ -34,6 +40,50 @@ struct Outcome {
 
     bool wrote(const std::string& fragment) const {
         return output.find(fragment) != std::string::npos;
+    }
+    int count(const std::string& fragment) const {
+        int found = 0;
+        for (size_t at = output.find(fragment); at != std::string::npos;
+             at = output.find(fragment, at + fragment.size())) {
+            ++found;
+        }
+        return found;
+    }
+    /// The game's trace lines that begin with `prefix`, without the program's "trace: " mark.
+    std::vector<std::string> traced(const std::string& prefix) const {
+        std::vector<std::string> lines;
+        const std::string marked = "trace: " + prefix;
+        size_t start = 0;
+        while (start < output.size()) {
+            size_t end = output.find('\n', start);
+            if (end == std::string::npos) {
+                end = output.size();
+            }
+            if (output.compare(start, marked.size(), marked) == 0) {
+                lines.push_back(output.substr(start + 7, end - start - 7));
+            }
+            start = end + 1;
+        }
+        return lines;
+    }
+    /// The directions of the swipes traced after the first line that begins with `marker`.
+    std::vector<std::string> tracedAfter(const std::string& marker,
+                                         const std::string& prefix) const {
+        std::vector<std::string> found;
+        const size_t from = output.find("trace: " + marker);
+        if (from == std::string::npos) {
+            return found;
+        }
+        const Outcome rest{exitCode, output.substr(from)};
+        for (const std::string& line : rest.traced(prefix)) {
+            found.push_back(line.substr(0, line.find(" |")));
+        }
+        return found;
+    }
+    /// The final score of the last game that ended, or -1.
+    int lastScore() const {
+        const std::vector<std::string> ends = traced("game over score ");
+        return ends.empty() ? -1 : std::stoi(ends.back().substr(16));
     }
 };
 
@@ -88,12 +138,18 @@ private:
     std::shared_ptr<engine::Texture> m_texture;
 };
 
-// ---- the play -----------------------------------------------------------------------------
+/// The integer the settings store of a data folder holds under `key`, if any.
+std::optional<int> storedInt(const fs::path& data, const std::string& key) {
+    auto store = engine::SettingsStore::open(data / "settings.db");
+    if (!store.ok() || !store.value()->hasKey(key)) {
+        return std::nullopt;
+    }
+    return store.value()->getInt(key);
+}
 
-constexpr int kSeed = 7;
-
-/// The objects a player presses, by their scene paths.
-const std::string kGame = "UIRoot/Page_Game/Page_Game(Show)";
+// ============================================================================================
+// The play
+// ============================================================================================
 
 /// Builds a timed script: one step a line, in game seconds.
 class Script {
@@ -116,8 +172,18 @@ private:
     std::string m_text;
 };
 
-// Moments of the play, in game seconds. The game ends well before kLost: a turning pattern of
-// swipes fills the board quickly, and swipes after the end go nowhere.
+constexpr int kSeed = 7;
+/// A seed whose game, played by the same script, ends with a lower score than kSeed's.
+constexpr int kLowerSeed = 9;
+
+// The objects a player presses, by their scene paths.
+const std::string kGame = "UIRoot/Page_Game/Page_Game(Show)";
+const std::string kResult = "UIRoot/Page_End/Page_End(Show)/bg";
+const std::string kExit = "UIRoot/Page_Exit/Page_Exit(Show)/bg";
+const std::string kSettings = "UIRoot/Page_Setting/Page_Setting(Show)/bg";
+
+// Moments of the play, in game seconds. The first game ends well before kLost: a turning
+// pattern of swipes fills the board quickly, and the swipes after its end go nowhere.
 constexpr double kPrompt = 2.5;
 constexpr double kAgree = 3.0;
 constexpr double kTitleReady = 3.5;
@@ -125,85 +191,205 @@ constexpr double kBegin = 4.0;
 constexpr double kFirstSwipe = 5.0;
 constexpr double kPlaying = kFirstSwipe + 0.05;
 constexpr double kLost = 50.0;
-constexpr double kEnd = 52.0;
+constexpr double kContinue = 51.0;
+constexpr double kNewGame = 52.05;
+constexpr double kBack = 53.0;
+constexpr double kExitPage = 53.5;
+constexpr double kResume = 54.0;
+constexpr double kBackToBoard = 54.1;
+constexpr double kResumed = 54.55;
+constexpr double kOpenSettings = 55.0;
+constexpr double kSettingsPage = 55.5;
+constexpr double kSkinMarked = 56.0;
+constexpr double kSkinApplied = 56.5;
+constexpr double kReskinned = 57.0;
+constexpr double kLogout = 57.5;
+constexpr double kLoggedOut = 58.5;
+constexpr double kBackOnTitle = 59.0;
+constexpr double kExitFromTitle = 59.5;
+constexpr double kQuit = 60.0;
+/// Past the end of the play: the exit button ends the program before this.
+constexpr double kSafetyStop = 90.0;
 
 std::string play() {
     Script script;
     script.at(kAgree, "click " + kGame + "/Tran_Begin/Tips/YES")
         .at(kBegin, "click " + kGame + "/Tran_Begin/Button")
-        .swipes(kFirstSwipe, 400, 0.1, {"up", "right", "down", "left"})
-        .at(kEnd, "quit");
+        .swipes(kFirstSwipe, 440, 0.1, {"up", "right", "down", "left"})
+        .at(kContinue, "click " + kResult + "/Btn_Continue")
+        .at(kNewGame - 0.05, "swipe down")
+        .at(kBack, "key escape")
+        .at(kResume, "click " + kExit + "/Btn_Continue")
+        .at(kResumed - 0.05, "swipe left")
+        .at(kOpenSettings, "click " + kGame + "/Tran_Game/panel/funbutton/btn_task1")
+        .at(kSkinMarked, "click " + kSettings + "/Scroll View/Viewport/Content/ember")
+        .at(kSkinApplied, "click " + kSettings + "/Btn_exit")
+        .at(kLogout, "channel logout")
+        .at(kBackOnTitle, "key escape")
+        .at(kQuit, "click " + kExit + "/Btn_exit");
     return script.text();
 }
-
-/// The trace lines of the game (those the program marks "trace: ").
-std::vector<std::string> traceLines(const std::string& output, const std::string& prefix) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) {
-            end = output.size();
-        }
-        const std::string line = output.substr(start, end - start);
-        const std::string marked = "trace: " + prefix;
-        if (line.rfind(marked, 0) == 0) {
-            lines.push_back(line.substr(7));
-        }
-        start = end + 1;
-    }
-    return lines;
-}
-
-/// A page the run visits: when the script has brought the game there, what the program must
-/// have written by then, and what the picture must show.
-struct Visit {
-    const char* page;
-    double at;
-    std::vector<std::string> written;
-    std::function<void(const Picture&, const Outcome&)> looks;
-
-    friend void PrintTo(const Visit& visit, std::ostream* out) { *out << visit.page; }
-};
 
 // Colours of the game's look, as the pages draw them.
 constexpr unsigned kGold = 0xFFD166;
 constexpr unsigned kTeal = 0x2EC4B6;
+
+/// The centre of board cell [row][column] in the picture, a little toward its top left so
+/// that it falls on the tile and not on its number.
+int cellX(int column) {
+    return 169 + 154 * column - 40;
+}
+int cellY(int row) {
+    return 129 + 154 * row - 45;
+}
+
+/// The board after the last traced swipe: "swipe left | a b c d | ... | score N".
+std::vector<int> lastBoard(const Outcome& outcome) {
+    const std::vector<std::string> swipes = outcome.traced("swipe ");
+    std::vector<int> cells;
+    if (swipes.empty()) {
+        return cells;
+    }
+    const std::string& line = swipes.back();
+    size_t at = line.find('|');
+    for (int row = 0; row < 4 && at != std::string::npos; ++row) {
+        const size_t end = line.find('|', at + 1);
+        std::istringstream values(line.substr(at + 1, end - at - 1));
+        for (int value = 0, column = 0; column < 4 && values >> value; ++column) {
+            cells.push_back(value);
+        }
+        at = end;
+    }
+    return cells;
+}
+
+/// A page the run visits: when the script has brought the game there, what the program must
+/// have written by then, and what the picture and the store must show.
+struct Visit {
+    const char* page;
+    double at;
+    std::vector<std::string> written;
+    std::function<void(const Picture&, const Outcome&, const fs::path& data)> check;
+
+    friend void PrintTo(const Visit& visit, std::ostream* out) { *out << visit.page; }
+};
+
+using Check = std::function<void(const Picture&, const Outcome&, const fs::path&)>;
 
 const std::vector<Visit>& visits() {
     static const std::vector<Visit> all = {
         {"title-prompt",
          kPrompt,
          {"打开了Page_Game", "onLoginSuccess --> UID:"},
-         [](const Picture& picture, const Outcome&) {
+         [](const Picture& picture, const Outcome&, const fs::path& data) {
              EXPECT_EQ(picture.width(), 1280);
              EXPECT_EQ(picture.height(), 720);
-             // The agreement prompt's gold edge and its teal YES.
-             EXPECT_EQ(picture.rgb(640, 132), kGold);
-             EXPECT_EQ(picture.rgb(790, 470), kTeal);
+             EXPECT_EQ(picture.rgb(640, 132), kGold) << "the agreement prompt's edge";
+             EXPECT_EQ(storedInt(data, "isFirst"), 1) << "the tip has run once";
          }},
         {"title-ready",
          kTitleReady,
          {},
-         [](const Picture& picture, const Outcome&) {
+         [](const Picture& picture, const Outcome&, const fs::path&) {
              EXPECT_NE(picture.rgb(640, 132), kGold) << "the prompt has gone";
              EXPECT_EQ(picture.rgb(640, 510), kTeal) << "the begin button";
          }},
         {"playing",
          kPlaying,
          {"trace: task 0 target", "trace: swipe up"},
-         [](const Picture&, const Outcome& outcome) {
-             EXPECT_EQ(traceLines(outcome.output, "swipe").size(), 1u);
+         [](const Picture&, const Outcome& outcome, const fs::path&) {
+             EXPECT_EQ(outcome.traced("swipe").size(), 1u);
          }},
-        {"lost",
+        {"result",
          kLost,
-         {"trace: game over score"},
-         [](const Picture&, const Outcome& outcome) {
-             EXPECT_EQ(traceLines(outcome.output, "game over").size(), 1u);
+         {"trace: game over score", "打开了Page_End"},
+         [](const Picture& picture, const Outcome& outcome, const fs::path& data) {
+             EXPECT_EQ(outcome.traced("game over").size(), 1u);
+             EXPECT_GT(outcome.lastScore(), 0);
+             EXPECT_EQ(storedInt(data, "Mark"), outcome.lastScore()) << "the first best score";
+             EXPECT_EQ(picture.rgb(1000, 40), kGold) << "the new-record badge";
+         }},
+        {"new-game",
+         kNewGame,
+         {},
+         [](const Picture&, const Outcome& outcome, const fs::path&) {
+             EXPECT_EQ(outcome.traced("task 0 target").size(), 2u) << "a second game's tasks";
+             const std::vector<int> board = lastBoard(outcome);
+             ASSERT_EQ(board.size(), 16u);
+             EXPECT_EQ(std::count(board.begin(), board.end(), 0), 13)
+                 << "two tiles, one move and its new tile: the click made no move";
+         }},
+        {"exit",
+         kExitPage,
+         {"打开了Page_Exit"},
+         [](const Picture& picture, const Outcome&, const fs::path&) {
+             EXPECT_EQ(picture.rgb(333, 460), kGold) << "the focus frame around Continue";
+         }},
+        {"back-to-board",
+         kBackToBoard,
+         {},
+         [](const Picture& picture, const Outcome&, const fs::path&) {
+             const std::unique_ptr<Picture> before =
+                 Picture::load(fs::path(VORNEX_BUILD_DIR) / "e2e" / "new-game.png");
+             ASSERT_NE(before, nullptr);
+             // The rows above the talk bubble's place, and a line through the score.
+             for (int cell = 0; cell < 12; ++cell) {
+                 EXPECT_EQ(picture.rgb(cellX(cell % 4), cellY(cell / 4)),
+                           before->rgb(cellX(cell % 4), cellY(cell / 4)))
+                     << "cell " << cell;
+             }
+             for (int x = 860; x < 1090; ++x) {
+                 ASSERT_EQ(picture.rgb(x, 158), before->rgb(x, 158)) << "the score at " << x;
+             }
+         }},
+        {"resumed",
+         kResumed,
+         {},
+         [](const Picture&, const Outcome& outcome, const fs::path&) {
+             EXPECT_EQ(outcome.traced("task 0 target").size(), 2u) << "still the second game";
+             EXPECT_EQ(outcome.tracedAfter("game over", "swipe "),
+                       (std::vector<std::string>{"swipe down", "swipe left"}))
+                 << "the board takes swipes again";
+         }},
+        {"settings", kSettingsPage, {"点击设置", "打开了Page_Setting"}, nullptr},
+        {"reskinned",
+         kReskinned,
+         {},
+         [](const Picture& picture, const Outcome& outcome, const fs::path&) {
+             // Compared with the board just before the settings page opened.
+             const std::vector<int> board = lastBoard(outcome);
+             ASSERT_EQ(board.size(), 16u);
+             const auto tile = std::find_if(board.begin(), board.end(), [](int v) { return v; });
+             ASSERT_NE(tile, board.end());
+             const int cell = static_cast<int>(tile - board.begin());
+             const std::unique_ptr<Picture> before =
+                 Picture::load(fs::path(VORNEX_BUILD_DIR) / "e2e" / "resumed.png");
+             ASSERT_NE(before, nullptr);
+             EXPECT_NE(picture.rgb(cellX(cell % 4), cellY(cell / 4)),
+                       before->rgb(cellX(cell % 4), cellY(cell / 4)))
+                 << "the tiles are drawn in the new skin";
+         }},
+        {"logged-out",
+         kLoggedOut,
+         {"onLoginSuccess --> UID:"},
+         [](const Picture& picture, const Outcome& outcome, const fs::path&) {
+             EXPECT_EQ(outcome.count("onLoginSuccess --> UID:"), 2) << "the login runs again";
+             EXPECT_EQ(picture.rgb(640, 132), kGold) << "the title asks again";
+         }},
+        {"exit-from-title",
+         kExitFromTitle,
+         {},
+         [](const Picture& picture, const Outcome& outcome, const fs::path&) {
+             EXPECT_EQ(outcome.count("打开了Page_Exit"), 2);
+             EXPECT_EQ(picture.rgb(333, 460), kGold) << "the focus frame around Continue";
          }},
     };
     return all;
 }
+
+// ============================================================================================
+// The runs
+// ============================================================================================
 
 class EndToEndTest : public testing::Test {
 protected:
@@ -214,19 +400,25 @@ protected:
         fs::create_directories(pictures);
     }
 
-    /// Runs the play from a fresh install until `seconds`, keeping the last frame.
-    Outcome replayUntil(double seconds, const fs::path& picture, bool trace) {
-        testing_support::TempFolder fresh;
-        return runProgram("--headless --seed " + std::to_string(kSeed) + " --data-dir " +
-                          quoted(fresh.path()) + " --script " + quoted(script) + " --seconds " +
-                          std::to_string(seconds) + " --screenshot " + quoted(picture) +
-                          (trace ? " --trace" : ""));
+    /// A fresh install of a player who registered an account earlier, so that the settings
+    /// page opens on its skin list (only the token's presence matters to it).
+    static void install(const fs::path& data) {
+        fs::create_directories(data);
+        auto store = engine::SettingsStore::open(data / "settings.db");
+        ASSERT_TRUE(store.ok()) << store.error();
+        store.value()->setString("kovaJWT", "sealed-elsewhere");
+        ASSERT_TRUE(store.value()->save().ok());
     }
 
-    /// Runs the program on `data` until the script ends it.
-    Outcome playThrough(const fs::path& data) {
-        return runProgram("--headless --seed " + std::to_string(kSeed) + " --data-dir " +
-                          quoted(data) + " --script " + quoted(script));
+    Outcome run(const fs::path& data, int seed, double seconds,
+                const std::optional<fs::path>& picture) {
+        std::string arguments = "--headless --trace --seed " + std::to_string(seed) +
+                                " --data-dir " + quoted(data) + " --script " + quoted(script) +
+                                " --seconds " + std::to_string(seconds);
+        if (picture) {
+            arguments += " --screenshot " + quoted(*picture);
+        }
+        return runProgram(arguments);
     }
 
     testing_support::TempFolder folder;
@@ -237,30 +429,52 @@ protected:
 TEST_F(EndToEndTest, EveryPageOfOneGameShowsWhatItMust) {
     for (const Visit& visit : visits()) {
         SCOPED_TRACE(visit.page);
+        testing_support::TempFolder fresh;
+        install(fresh.path());
         const fs::path file = pictures / (std::string(visit.page) + ".png");
         fs::remove(file);
-        const Outcome outcome = replayUntil(visit.at, file, true);
+        const Outcome outcome = run(fresh.path(), kSeed, visit.at, file);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
         for (const std::string& text : visit.written) {
             EXPECT_TRUE(outcome.wrote(text)) << "missing: " << text << "\n" << outcome.output;
         }
         const std::unique_ptr<Picture> picture = Picture::load(file);
         ASSERT_NE(picture, nullptr) << "no picture at " << file;
-        if (visit.looks) {
-            visit.looks(*picture, outcome);
+        if (visit.check) {
+            visit.check(*picture, outcome, fresh.path());
         }
     }
 }
 
-TEST_F(EndToEndTest, TheScriptPlaysToItsEndAndASecondStartKeepsWhatTheFirstStored) {
+TEST_F(EndToEndTest, TheExitButtonEndsThePlayAndASecondStartKeepsWhatTheFirstStored) {
     const fs::path data = folder.path() / "data";
-    const Outcome first = playThrough(data);
+    install(data);
+    const Outcome first = run(data, kSeed, kSafetyStop, std::nullopt);
     ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_EQ(first.count("退出"), 1) << first.output;
+    EXPECT_EQ(first.traced("game over").size(), 1u);
+    const int best = first.lastScore();
+    ASSERT_GT(best, 0);
+    ASSERT_EQ(storedInt(data, "Mark"), best);
+    ASSERT_EQ(storedInt(data, "isFirst"), 1);
 
-    const Outcome second = playThrough(data);
+    // Any value but 0 marks the first run as over; a later start must leave it as it is.
+    {
+        auto store = engine::SettingsStore::open(data / "settings.db");
+        ASSERT_TRUE(store.ok());
+        store.value()->setInt("isFirst", 2);
+        ASSERT_TRUE(store.value()->save().ok());
+    }
+    // Another game that ends below the first one's score.
+    const Outcome second = run(data, kLowerSeed, kLost, pictures / "second-result.png");
     ASSERT_EQ(second.exitCode, 0) << second.output;
-    auto store = engine::SettingsStore::open(data / "settings.db");
-    ASSERT_TRUE(store.ok()) << store.error();
+    ASSERT_EQ(second.traced("game over").size(), 1u);
+    EXPECT_LT(second.lastScore(), best) << "pick a seed whose game ends lower";
+    EXPECT_EQ(storedInt(data, "Mark"), best) << "the stored best is kept";
+    EXPECT_EQ(storedInt(data, "isFirst"), 2) << "no new first-run mark";
+    const std::unique_ptr<Picture> result = Picture::load(pictures / "second-result.png");
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result->rgb(1000, 40), kGold) << "no record badge below the stored best";
 }
 
 }  // namespace

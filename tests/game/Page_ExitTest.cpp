@@ -125,4 +125,34 @@ TEST_F(Page_ExitTest, ARemovedPageLeavesItsButtonsAlone) {
     EXPECT_FALSE(app->app().quitRequested()) << "the click action was detached";
 }
 
+// The exit page's template arrives at start-up while the page is hidden: it must not take the
+// remote's focus from the page that is showing (OK would then act on nothing visible).
+TEST_F(PageWorld, LoadingHiddenLeavesTheFocusWithThePageShowing) {
+    UIManager::openUI<Page_Game>();
+    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
+    engine::SceneObject* before = focusedObject();
+    ASSERT_NE(before, nullptr) << "the prompt takes the focus";
+    loadPage<Page_Exit>();
+    EXPECT_EQ(focusedObject(), before);
+}
+
+// The Back key opens the exit page on the title screen too, where the board is locked; its
+// Continue must leave it locked, or swipes on the title would play the hidden board (and a
+// full one would end a game nobody sees).
+TEST_F(PageWorld, ContinueOverTheTitleLeavesTheBoardLocked) {
+    Page_Exit* exitPage = loadPage<Page_Exit>();
+    ASSERT_NE(exitPage, nullptr);
+    UIManager::openUI<Page_Game>();
+    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
+    ASSERT_TRUE(GameConst::Passed);
+
+    UIManager::openUI<Page_Exit>();
+    clickOn(*exitPage, "bg/Btn_Continue");
+    app->frames(3);
+    EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
+    EXPECT_TRUE(GameConst::Passed);
+    drag(kBoardCentre, 150, 0);
+    EXPECT_TRUE(traced("swipe").empty()) << "the hidden board moved";
+}
+
 }  // namespace

@@ -71,15 +71,18 @@ TEST_F(InstallTest, TheInstalledProgramFindsItsAssetsAndRuns) {
     const fs::path shot = root() / "shot.png";
     const fs::path log = root() / "run.log";
     // From another working folder, so that nothing is found by accident in the build tree.
-    const int status =
-        run("cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \"" +
-                (root() / "bin/vornex").string() + "\" --headless --seconds 2 --data-dir \"" +
-                data.string() + "\" --screenshot \"" + shot.string() + "\"",
-            log);
+    const int status = run("cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \"" +
+                               (root() / "bin/vornex").string() +
+                               "\" --headless --timings --seconds 2 --data-dir \"" + data.string() +
+                               "\" --screenshot \"" + shot.string() + "\"",
+                           log);
     const std::string output = readFile(log);
     EXPECT_EQ(status, 0) << output;
     EXPECT_TRUE(fs::exists(shot)) << output;
     EXPECT_EQ(output.find("error"), std::string::npos) << output;
+    // Tables, page templates and the title screen all came from the installed assets.
+    EXPECT_NE(output.find("pages registered"), std::string::npos) << output;
+    EXPECT_NE(output.find("title shown"), std::string::npos) << output;
 }
 
 TEST_F(InstallTest, AProgramWithoutItsAssetsSaysSo) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -48,15 +50,62 @@ TEST_F(CommandLineTest, AHeadlessRunOfTenFramesEndsCleanly) {
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "settings.db"));
 }
 
+/// Whether `text` is one line of printable text ending in a line break.
+bool isOnePrintableLine(const std::string& text) {
+    if (text.empty() || text.back() != '\n') {
+        return false;
+    }
+    return std::none_of(text.begin(), text.end() - 1, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
 TEST_F(CommandLineTest, BadOptionsEndWithOneLineAndAFailure) {
     const char* const cases[] = {
-        "--no-such-option", "--frames -3",  "--frames many",
-        "--size 12",        "--size 0x720", "--assets /no/such/folder",
+        "--no-such-option",
+        "--frames -3",
+        "--frames many",
+        "--frames 18446744073709551616",  // 2^64
+        "--frames 18446744073709551615",  // runs for ever in all but name
+        "--seconds inf",
+        "--seconds nan",
+        "--seconds 0",
+        "--seed -1",
+        "--seed 99999999999999999999",
+        "--seed 12345678901234567890",
+        "--size 12",
+        "--size 0x720",
+        "--size 99999x99999",
+        "--assets /no/such/folder",
+        "--data-dir ''",
+        "--script /dev/zero",
     };
     for (const char* arguments : cases) {
         const Outcome outcome = runProgram(std::string("--headless ") + arguments);
         EXPECT_NE(outcome.exitCode, 0) << arguments;
-        EXPECT_FALSE(outcome.output.empty()) << arguments;
+        EXPECT_TRUE(isOnePrintableLine(outcome.output)) << arguments << ": " << outcome.output;
+    }
+}
+
+// A pipe named as the script is refused before the window opens, instead of waiting for a
+// writer; a binary script's error shows its bytes escaped, never raw.
+TEST_F(CommandLineTest, AScriptThatIsNotAPlainTextFileIsRefusedInOneLine) {
+    const std::filesystem::path pipe = folder.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path binary = folder.path() / "binary.script";
+    FILE* file = std::fopen(binary.c_str(), "wb");
+    std::fputs("0.1 key left\n\x1b]0;owned\x07\x01\xff 2 quit\n", file);
+    std::fclose(file);
+
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {pipe, "it is a pipe"}, {binary, "line 2: the time \"\\x1B]0;owned\\x07\\x01\\xFF\""}};
+    for (const auto& [script, fragment] : cases) {
+        const Outcome outcome =
+            runProgram("--headless --script " + script.string() + " " + dataDir());
+        EXPECT_NE(outcome.exitCode, 0) << script;
+        EXPECT_TRUE(isOnePrintableLine(outcome.output)) << outcome.output;
+        EXPECT_NE(outcome.output.find(fragment), std::string::npos) << outcome.output;
     }
 }
 
@@ -87,6 +136,19 @@ TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenFails) {
                                        (blocker / "shot.png").string() + " " + dataDir());
     EXPECT_NE(outcome.exitCode, 0);
     EXPECT_NE(outcome.output.find("shot.png"), std::string::npos) << outcome.output;
+
+    // Before, SDL's buffered file writing lost these failures and the run ended with 0. The
+    // game's own log lines come first; the program's error is the one line of its own.
+    for (const char* target : {"/dev/full", "/proc/version"}) {
+        const Outcome failed = runProgram(std::string("--headless --frames 1 --screenshot ") +
+                                          target + " " + dataDir());
+        EXPECT_NE(failed.exitCode, 0) << target;
+        const size_t error = failed.output.find("vornex: ");
+        ASSERT_NE(error, std::string::npos) << failed.output;
+        const std::string line = failed.output.substr(error);
+        EXPECT_TRUE(isOnePrintableLine(line)) << line;
+        EXPECT_NE(line.find(std::string("cannot write ") + target), std::string::npos) << line;
+    }
 }
 
 TEST_F(CommandLineTest, AScriptRunsUntilItQuitsAndABadOneStopsTheStart) {

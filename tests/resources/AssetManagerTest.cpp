@@ -135,6 +135,7 @@ TEST_F(AssetManagerTest, ADownloadErrorStaysForTheRestOfTheRun) {
               std::string::npos)
         << recorded;
     EXPECT_EQ(log.count(recorded), 2);  // one line per waiting load
+    EXPECT_TRUE(AssetManager::m_InProgressOperations.empty()) << "failed loads are not kept";
 
     std::string error;
     EXPECT_EQ(AssetManager::GetLoadedAssetBundle("gameui", error), nullptr);
@@ -164,6 +165,7 @@ TEST_F(AssetManagerTest, WithoutAManifestLoadsEndWithAClearError) {
     EXPECT_EQ(load<ObjectTemplate>("gameui", "Page_Game"), nullptr);
     EXPECT_EQ(AssetManager::m_AssetBundleManifest, nullptr);
     EXPECT_TRUE(log.contains("bundle \"gameui\" was not fetched: no manifest is loaded"));
+    EXPECT_TRUE(AssetManager::m_InProgressOperations.empty()) << "failed loads are not kept";
     EXPECT_TRUE(AssetManager::m_DownloadingWWWs.empty());
     EXPECT_FALSE(AssetManager::m_DownloadingErrors.contains("gameui"));
 }
@@ -200,9 +202,8 @@ TEST_F(AssetManagerTest, DamagedOrAlteredBundlesAreDownloadErrors) {
     EXPECT_EQ(filesBelow(folder.path() / "user/cache"), 0);
 }
 
-TEST_F(AssetManagerTest, NamesInsideBundlesOrManifestsNeverLeaveTheCacheFolder) {
-    // The URL resolves to StreamingAssets/evil; as a path the name would climb out of a folder.
-    const std::string evilName = "x/../evil";
+TEST_F(AssetManagerTest, NamesInsideBundlesNeverLeaveTheCacheFolder) {
+    const std::string evilName = "evil";
     auto evil = engine::BundlePacker::pack(
         {{"../../../../escape.json", {'{', '}'}}, {"/tmp/absolute.json", {'{', '}'}}});
     ASSERT_TRUE(evil.ok());
@@ -229,6 +230,29 @@ TEST_F(AssetManagerTest, NamesInsideBundlesOrManifestsNeverLeaveTheCacheFolder) 
     EXPECT_EQ(cached, 1);
     EXPECT_FALSE(std::filesystem::exists("/tmp/absolute.json"));
     EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / "escape.json"));
+}
+
+// A bundle name that is not a plain relative name is refused before a URL or a path is made of
+// it: before, "../" and percent escapes (which the URL reader decodes) reached files outside
+// the asset folder.
+TEST_F(AssetManagerTest, BundleNamesThatAreNotPlainAreRefusedBeforeAnyFetch) {
+    const char* const names[] = {"../../outside", "%2e%2e/%2e%2e/pct", "/etc/passwd",
+                                 "a\x01b",        "x/../def",          "file:def"};
+    for (const char* name : names) {
+        engine::LogCapture log;
+        bool ended = false;
+        manager->LoadAsset<ObjectTemplate>(name, "Page_Game",
+                                           [&](std::shared_ptr<ObjectTemplate> t) {
+                                               EXPECT_EQ(t, nullptr);
+                                               ended = true;
+                                           });
+        ASSERT_TRUE(runUntil([&] {
+            EXPECT_FALSE(AssetManager::m_DownloadingWWWs.contains(name)) << name;
+            return ended;
+        })) << name;
+        EXPECT_TRUE(log.contains("\" is refused: ")) << name;
+    }
+    EXPECT_NE(load<ObjectTemplate>("def", "64@obj"), nullptr) << "plain names still load";
 }
 
 TEST_F(AssetManagerTest, UnloadingDropsOneReferenceAndOneOfEachDependency) {

@@ -7,12 +7,15 @@
 #include "channel/LocalChannelSdk.h"
 #include "core/GameConst.h"
 #include "core/GameMain.h"
+#include "core/StartupTimings.h"
 #include "core/util/Util.h"
 #include "game/GameTrace.h"
 #include "resources/AssetManager.h"
 #include "resources/LoadSpriteManager.h"
 #include "resources/PoolMgr.h"
+#include "ui/TVInput.h"
 #include "ui/UIManager.h"
+#include "ui/cd.h"
 
 namespace testing_support {
 
@@ -28,8 +31,13 @@ void resetAllStatics() {
     ChannelSdkManager::resetStatics();
     LocalChannelSdk::resetStatics();
     GameTrace::resetStatics();
+    TVInput::resetStatics();
+    cd::resetStatics();
     kova::sdk::HttpUtil::resetStatics();
     kova::sdk::SDKManager::resetStatics();
+    StartupTimings::resetStatics();
+    TVInput::resetStatics();
+    cd::resetStatics();
 }
 
 }  // namespace testing_support

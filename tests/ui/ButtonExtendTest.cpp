@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/assets/TemplateLoader.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/UiTestScene.h"
 #include "ui/ButtonExtend.h"
 
@@ -99,6 +104,39 @@ TEST(ButtonExtendTemplateTest, AMarkPathThatIsNotTextIsALoadError) {
     ASSERT_FALSE(loaded.ok());
     EXPECT_NE(loaded.error().find("Broken"), std::string::npos) << loaded.error();
     EXPECT_NE(loaded.error().find("selectedMark"), std::string::npos) << loaded.error();
+}
+
+// Every button of every page the game ships shows where the remote's focus is.
+TEST(ButtonExtendTemplateTest, EveryShippedButtonHasASelectionMark) {
+    testing_support::TestApp test;
+    const std::filesystem::path pages =
+        std::filesystem::path(VORNEX_BUILD_DIR) / "assets/gameui/gameui";
+    int buttons = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(pages)) {
+        if (entry.path().extension() != ".json") {
+            continue;
+        }
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        auto loaded = engine::TemplateLoader::load(entry.path().stem().string(), text,
+                                                   test.app().componentTypes(), {});
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        std::unique_ptr<engine::SceneObject> page = loaded.value()->clone();
+        page->visit([&](engine::SceneObject& object) {
+            if (object.getComponent<engine::Button>() == nullptr) {
+                return;
+            }
+            ++buttons;
+            const auto* extend = object.getComponent<ButtonExtend>();
+            EXPECT_NE(extend, nullptr) << entry.path().filename() << ": " << object.name();
+            if (extend != nullptr) {
+                EXPECT_NE(object.find(extend->markPath), nullptr)
+                    << entry.path().filename() << ": " << object.name() << " has no "
+                    << extend->markPath;
+            }
+        });
+    }
+    EXPECT_GT(buttons, 0) << "no page template was found in " << pages;
 }
 
 }  // namespace

@@ -18,9 +18,6 @@ using engine::KeyCode;
 
 class TVInputTest : public testing::Test {
 protected:
-    void SetUp() override { TVInput::resetStatics(); }
-    void TearDown() override { TVInput::resetStatics(); }
-
     engine::Input& input() { return *test.app().stage<engine::Input>(); }
     void send(const SDL_Event& event) { input().onSdlEvent(test.app(), event); }
 

@@ -42,15 +42,6 @@ TEST(FormatTimeTest, WholeSecondsWithHalvesToEven) {
 // The countdown of the settings page, and others placed beside it as a template would.
 class cdTest : public SettingsWorld {
 protected:
-    void SetUp() override {
-        SettingsWorld::SetUp();
-        cd::resetStatics();
-    }
-    void TearDown() override {
-        cd::resetStatics();
-        SettingsWorld::TearDown();
-    }
-
     /// The page's own countdown.
     cd& pageCountdown() { return *object("bg/Tran_cd")->getComponent<cd>(); }
 

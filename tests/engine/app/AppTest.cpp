@@ -1,7 +1,11 @@
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/app/App.h"
 #include "engine/base/Clock.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -107,6 +111,47 @@ TEST_F(AppTest, HeadlessRunAdvancesWholeFramesOfTheTargetRate) {
 
     app.run(0, 0.5);
     EXPECT_NEAR(clock.realTime, 0.7, 1e-9);
+}
+
+// Records which frames each pass of a stage ran in.
+struct CountingStage : engine::FrameStage {
+    std::vector<uint64_t> began, lateUpdated;
+    void beginFrame(engine::Runtime& app) override { began.push_back(app.clock().frameCount); }
+    void lateUpdate(engine::Runtime& app) override {
+        lateUpdated.push_back(app.clock().frameCount);
+    }
+};
+
+// Adds stages from inside a frame, as a lazily created subsystem does; enough of them that
+// the stage list has to grow while the frame walks it.
+struct SpawningStage : engine::FrameStage {
+    std::vector<CountingStage*> spawned;
+    void beginFrame(engine::Runtime& app) override {
+        if (!spawned.empty()) {
+            return;
+        }
+        for (int i = 0; i < 32; ++i) {
+            auto& added = app.addStage(std::make_unique<CountingStage>());
+            spawned.push_back(static_cast<CountingStage*>(&added));
+        }
+        EXPECT_EQ(app.stage<CountingStage>(), spawned.front())
+            << "a stage added this frame is found at once, so it is not created twice";
+    }
+};
+
+TEST_F(AppTest, StagesAddedDuringAFrameStartWithTheNextFrame) {
+    auto& spawner = static_cast<SpawningStage&>(app.addStage(std::make_unique<SpawningStage>()));
+    app.step(0.1);
+    ASSERT_EQ(spawner.spawned.size(), 32u);
+    for (const CountingStage* stage : spawner.spawned) {
+        EXPECT_TRUE(stage->began.empty());
+        EXPECT_TRUE(stage->lateUpdated.empty()) << "no pass of the frame that added it";
+    }
+    app.step(0.1);
+    for (const CountingStage* stage : spawner.spawned) {
+        EXPECT_EQ(stage->began, std::vector<uint64_t>{2});
+        EXPECT_EQ(stage->lateUpdated, std::vector<uint64_t>{2});
+    }
 }
 
 }  // namespace

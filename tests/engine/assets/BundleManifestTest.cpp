@@ -46,12 +46,14 @@ TEST(BundleManifest, AllDependenciesAreTransitiveInManifestOrder) {
 TEST(BundleManifest, JsonFormRoundTrips) {
     BundleManifest manifest;
     manifest.add({"common", kHashA, {}});
-    manifest.add({"gameui", kHashB, {"common"}});
+    manifest.add({"gameui", kHashB, {"common"}, 4096});
     auto read = BundleManifest::parse("copy", manifest.toJson());
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_EQ(read.value()->bundleNames(), manifest.bundleNames());
     EXPECT_EQ(read.value()->hash("gameui"), kHashB);
     EXPECT_EQ(read.value()->dependencies("gameui"), manifest.dependencies("gameui"));
+    EXPECT_EQ(read.value()->size("gameui"), 4096u);
+    EXPECT_EQ(read.value()->size("common"), 0u) << "a size is optional";
 }
 
 struct BadManifest {
@@ -85,6 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
             "AssetBundleManifest: bundles[0].dependencies[0]: a bundle name is required"},
         BadManifest{"UnlistedDependency", R"({"bundles": [)" + entry("a", R"("zz")") + "]}",
                     "AssetBundleManifest: bundles[0].dependencies: \"zz\" is not a listed bundle"},
+        BadManifest{"NegativeSize",
+                    R"({"bundles": [{"name": "a", "hash": ")" + kHashA + R"(", "size": -5}]})",
+                    "AssetBundleManifest: bundles[0].size: the archive's size in bytes is "
+                    "required"},
+        BadManifest{"ClimbingName",
+                    R"({"bundles": [{"name": "../../outside", "hash": ")" + kHashA + R"("}]})",
+                    "AssetBundleManifest: bundles[0].name: bundle name \"../../outside\" is "
+                    "refused: it leaves its folder (\"..\")"},
+        BadManifest{
+            "EscapedDependency",
+            R"({"bundles": [{"name": "a", "hash": ")" + kHashA +
+                R"(", "dependencies": ["%2e%2e/pct"]}]})",
+            "AssetBundleManifest: bundles[0].dependencies[0]: bundle name \"%2e%2e/pct\" is "
+            "refused: it holds a percent escape"},
         BadManifest{"Twice", R"({"bundles": [)" + entry("a", "") + "," + entry("a", "") + "]}",
                     "AssetBundleManifest: bundles[1].name: bundle \"a\" is listed twice"}),
     [](const testing::TestParamInfo<BadManifest>& info) { return info.param.label; });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +189,70 @@ TEST(BundleArchive, ADamagedEntryFailsItsLoadWithALogLine) {
     ASSERT_FALSE(loaded.ok());
     EXPECT_NE(loaded.error().find("damaged entry \"a.txt\""), std::string::npos) << loaded.error();
     EXPECT_TRUE(log.contains("bundle \"gameui\": damaged entry"));
+}
+
+// Rewrites the size that every entry of a packed archive declares for its unpacked data, in its
+// local header and in the central directory alike, so that the archive still looks consistent.
+void claimUnpackedSize(std::vector<uint8_t>& archive, uint32_t size) {
+    const auto put = [&](size_t at) { std::memcpy(archive.data() + at, &size, sizeof size); };
+    for (size_t i = 0; i + 46 <= archive.size(); ++i) {
+        if (std::memcmp(archive.data() + i, "PK\x03\x04", 4) == 0) {
+            put(i + 22);
+        } else if (std::memcmp(archive.data() + i, "PK\x01\x02", 4) == 0) {
+            put(i + 24);
+        }
+    }
+}
+
+TEST(BundleArchive, DeclaredSizesPastTheLimitsAreRefusedBeforeAnythingIsRead) {
+    struct Case {
+        const char* label;
+        int entries;
+        uint32_t claimedSize;
+        bool opens;
+        const char* error;
+    };
+    const Case cases[] = {
+        // A 100-byte entry that claims 100 MiB: the archive opens, the entry is refused.
+        {"large entry", 1, 100u << 20, true, "unpacks to 104857600 bytes"},
+        // One that claims almost 4 GB: the archive itself is refused.
+        {"huge entry", 1, 0xF0000000u, false, "its entries unpack to more than 256 MiB"},
+        // Entries each within the limit whose sum is not: the archive is refused.
+        {"huge total", 5, 60u << 20, false, "its entries unpack to more than 256 MiB"},
+    };
+    for (const Case& c : cases) {
+        std::vector<BundlePacker::Entry> entries;
+        for (int i = 0; i < c.entries; ++i) {
+            entries.push_back({"e" + std::to_string(i) + ".txt", text(std::string(100, 'x'))});
+        }
+        auto archive = BundlePacker::pack(entries);
+        ASSERT_TRUE(archive.ok());
+        std::vector<uint8_t> bytes = archive.value();
+        claimUnpackedSize(bytes, c.claimedSize);
+
+        engine::LogCapture log;
+        auto bundle = Bundle::fromBytes("skin", bytes);
+        ASSERT_EQ(bundle.ok(), c.opens) << c.label;
+        if (!c.opens) {
+            EXPECT_NE(bundle.error().find(c.error), std::string::npos) << bundle.error();
+            continue;
+        }
+        auto loaded = bundle.value()->loadAsset("e0", AssetKind::RawBytes, {});
+        ASSERT_FALSE(loaded.ok()) << c.label;
+        EXPECT_NE(loaded.error().find(c.error), std::string::npos) << loaded.error();
+        EXPECT_TRUE(log.contains(c.error));
+    }
+}
+
+TEST(BundleArchive, AFolderOrADeviceIsNotAnArchive) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::pair<std::filesystem::path, const char*> cases[] = {{folder, "it is a folder"},
+                                                                   {"/dev/zero", "it is a device"}};
+    for (const auto& [path, error] : cases) {
+        auto bundle = Bundle::open("skin", path);
+        ASSERT_FALSE(bundle.ok()) << path;
+        EXPECT_NE(bundle.error().find(error), std::string::npos) << bundle.error();
+    }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -125,6 +127,71 @@ TEST_F(FileDownloads, BadArchivesAndWrongHashesAreFetchErrors) {
     EXPECT_NE(plain->error().find("not a readable archive"), std::string::npos);
 }
 
+// A cache that cannot be written costs only the copy: the bundle is served from the bytes that
+// arrived, an error line says why, and the write is made once the disk takes it. Before, the
+// bundle failed for the whole run.
+TEST_F(FileDownloads, ABundleIsServedWhenItsCacheCopyCannotBeWritten) {
+    testing_support::TestApp app;
+    const std::filesystem::path cacheFolder = folder.path() / "cache";
+    // A file where the cache's folder should be: no copy can be stored below it.
+    fixtures::writeText(cacheFolder / "bundles", "in the way");
+    BundleCache cache(cacheFolder);
+    const auto bytes = archive("version one");
+    fixtures::writeFile(folder.path() / "gameui", bytes);
+    const std::string url = fileUrl(folder.path() / "gameui");
+    const std::string hash = engine::Sha256::hex(bytes);
+
+    engine::LogCapture log;
+    auto first = BundleRequest::cached(downloader, cache, "gameui", url, hash);
+    ASSERT_TRUE(pollUntil(downloader, [&] { return first->isDone(); }));
+    EXPECT_EQ(first->error(), "");
+    ASSERT_NE(first->bundle(), nullptr);
+    EXPECT_TRUE(first->bundle()->contains("notes"));
+    EXPECT_TRUE(log.contains("bundle \"gameui\": cannot create the bundle cache folder"));
+    EXPECT_FALSE(cache.find(url, hash));
+    EXPECT_EQ(cache.pendingWrites(), 1u);
+
+    // The disk takes writes again: the next fetch stores the waiting copy first.
+    std::filesystem::remove(cacheFolder / "bundles");
+    fixtures::writeFile(folder.path() / "other", archive("other"));
+    auto next = BundleRequest::cached(downloader, cache, "other", fileUrl(folder.path() / "other"),
+                                      engine::Sha256::hex(archive("other")));
+    EXPECT_EQ(cache.pendingWrites(), 0u);
+    EXPECT_TRUE(cache.find(url, hash));
+    ASSERT_TRUE(pollUntil(downloader, [&] { return next->isDone(); }));
+}
+
+// A download that would grow past its limit ends at the limit with an error; before, a
+// manifest naming /dev/zero grew memory until the process died.
+TEST_F(FileDownloads, ADownloadPastItsSizeLimitIsRefused) {
+    fixtures::writeText(folder.path() / "hundred", std::string(100, 'h'));
+    const struct {
+        std::string url;
+        uint64_t limit;
+        const char* error;  // nullptr: fetched
+    } cases[] = {
+        {fileUrl(folder.path() / "hundred"), 99, "larger than the 99 bytes allowed"},
+        {fileUrl(folder.path() / "hundred"), 100, nullptr},
+        {"file:///dev/zero", 1 << 20, "larger than the 1048576 bytes allowed"},
+    };
+    for (const auto& c : cases) {
+        auto download = downloader.get(c.url, c.limit);
+        ASSERT_TRUE(pollUntil(downloader, [&] { return download->isDone(); })) << c.url;
+        if (c.error == nullptr) {
+            EXPECT_FALSE(download->failed()) << download->error();
+            EXPECT_EQ(download->bytes().size(), 100u);
+            continue;
+        }
+        EXPECT_NE(download->error().find(c.error), std::string::npos) << download->error();
+        EXPECT_TRUE(download->bytes().empty());
+    }
+    // Without a limit of its own a download has the Downloader's.
+    downloader.setMaxBytes(10);
+    auto capped = downloader.get(fileUrl(folder.path() / "hundred"));
+    ASSERT_TRUE(pollUntil(downloader, [&] { return capped->isDone(); }));
+    EXPECT_NE(capped->error().find("larger than the 10 bytes"), std::string::npos);
+}
+
 // ---- https from a loopback server ---------------------------------------------------------
 
 /// A self-signed certificate for 127.0.0.1, made for the test run, as PEM files.
@@ -174,6 +241,30 @@ protected:
         server.Get("/bundles/gameui", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(std::string(served.begin(), served.end()), "application/zip");
         });
+        // Fails with 503 for its first two requests, then serves.
+        server.Get("/bundles/flaky", [this](const httplib::Request&, httplib::Response& response) {
+            if (++requests["/bundles/flaky"] <= 2) {
+                response.status = 503;
+                return;
+            }
+            response.set_content(std::string(served.begin(), served.end()), "application/zip");
+        });
+        server.Get("/bundles/down", [this](const httplib::Request&, httplib::Response& response) {
+            ++requests["/bundles/down"];
+            response.status = 503;
+        });
+        server.Get("/bundles/gone", [this](const httplib::Request&, httplib::Response& response) {
+            ++requests["/bundles/gone"];
+            response.status = 404;
+        });
+        // Streams without announcing a length, for as long as the client reads.
+        server.Get("/bundles/endless", [](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider(
+                "application/zip", [](size_t, httplib::DataSink& sink) {
+                    static const std::string block(64 * 1024, 'z');
+                    return sink.write(block.data(), block.size());
+                });
+        });
         port = server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         thread = std::thread([this] { server.listen_after_bind(); });
@@ -197,6 +288,7 @@ protected:
     std::thread thread;
     int port = 0;
     std::vector<uint8_t> served = archive("served over https");
+    std::map<std::string, std::atomic<int>> requests;
     Downloader downloader;
 };
 
@@ -222,6 +314,42 @@ TEST_F(HttpsDownloads, RefusesAnUntrustedCertificateAndMissingFiles) {
     ASSERT_TRUE(pollUntil(downloader, [&] { return missing->isDone(); }));
     EXPECT_TRUE(missing->failed());
     EXPECT_NE(missing->error().find("404"), std::string::npos) << missing->error();
+}
+
+// Passing failures (a 503) are tried again after a pause, up to three tries; a 404 is final.
+// Before, every failure was final at once.
+TEST_F(HttpsDownloads, PassingFailuresAreTriedAgainAFewTimes) {
+    downloader.setCaFile(certificate.certificate);
+    downloader.setRetries(3, 0.01);
+    const struct {
+        const char* path;
+        int requests;
+        const char* error;  // nullptr: fetched
+    } cases[] = {
+        {"/bundles/flaky", 3, nullptr},
+        {"/bundles/down", 3, "failed after 3 tries"},
+        {"/bundles/gone", 1, "404"},
+    };
+    for (const auto& c : cases) {
+        auto download = downloader.get(url(c.path));
+        ASSERT_TRUE(pollUntil(downloader, [&] { return download->isDone(); })) << c.path;
+        EXPECT_EQ(requests[c.path], c.requests) << c.path;
+        EXPECT_EQ(downloader.activeCount(), 0u);
+        if (c.error == nullptr) {
+            EXPECT_FALSE(download->failed()) << download->error();
+            EXPECT_EQ(download->bytes(), served);
+            continue;
+        }
+        EXPECT_NE(download->error().find(c.error), std::string::npos) << download->error();
+    }
+}
+
+TEST_F(HttpsDownloads, AnEndlessReplyEndsAtTheSizeLimit) {
+    downloader.setCaFile(certificate.certificate);
+    auto download = downloader.get(url("/bundles/endless"), 1 << 20);
+    ASSERT_TRUE(pollUntil(downloader, [&] { return download->isDone(); }));
+    EXPECT_NE(download->error().find("larger than the 1048576 bytes allowed"), std::string::npos)
+        << download->error();
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(AudioDeviceTest, MusicAndEffectsReachTheDeviceAndTheListenerMutesThem) {
         auto& listener = app.scene().createObject("Camera").addComponent<engine::AudioListener>();
         auto& music = app.scene().createObject("Music").addComponent<engine::AudioPlayer>();
         auto& effects = app.scene().createObject("Effects").addComponent<engine::AudioPlayer>();
-        auto bgm = builtSound("assets/sounds/common/bgm.wav");
+        auto bgm = builtSound("assets/sounds/common/bgm.ogg");
         auto move = builtSound("StreamingAssets/Sounds/move.wav");
         auto win = builtSound("StreamingAssets/Sounds/win.wav");
         ASSERT_TRUE(bgm && move && win);

@@ -1,9 +1,13 @@
 // Timed input scripts: what they accept, what they refuse, and what they do to a running game.
 
-#include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
@@ -58,6 +62,10 @@ TEST(InputScriptParse, RefusesBadLinesNamingTheLine) {
         {"1 release 10 -1", "outside the 1280 x 720 design space"},
         {"1 type UIRoot/Name", "needs the path of an input field and the text"},
         {"1 type \"UIRoot/My Name hello", "no closing quote"},
+        // Times must be finite: a NaN step would hold back every later one, inf never runs.
+        {"nan key left", "line 1: the time \"nan\""},
+        {"0 key left\ninf quit", "line 2: the time \"inf\""},
+        {"1e300 quit", "line 1: the time"},
     };
     for (const auto& c : cases) {
         auto script = engine::InputScript::parse(c.text, "bad");
@@ -66,6 +74,29 @@ TEST(InputScriptParse, RefusesBadLinesNamingTheLine) {
         EXPECT_NE(script.error().find("script bad"), std::string::npos);
     }
     EXPECT_FALSE(engine::InputScript::load("/no/such/script").ok());
+}
+
+// A script is a regular file of bounded size: before, a pipe blocked the start until a writer
+// came, and /dev/zero or a huge file was read into memory without end.
+TEST(InputScriptLoad, OnlyARegularFileWithinTheSizeLimitIsRead) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path pipe = folder.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path big = folder.path() / "big.script";
+    std::ofstream(big) << "0 quit\n";
+    std::filesystem::resize_file(big, engine::InputScript::kMaxFileBytes + 1);
+
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {pipe, "it is a pipe"},
+        {"/dev/zero", "it is a device"},
+        {folder.path(), "it is a folder"},
+        {big, "more than the 1048576 allowed"},
+    };
+    for (const auto& [path, error] : cases) {
+        auto script = engine::InputScript::load(path);
+        ASSERT_FALSE(script.ok()) << path;
+        EXPECT_NE(script.error().find(error), std::string::npos) << script.error();
+    }
 }
 
 TEST(InputScriptParse, ReadsPixelsAndTyping) {

@@ -286,6 +286,8 @@ TEST_P(SettingsStoreBadFileTest, OpenFailsWithAClearError) {
     auto store = SettingsStore::open(m_file);
     ASSERT_FALSE(store.ok());
     EXPECT_NE(store.error().find(bad.errorFragment), std::string::npos) << store.error();
+    // SQLite's own reports span lines; the store's error is one line for the log and stderr.
+    EXPECT_EQ(store.error().find_first_of("\n\r"), std::string::npos) << store.error();
 }
 
 void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
@@ -303,47 +305,56 @@ void makeFullStore(const std::filesystem::path& file) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadFiles, SettingsStoreBadFileTest,
-    ::testing::Values(BadFile{"garbage",
-                              [](const auto& file) {
-                                  std::string bytes;
-                                  for (int i = 0; i < 300; ++i) {
-                                      bytes += "garbage ";
-                                  }
-                                  writeBytes(file, bytes);
-                              },
-                              "not a database"},
-                      BadFile{"foreignDatabase",
-                              [](const auto& file) {
-                                  runSql(file,
-                                         "CREATE TABLE settings (key TEXT, value TEXT);"
-                                         "INSERT INTO settings VALUES ('a', 'b');");
-                              },
-                              "another program"},
-                      BadFile{"newerFormat",
-                              [](const auto& file) {
-                                  makeFullStore(file);
-                                  runSql(file, "PRAGMA user_version = 2;");
-                              },
-                              "format version 2"},
-                      BadFile{"damagedPages",
-                              [](const auto& file) {
-                                  makeFullStore(file);
-                                  // Scribble over the second page, where the table's rows begin.
-                                  std::fstream out(file,
-                                                   std::ios::in | std::ios::out | std::ios::binary);
-                                  out.seekp(4096 + 16);
-                                  out << std::string(2000, '\xA5');
-                              },
-                              "damaged"},
-                      BadFile{"folder",
-                              [](const auto& file) { std::filesystem::create_directory(file); },
-                              "is a folder"},
-                      BadFile{"parentIsAFile",
-                              [](const auto& file) {
-                                  std::filesystem::remove_all(file.parent_path());
-                                  writeBytes(file.parent_path(), "a file where a folder should be");
-                              },
-                              "cannot create its folder"}),
+    ::testing::Values(
+        BadFile{"garbage",
+                [](const auto& file) {
+                    std::string bytes;
+                    for (int i = 0; i < 300; ++i) {
+                        bytes += "garbage ";
+                    }
+                    writeBytes(file, bytes);
+                },
+                "not a database"},
+        BadFile{"foreignDatabase",
+                [](const auto& file) {
+                    runSql(file,
+                           "CREATE TABLE settings (key TEXT, value TEXT);"
+                           "INSERT INTO settings VALUES ('a', 'b');");
+                },
+                "another program"},
+        BadFile{"newerFormat",
+                [](const auto& file) {
+                    makeFullStore(file);
+                    runSql(file, "PRAGMA user_version = 2;");
+                },
+                "format version 2"},
+        BadFile{"damagedPages",
+                [](const auto& file) {
+                    makeFullStore(file);
+                    // Scribble over the second page, where the table's rows begin.
+                    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+                    out.seekp(4096 + 16);
+                    out << std::string(2000, '\xA5');
+                },
+                "damaged"},
+        BadFile{"wrongFreelistCount",
+                [](const auto& file) {
+                    makeFullStore(file);
+                    // The header's count of free pages (bytes 36 to 39) lies;
+                    // SQLite's report of it begins with a line of its own.
+                    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+                    out.seekp(36);
+                    out << std::string("\0\0\0\5", 4);
+                },
+                "the file is damaged: *** in database main *** Main freelist"},
+        BadFile{"folder", [](const auto& file) { std::filesystem::create_directory(file); },
+                "is a folder"},
+        BadFile{"parentIsAFile",
+                [](const auto& file) {
+                    std::filesystem::remove_all(file.parent_path());
+                    writeBytes(file.parent_path(), "a file where a folder should be");
+                },
+                "cannot create its folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, ForeignDatabaseIsLeftUntouched) {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// Makes outside text safe to show on one line of a terminal or a log.
+class PrintableText {
+public:
+    /// `text` with line breaks and tabs turned into single spaces, other control bytes and
+    /// bytes that are not valid UTF-8 written as \xNN, and a backslash as \\; valid UTF-8
+    /// (Chinese included) stays as it is.
+    static std::string oneLine(std::string_view text);
+};
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#include "core/LoadErrorNotice.h"
+
+#include "engine/scene/RectLayout.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+/// Above every page.
+constexpr int kSortingOrder = 900;
+
+engine::Color hex(unsigned rgb) {
+    return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+            static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f,
+            1};
+}
+
+engine::RectLayout& placeCentred(engine::SceneObject& object, engine::Vec2 size, engine::Vec2 pos) {
+    auto& layout = object.addComponent<engine::RectLayout>();
+    layout.setAnchorMin({0.5f, 0.5f});
+    layout.setAnchorMax({0.5f, 0.5f});
+    layout.setPivot({0.5f, 0.5f});
+    layout.setSizeDelta(size);
+    layout.setAnchoredPosition(pos);
+    return layout;
+}
+
+void addText(engine::SceneObject& parent, const std::string& name, const std::string& line,
+             int fontSize, unsigned colour, float y) {
+    engine::SceneObject& object = parent.createChild(name);
+    placeCentred(object, {1040, static_cast<float>(fontSize) * 1.6f}, {0, y});
+    auto& text = object.addComponent<engine::Text>();
+    text.setText(line);
+    text.setFontSize(fontSize);
+    text.setColor(hex(colour));
+    text.setAlignment(engine::TextAlign::MiddleCenter);
+    text.setRaycastTarget(false);
+}
+
+}  // namespace
+
+std::vector<std::string> LoadErrorNotice::lines(const std::vector<std::string>& missing) {
+    std::vector<std::string> text{"游戏数据无法加载"};
+    for (const std::string& path : missing) {
+        text.push_back("缺少或已损坏：" + path);
+    }
+    text.emplace_back("请重新安装游戏后再试");
+    return text;
+}
+
+engine::SceneObject& LoadErrorNotice::show(engine::Scene& scene,
+                                           const std::vector<std::string>& missing) {
+    hide(scene);
+    engine::SceneObject& root = scene.createObject(kObjectName);
+    root.keepAcrossScenes();
+    root.addComponent<engine::Canvas>().setSortingOrder(kSortingOrder);
+    auto& cover = root.addComponent<engine::RectLayout>();
+    cover.setAnchorMin({0, 0});
+    cover.setAnchorMax({1, 1});
+    root.addComponent<engine::Image>().setColor(hex(0x0F1A2B));
+
+    const std::vector<std::string> text = lines(missing);
+    const float panelHeight = 200.0f + 56.0f * static_cast<float>(missing.size());
+    engine::SceneObject& panel = root.createChild("Panel");
+    placeCentred(panel, {1120, panelHeight}, {0, 0});
+    panel.addComponent<engine::Image>().setColor(hex(0x16233A));
+
+    float y = panelHeight / 2 - 56;
+    addText(panel, "Txt_Title", text.front(), 44, 0xFF6B6B, y);
+    y -= 72;
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        addText(panel, "Txt_Missing" + std::to_string(i - 1), text[i], 30, 0xE8EEF5, y);
+        y -= 56;
+    }
+    addText(panel, "Txt_Hint", text.back(), 28, 0x9FB3C8, y - 8);
+    return root;
+}
+
+void LoadErrorNotice::hide(engine::Scene& scene) {
+    if (engine::SceneObject* shown = scene.find(kObjectName)) {
+        shown->destroy();
+    }
+}

@@ -1,0 +1,74 @@
+#include "core/StartupTimings.h"
+
+#include "engine/scene/SceneObject.h"
+#include "game/Page_Game.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+// Taken while the program's statics are made, before main: within a few milliseconds of the
+// process start (what loading the shared libraries takes is not seen here).
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+}  // namespace
+
+void StartupTimings::enable(std::FILE* out) {
+    s_enabled = true;
+    s_out = out;
+}
+
+void StartupTimings::reach(Milestone milestone) {
+    bool& reachedBefore = s_reached[static_cast<size_t>(milestone)];
+    if (reachedBefore) {
+        return;
+    }
+    reachedBefore = true;
+    if (!s_enabled || s_out == nullptr) {
+        return;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - kProgramStart);
+    std::fprintf(s_out, "%s %lld ms\n", name(milestone), static_cast<long long>(elapsed.count()));
+    std::fflush(s_out);
+}
+
+bool StartupTimings::reached(Milestone milestone) {
+    return s_reached[static_cast<size_t>(milestone)];
+}
+
+const char* StartupTimings::name(Milestone milestone) {
+    switch (milestone) {
+        case Milestone::FirstFrame:
+            return "first frame";
+        case Milestone::TablesLoaded:
+            return "tables loaded";
+        case Milestone::PagesRegistered:
+            return "pages registered";
+        case Milestone::TitleShown:
+            return "title shown";
+    }
+    return "?";
+}
+
+void StartupTimings::resetStatics() {
+    s_enabled = false;
+    s_out = nullptr;
+    s_reached = {};
+}
+
+void StartupTimings::draw(engine::Runtime&) {
+    // The renderer has drawn this frame by now: the stage comes after it.
+    reach(Milestone::FirstFrame);
+    if (!reached(Milestone::TitleShown) && titleOnScreen()) {
+        reach(Milestone::TitleShown);
+    }
+}
+
+bool StartupTimings::titleOnScreen() {
+    const Page_Game* page = UIManager::_getUIUnderRoot<Page_Game>();
+    if (page == nullptr || !page->bShowUILoaded() || !page->sceneObject().activeInHierarchy()) {
+        return false;
+    }
+    const engine::SceneObject* title = page->Tran_Begin.get();
+    return title != nullptr && title->activeInHierarchy();
+}

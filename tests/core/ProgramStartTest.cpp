@@ -1,0 +1,73 @@
+// The program starts the game the start-up way and reports its milestones with --timings.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/TestApp.h"
+
+namespace {
+
+struct Output {
+    std::string text;
+    int status = -1;
+};
+
+/// Runs the built program headless on a fresh data folder; its standard error only.
+Output runProgram(const std::string& arguments, const testing_support::TempFolder& data) {
+    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                                std::string(VORNEX_BUILD_DIR) + "/vornex --headless --data-dir " +
+                                data.path().string() + " " + arguments + " 2>&1 >/dev/null";
+    Output output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.text.append(buffer, got);
+    }
+    const int status = ::pclose(pipe);
+    output.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+TEST(ProgramStartTest, TimingsReportEachMilestoneOnceInOrder) {
+    testing_support::TempFolder data;
+    const Output output = runProgram("--timings --seconds 3", data);
+    ASSERT_EQ(output.status, 0) << output.text;
+    const std::regex line(R"(^(first frame|tables loaded|pages registered|title shown) (\d+) ms$)");
+    std::vector<std::string> milestones;
+    std::vector<long> times;
+    size_t start = 0;
+    while (start < output.text.size()) {
+        const size_t end = output.text.find('\n', start);
+        const std::string text = output.text.substr(start, end - start);
+        std::smatch match;
+        if (std::regex_match(text, match, line)) {
+            milestones.push_back(match[1]);
+            times.push_back(std::stol(match[2]));
+        }
+        start = end == std::string::npos ? output.text.size() : end + 1;
+    }
+    EXPECT_EQ(milestones, (std::vector<std::string>{"first frame", "tables loaded",
+                                                    "pages registered", "title shown"}))
+        << output.text;
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end())) << output.text;
+}
+
+TEST(ProgramStartTest, WithoutTheOptionNoMilestoneIsWritten) {
+    testing_support::TempFolder data;
+    const Output output = runProgram("--seconds 2", data);
+    ASSERT_EQ(output.status, 0) << output.text;
+    EXPECT_EQ(output.text.find(" ms\n"), std::string::npos) << output.text;
+}
+
+}  // namespace
