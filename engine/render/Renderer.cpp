@@ -46,6 +46,111 @@ private:
     uint64_t m_hash = 14695981039346656037ull;
 };
 
+// Whether a quad lies on whole pixels, so that a fill of it covers exactly its pixels whatever
+// the renderer rounds.
+bool onWholePixels(const PixelQuad& quad) {
+    const auto whole = [](float value) { return value == std::floor(value); };
+    return whole(quad.x) && whole(quad.y) && whole(quad.width) && whole(quad.height) &&
+           quad.width >= 1 && quad.height >= 1 && std::abs(quad.x) < 1e7f &&
+           std::abs(quad.y) < 1e7f && quad.width < 1e7f && quad.height < 1e7f;
+}
+
+// A plain fill that can be drawn as the visible rectangles of its area.
+bool splitsIntoPieces(const DrawCommand& command) {
+    return command.kind == DrawCommand::Kind::Solid && command.quad.angle == 0 &&
+           onWholePixels(command.quad);
+}
+
+// Every pixel a quad may touch, turned or not, with pixels to spare on each side for the
+// renderer's rounding.
+PixelRect boundsOf(const PixelQuad& quad) {
+    float left = quad.x;
+    float top = quad.y;
+    float right = quad.x + quad.width;
+    float bottom = quad.y + quad.height;
+    if (quad.angle != 0) {
+        const float radians = quad.angle * 3.14159265358979f / 180.0f;
+        const float cosine = std::abs(std::cos(radians));
+        const float sine = std::abs(std::sin(radians));
+        const float halfWidth = (quad.width * cosine + quad.height * sine) * 0.5f;
+        const float halfHeight = (quad.width * sine + quad.height * cosine) * 0.5f;
+        const float centerX = quad.x + quad.width * 0.5f;
+        const float centerY = quad.y + quad.height * 0.5f;
+        left = centerX - halfWidth;
+        right = centerX + halfWidth;
+        top = centerY - halfHeight;
+        bottom = centerY + halfHeight;
+    }
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
+        !std::isfinite(bottom)) {
+        // Nothing sensible to bound: claim the whole plane, so nothing below counts as hidden.
+        return {-(1 << 29), -(1 << 29), 1 << 30, 1 << 30};
+    }
+    // A turned image is drawn from a turned copy whose size is rounded up on each side.
+    const int spare = quad.angle != 0 ? 4 : 1;
+    const auto clamp = [](float value) { return std::clamp(value, -1e9f, 1e9f); };
+    const int x = static_cast<int>(std::floor(clamp(left))) - spare;
+    const int y = static_cast<int>(std::floor(clamp(top))) - spare;
+    const int r = static_cast<int>(std::ceil(clamp(right))) + spare;
+    const int b = static_cast<int>(std::ceil(clamp(bottom))) + spare;
+    return {x, y, std::max(r - x, 1), std::max(b - y, 1)};
+}
+
+// The clip of a command drawn again only inside an area.
+PixelClip clipWithin(const PixelClip& clip, const PixelRect& area) {
+    PixelRect inside = area;
+    if (clip.enabled) {
+        inside = inside.intersect({clip.x, clip.y, clip.width, clip.height});
+    }
+    return {true, inside.x, inside.y, inside.width, inside.height};
+}
+
+// Whether a command drawn under a clip gives, inside the clip, exactly the pixels it gives
+// without one: fills and images copied pixel for pixel do; scaled and turned ones may not.
+bool cutsExactly(const DrawCommand& command) {
+    const PixelQuad& quad = command.quad;
+    switch (command.kind) {
+        case DrawCommand::Kind::Solid:
+            return quad.angle == 0;
+        case DrawCommand::Kind::Sprite:
+            return quad.angle == 0 && !quad.flipVertical && onWholePixels(quad) &&
+                   quad.width == static_cast<float>(command.source.width) &&
+                   quad.height == static_cast<float>(command.source.height);
+        case DrawCommand::Kind::Text:
+            // Where its run lands is worked out while drawing; take no chances.
+            return false;
+    }
+    return false;
+}
+
+// Whether two commands draw the same pixels (the fields the frame hash reads).
+bool sameCommand(const DrawCommand& a, const DrawCommand& b) {
+    const auto textureId = [](const std::shared_ptr<const Texture>& texture) -> uint64_t {
+        return texture ? texture->id() : 0;
+    };
+    const auto sameQuad = [](const PixelQuad& p, const PixelQuad& q) {
+        return p.x == q.x && p.y == q.y && p.width == q.width && p.height == q.height &&
+               p.angle == q.angle && p.flipVertical == q.flipVertical;
+    };
+    if (a.kind != b.kind || !sameQuad(a.quad, b.quad) || !(a.clip == b.clip) ||
+        !(a.color == b.color)) {
+        return false;
+    }
+    if (a.kind == DrawCommand::Kind::Sprite) {
+        const bool sameSprite =
+            a.sprite && b.sprite && textureId(a.sprite->texture) == textureId(b.sprite->texture) &&
+            textureId(a.sprite->alphaTexture) == textureId(b.sprite->alphaTexture);
+        return sameSprite && a.source.x == b.source.x && a.source.y == b.source.y &&
+               a.source.width == b.source.width && a.source.height == b.source.height &&
+               a.material == b.material;
+    }
+    if (a.kind == DrawCommand::Kind::Text) {
+        return a.text == b.text && a.fontPixels == b.fontPixels && a.textScale == b.textScale &&
+               a.wrapPixels == b.wrapPixels && a.align == b.align && a.caret == b.caret;
+    }
+    return true;
+}
+
 }  // namespace
 
 Renderer::Renderer(Runtime& runtime, const std::filesystem::path& fontFile) : m_runtime(runtime) {
@@ -149,6 +254,10 @@ void Renderer::onSdlEvent(Runtime& /*runtime*/, const SDL_Event& event) {
                                           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
         m_presentNeeded = true;
     }
+    // Some drivers lose the picture's pixels with their device: the next frame draws it all.
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+        m_dirty = true;
+    }
 }
 
 uint64_t Renderer::hashFrame() const {
@@ -205,8 +314,9 @@ void Renderer::draw(Runtime& /*runtime*/) {
         return;
     }
     m_lastHash = hash;
+    const bool whole = m_dirty || m_framesDrawn == 0;
     m_dirty = false;
-    render();
+    render(whole);
     present();
 }
 
@@ -217,7 +327,7 @@ void Renderer::drawNow() {
     collect();
     m_lastHash = hashFrame();
     m_dirty = false;
-    render();
+    render(true);
     present();
 }
 
@@ -229,26 +339,204 @@ void Renderer::collect() {
     }
 }
 
-void Renderer::render() {
+void Renderer::render(bool whole) {
     if (m_target != nullptr) {
         SDL_SetRenderTarget(m_renderer, m_target);
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
     m_activeClip = {};
-    const Color& background = m_frame.background;
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, channel(background.r), channel(background.g),
-                           channel(background.b), 255);
-    SDL_RenderClear(m_renderer);
-    for (const DrawCommand& command : m_frame.commands) {
-        drawCommand(command);
+    planFrame();
+    findDamage(whole);
+    for (const PixelRect& area : m_damage.rects()) {
+        drawArea(area, area == PixelRect{0, 0, m_width, m_height});
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
     m_activeClip = {};
+    remember();
     m_texts->endFrame();
     m_textures->sweep();
     m_framesDrawn += 1;
     m_presentNeeded = true;
+}
+
+void Renderer::drawArea(const PixelRect& area, bool whole) {
+    // Shape 0 is the cleared frame, the commands follow it.
+    const Color& background = m_frame.background;
+    fillPieces(m_plan.pieces(0), {background.r, background.g, background.b, 1}, area);
+    for (size_t i = 0; i < m_frame.commands.size(); ++i) {
+        const DrawCommand& command = m_frame.commands[i];
+        if (m_plan.hidden(i + 1) || m_plan.shape(i + 1).bounds.intersect(area).empty()) {
+            continue;
+        }
+        if (m_plan.splits(i + 1)) {
+            fillPieces(m_plan.pieces(i + 1), command.color, area);
+        } else if (whole) {
+            drawCommand(command, command.clip);
+        } else {
+            const PixelClip clip = clipWithin(command.clip, area);
+            // Nothing of it lies in the area.
+            if (clip.width > 0 && clip.height > 0) {
+                drawCommand(command, clip);
+            }
+        }
+    }
+}
+
+// ---- what changed -------------------------------------------------------------------------
+
+void Renderer::findDamage(bool whole) {
+    m_damage.clear();
+    const PixelRect screen{0, 0, m_width, m_height};
+    if (whole || !m_skipsHiddenPixels || !(m_frame.background == m_drawnBackground)) {
+        m_damage.add(screen);
+        return;
+    }
+    // A command that differs from the one drawn at its place in the list last time damages
+    // what both may touch. A pixel outside the damage meets the same commands in the same
+    // order in both frames, so it keeps its colour.
+    const size_t count = std::max(m_drawn.size(), m_frame.commands.size());
+    for (size_t i = 0; i < count; ++i) {
+        const bool inOld = i < m_drawn.size();
+        const bool inNew = i < m_frame.commands.size();
+        if (inOld && inNew && sameCommand(m_drawn[i], m_frame.commands[i]) &&
+            m_drawnBounds[i] == m_plan.shape(i + 1).bounds) {
+            continue;
+        }
+        if (inOld) {
+            m_damage.add(m_drawnBounds[i]);
+        }
+        if (inNew) {
+            m_damage.add(m_plan.shape(i + 1).bounds);
+        }
+    }
+    m_damage.settle();
+    // A scaled or turned image is not cut by a clip exactly as it is by the frame's edge:
+    // where the damage would cut one, the damage grows to hold all of it.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (size_t i = 0; i < m_frame.commands.size(); ++i) {
+            const PixelRect& bounds = m_plan.shape(i + 1).bounds;
+            if (m_plan.hidden(i + 1) || cutsExactly(m_frame.commands[i]) ||
+                !m_damage.touches(bounds) || m_damage.holds(bounds)) {
+                continue;
+            }
+            m_damage.add(bounds);
+            m_damage.settle();
+            grown = true;
+        }
+    }
+    // Past a point, many pieces cost more than one pass over the frame.
+    constexpr size_t kMostAreas = 12;
+    if (m_damage.rects().size() > kMostAreas ||
+        m_damage.area() * 10 > static_cast<int64_t>(m_width) * m_height * 7) {
+        m_damage.clear();
+        m_damage.add(screen);
+    }
+}
+
+void Renderer::remember() {
+    m_drawn = m_frame.commands;
+    m_drawnBounds.resize(m_frame.commands.size());
+    for (size_t i = 0; i < m_frame.commands.size(); ++i) {
+        m_drawnBounds[i] = m_plan.shape(i + 1).bounds;
+    }
+    m_drawnBackground = m_frame.background;
+}
+
+// ---- hidden pixels ------------------------------------------------------------------------
+
+void Renderer::setSkipsHiddenPixels(bool skips) {
+    m_skipsHiddenPixels = skips;
+    m_dirty = true;
+}
+
+void Renderer::planFrame() {
+    m_plan.clear();
+    const PixelRect screen{0, 0, m_width, m_height};
+    // The cleared frame comes first: a fill of the background colour under everything.
+    m_plan.add({screen, m_skipsHiddenPixels, true});
+    for (const DrawCommand& command : m_frame.commands) {
+        m_plan.add(m_skipsHiddenPixels ? shapeOf(command)
+                                       : OcclusionPlan::Shape{screen, false, false});
+    }
+    m_plan.solve();
+}
+
+PixelRect Renderer::visibleArea(PixelRect bounds, const PixelClip& clip) const {
+    bounds = bounds.intersect({0, 0, m_width, m_height});
+    if (clip.enabled) {
+        bounds = bounds.intersect({clip.x, clip.y, clip.width, clip.height});
+    }
+    return bounds;
+}
+
+OcclusionPlan::Shape Renderer::shapeOf(const DrawCommand& command) {
+    const PixelQuad& quad = command.quad;
+    switch (command.kind) {
+        case DrawCommand::Kind::Solid:
+            if (splitsIntoPieces(command)) {
+                const PixelRect exact{static_cast<int>(quad.x), static_cast<int>(quad.y),
+                                      static_cast<int>(quad.width), static_cast<int>(quad.height)};
+                return {visibleArea(exact, command.clip), channel(command.color.a) == 255, true};
+            }
+            return {visibleArea(boundsOf(quad), command.clip), false, false};
+        case DrawCommand::Kind::Sprite: {
+            const TextureCache::Entry* entry =
+                m_textures->get(*command.sprite, command.material.get());
+            if (entry == nullptr) {
+                return {};
+            }
+            // Copied without blending onto whole pixels, an image writes every pixel it covers.
+            const bool hides = entry->opaque && channel(command.color.a) == 255 &&
+                               quad.angle == 0 && onWholePixels(quad);
+            const PixelRect bounds =
+                hides ? PixelRect{static_cast<int>(quad.x), static_cast<int>(quad.y),
+                                  static_cast<int>(quad.width), static_cast<int>(quad.height)}
+                      : boundsOf(quad);
+            return {visibleArea(bounds, command.clip), hides, false};
+        }
+        case DrawCommand::Kind::Text: {
+            const TextCache::Run* run =
+                m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align);
+            const SDL_FRect target = textTarget(command, run);
+            // A turned text turns about the centre of its rectangle: bound the whole turn.
+            PixelQuad area{target.x, target.y, target.w, target.h, 0, false};
+            if (quad.angle != 0) {
+                const float reach =
+                    std::hypot(quad.width, quad.height) + std::hypot(target.w, target.h) + 4;
+                area = {quad.x + quad.width * 0.5f - reach,
+                        quad.y + quad.height * 0.5f - reach,
+                        reach * 2,
+                        reach * 2,
+                        0,
+                        false};
+            } else if (command.caret >= 0) {
+                // A caret is placed by the text before it, which may lie past the run's widest
+                // line: claim the whole frame rather than work out where.
+                return {visibleArea({0, 0, m_width, m_height}, command.clip), false, false};
+            }
+            return {visibleArea(boundsOf(area), command.clip), false, false};
+        }
+    }
+    return {};
+}
+
+void Renderer::fillPieces(std::span<const PixelRect> pieces, const Color& color,
+                          const PixelRect& area) {
+    if (pieces.empty()) {
+        return;
+    }
+    applyClip({});
+    const Uint8 alpha = channel(color.a);
+    SDL_SetRenderDrawBlendMode(m_renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m_renderer, channel(color.r), channel(color.g), channel(color.b), alpha);
+    for (const PixelRect& piece : pieces) {
+        const PixelRect part = piece.intersect(area);
+        if (!part.empty()) {
+            const SDL_Rect rect{part.x, part.y, part.width, part.height};
+            SDL_RenderFillRect(m_renderer, &rect);
+        }
+    }
 }
 
 void Renderer::present() {
@@ -271,17 +559,21 @@ void Renderer::present() {
 
 // ---- commands -----------------------------------------------------------------------------
 
-void Renderer::drawCommand(const DrawCommand& command) {
-    if (!(command.clip == m_activeClip)) {
-        m_activeClip = command.clip;
-        if (command.clip.enabled) {
-            const SDL_Rect clip{command.clip.x, command.clip.y, command.clip.width,
-                                command.clip.height};
-            SDL_RenderSetClipRect(m_renderer, &clip);
-        } else {
-            SDL_RenderSetClipRect(m_renderer, nullptr);
-        }
+void Renderer::applyClip(const PixelClip& clip) {
+    if (clip == m_activeClip) {
+        return;
     }
+    m_activeClip = clip;
+    if (clip.enabled) {
+        const SDL_Rect rect{clip.x, clip.y, clip.width, clip.height};
+        SDL_RenderSetClipRect(m_renderer, &rect);
+    } else {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+    }
+}
+
+void Renderer::drawCommand(const DrawCommand& command, const PixelClip& clip) {
+    applyClip(clip);
     const PixelQuad& quad = command.quad;
     const SDL_FRect target{quad.x, quad.y, quad.width, quad.height};
     const Color& color = command.color;
@@ -344,10 +636,8 @@ void Renderer::drawCommand(const DrawCommand& command) {
     }
 }
 
-void Renderer::drawText(const DrawCommand& command) {
+SDL_FRect Renderer::textTarget(const DrawCommand& command, const TextCache::Run* run) {
     const PixelQuad& quad = command.quad;
-    const TextCache::Run* run =
-        m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align);
     const float scale = command.textScale;
     const float width = run != nullptr ? run->width * scale : 0;
     const float height =
@@ -382,6 +672,19 @@ void Renderer::drawText(const DrawCommand& command) {
         default:
             break;
     }
+    return {x, y, width, height};
+}
+
+void Renderer::drawText(const DrawCommand& command) {
+    const PixelQuad& quad = command.quad;
+    const TextCache::Run* run =
+        m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align);
+    const float scale = command.textScale;
+    const SDL_FRect placed = textTarget(command, run);
+    const float x = placed.x;
+    const float y = placed.y;
+    const float width = placed.w;
+    const float height = placed.h;
     const Color& color = command.color;
     if (run != nullptr) {
         const SDL_FRect target{x, y, width, height};

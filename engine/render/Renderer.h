@@ -4,27 +4,34 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "engine/base/Result.h"
 #include "engine/base/Vectors.h"
+#include "engine/render/DamageRegion.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/OcclusionPlan.h"
+#include "engine/render/TextCache.h"
 #include "engine/runtime/FrameStage.h"
 
+struct SDL_FRect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
 
-class TextCache;
 class TextureCache;
 
 /// Draws the scene's canvases in sorting order at the render size (Screen::renderWidth and
 /// renderHeight) and shows the picture letterboxed in the window. Images are tinted and
 /// faded by their colour; texts come from the text cache. A frame that would look exactly
-/// like the last one is not drawn again, so an idle page costs almost nothing. Headless runs
-/// draw with SDL's software renderer on a surface in memory, which screenshots and pixel
-/// reads use as well.
+/// like the last one is not drawn again, so an idle page costs almost nothing, and a frame
+/// that changes only in places is drawn again only there, over the last one. Pixels that an
+/// opaque rectangle drawn later paints over are not drawn at all (see OcclusionPlan): the
+/// frame is cleared only where nothing opaque covers it. Headless runs draw with SDL's
+/// software renderer on a surface in memory, which screenshots and pixel reads use as well.
 class Renderer : public FrameStage {
 public:
     /// The settings key whose text, when present, names the font file for all texts.
@@ -57,6 +64,10 @@ public:
     uint64_t framesDrawn() const { return m_framesDrawn; }
     /// Whether the renderer has somewhere to draw.
     bool ready() const { return m_renderer != nullptr; }
+    /// Whether hidden pixels and unchanged places are left undrawn (the default). Off, every
+    /// frame is cleared and every command drawn whole: the same picture at a higher cost, for
+    /// comparisons.
+    void setSkipsHiddenPixels(bool skips);
 
     /// A pixel of the last drawn frame in render pixels; transparent black outside it.
     Color pixelAt(int x, int y);
@@ -73,9 +84,19 @@ public:
 
 private:
     bool prepareTarget();
-    void render();
-    void drawCommand(const DrawCommand& command);
+    void render(bool whole);
+    void findDamage(bool whole);
+    void drawArea(const PixelRect& area, bool whole);
+    void remember();
+    void planFrame();
+    OcclusionPlan::Shape shapeOf(const DrawCommand& command);
+    PixelRect visibleArea(PixelRect bounds, const PixelClip& clip) const;
+    void fillPieces(std::span<const PixelRect> pieces, const Color& color, const PixelRect& area);
+    void applyClip(const PixelClip& clip);
+    void drawCommand(const DrawCommand& command, const PixelClip& clip);
     void drawText(const DrawCommand& command);
+    /// Where a text's run lands, in render pixels (the run may be nullptr: an empty text).
+    SDL_FRect textTarget(const DrawCommand& command, const TextCache::Run* run);
     void present();
     void collect();
     uint64_t hashFrame() const;
@@ -97,6 +118,13 @@ private:
     bool m_presentNeeded = false;
     uint64_t m_framesDrawn = 0;
     PixelClip m_activeClip;
+    bool m_skipsHiddenPixels = true;
+    OcclusionPlan m_plan;
+    DamageRegion m_damage;
+    // The last drawn frame: its commands, what each may have touched, and its background.
+    DrawList m_drawn;
+    std::vector<PixelRect> m_drawnBounds;
+    Color m_drawnBackground;
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "engine/assets/MaterialAsset.h"
 #include "engine/render/Letterbox.h"
@@ -141,6 +143,192 @@ TEST(RendererTest, ScaledAndRotatedObjectsCoverTheirTransformedArea) {
     image.sceneObject().transform().setLocalScale({2, 2, 1});
     ui.test.frames(1);
     EXPECT_EQ(rgb(ui.renderer().pixelAt(640 + 90, 360)), (Rgb{255, 255, 255}));
+}
+
+// ---- hidden pixels ------------------------------------------------------------------------------
+
+// Every pixel of the last frame, packed as 0xAARRGGBB.
+std::vector<uint32_t> picture(engine::Renderer& renderer) {
+    std::vector<uint32_t> pixels;
+    pixels.reserve(1280 * 720);
+    for (int y = 0; y < 720; ++y) {
+        for (int x = 0; x < 1280; ++x) {
+            const Color c = renderer.pixelAt(x, y);
+            const auto byte = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
+            pixels.push_back(byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b));
+        }
+    }
+    return pixels;
+}
+
+Vec2 cellAt(int i) {
+    return {-390.0f + (i % 2) * 180, 90.0f - (i / 2) * 180};
+}
+
+// Nine by nine pixels all of different colours: a scaled copy cut in the wrong place shows.
+std::shared_ptr<const engine::Sprite> patternSprite(uint8_t alpha) {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            pixels.insert(pixels.end(),
+                          {static_cast<uint8_t>(x * 28), static_cast<uint8_t>(y * 28), 90, alpha});
+        }
+    }
+    auto texture = std::make_shared<engine::Texture>("pattern", 9, 9, std::move(pixels));
+    return std::make_shared<engine::Sprite>(
+        engine::Sprite{"pattern", texture, {0, 0, 9, 9}, nullptr});
+}
+
+// A page built of layers that hide one another: a full-screen panel over the cleared frame,
+// a board with opaque and translucent cells, images and texts partly and wholly under opaque
+// boxes, a box off the pixel grid, a turned one, a masked list and an opaque image on top.
+void buildLayeredPage(UiTestScene& ui) {
+    ui.canvasObject.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor(
+        {0.2f, 0, 0, 1});
+    ui.box(ui.canvasObject, "Panel", {1200, 680}, {0, 0}, {0.06f, 0.1f, 0.17f, 1});
+    ui.box(ui.canvasObject, "Board", {400, 400}, {-300, 0}, {0.1f, 0.16f, 0.25f, 1});
+    auto rounded = UiTestScene::solidSprite(8, 8, 250, 240, 200);
+    for (int i = 0; i < 4; ++i) {
+        ui.box(ui.canvasObject, "Cell" + std::to_string(i), {160, 160}, cellAt(i),
+               {0.14f, 0.21f, 0.31f, i == 3 ? 0.5f : 1});
+    }
+    // Under the corner of a scaled tile, so that a change to it cuts through the tile.
+    ui.box(ui.canvasObject, "Marker", {40, 40}, {-322, 22}, {1, 0.42f, 0.42f, 1});
+    for (int i = 0; i < 4; ++i) {
+        engine::Image& tile = ui.box(ui.canvasObject, "Tile" + std::to_string(i), {120, 120},
+                                     cellAt(i), {1, 1, 1, 1});
+        tile.setSprite(patternSprite(i == 1 ? 255 : 200));
+        tile.sceneObject().transform().setLocalScale({1.13f, 1.13f, 1});
+    }
+    auto& label =
+        ui.place(ui.canvasObject, "Label", {300, 80}, {250, 200}).addComponent<engine::Text>();
+    label.setText("分数 2048");
+    label.setFontSize(48);
+    label.setColor({1, 0.82f, 0.4f, 1});
+    ui.box(ui.canvasObject, "HalfOverLabel", {150, 100}, {330, 200}, {0.2f, 0.28f, 0.42f, 1});
+    auto& buried =
+        ui.place(ui.canvasObject, "Buried", {200, 60}, {250, 60}).addComponent<engine::Text>();
+    buried.setText("看不见");
+    buried.setFontSize(40);
+    ui.box(ui.canvasObject, "OffGrid", {100.5f, 60.25f}, {250.5f, 60.5f}, {0.18f, 0.77f, 0.71f, 1});
+    ui.box(ui.canvasObject, "Turned", {120, 40}, {450, 60}, {1, 0.42f, 0.42f, 1})
+        .sceneObject()
+        .transform()
+        .setLocalRotation({0, 0, 30});
+    engine::SceneObject& view = ui.place(ui.canvasObject, "View", {300, 150}, {300, -150});
+    view.addComponent<engine::RectMask>();
+    for (int i = 0; i < 3; ++i) {
+        ui.box(view, "Row" + std::to_string(i), {360, 70}, {0, 60.0f - i * 70},
+               i % 2 == 0 ? Color{0.2f, 0.28f, 0.42f, 1} : Color{0.91f, 0.93f, 0.96f, 0.7f});
+    }
+    // Wholly under an opaque image, and under a translucent one on whole pixels.
+    ui.box(ui.canvasObject, "UnderCover", {60, 40}, {-300, -250}, {1, 0, 0, 1});
+    ui.box(ui.canvasObject, "UnderGlass", {40, 30}, {100, -250}, {1, 0, 0, 1});
+    engine::Image& glass = ui.box(ui.canvasObject, "Glass", {90, 60}, {100, -250}, {1, 1, 1, 1});
+    glass.setSprite(patternSprite(160));
+    engine::Image& cover = ui.box(ui.canvasObject, "Cover", {220, 120}, {-300, -250}, {1, 1, 1, 1});
+    cover.setSprite(rounded);
+}
+
+TEST(RendererTest, LeavingHiddenPixelsUndrawnChangesNoPixel) {
+    UiTestScene ui;
+    buildLayeredPage(ui);
+    ui.test.frames(1);
+    const std::vector<uint32_t> skipping = picture(ui.renderer());
+
+    ui.renderer().setSkipsHiddenPixels(false);
+    ui.test.frames(1);
+    const std::vector<uint32_t> everything = picture(ui.renderer());
+    ASSERT_EQ(skipping.size(), everything.size());
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t i = skipping.size(); i-- > 0;) {
+        if (skipping[i] != everything[i]) {
+            ++differing;
+            first = i;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "first at pixel " << first % 1280 << ", " << first / 1280;
+    // The page really has layers that hide others: the background shows only at the edges.
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(10, 10)), (Rgb{51, 0, 0}));
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 360)), rgb({0.06f, 0.1f, 0.17f, 1}));
+}
+
+TEST(RendererTest, AFrameDrawnAgainOnlyWhereItChangedMatchesAWholeDrawing) {
+    UiTestScene ui;
+    buildLayeredPage(ui);
+    ui.test.frames(1);
+    engine::SceneObject& page = ui.canvasObject;
+    const auto image = [&](const char* path) {
+        return page.find(path)->getComponent<engine::Image>();
+    };
+    const auto layout = [&](const char* path) {
+        return page.find(path)->getComponent<engine::RectLayout>();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"an opaque cell moves off the board",
+         [&] {
+             layout("Cell0")->setAnchoredPosition({-600, 300});
+         }},
+        {"a translucent cell changes colour",
+         [&] {
+             image("Cell3")->setColor({0.9f, 0.2f, 0.2f, 0.4f});
+         }},
+        {"a box under a scaled tile's corner changes colour",
+         [&] {
+             image("Marker")->setColor({0.2f, 0.9f, 0.2f, 1});
+         }},
+        {"a tile pops",
+         [&] {
+             page.find("Tile2")->transform().setLocalScale({1.3f, 1.3f, 1});
+         }},
+        {"the text changes length",
+         [&] { page.find("Label")->getComponent<engine::Text>()->setText("分数 131072"); }},
+        {"a box leaves the list of commands",
+         [&] { page.find("HalfOverLabel")->setActive(false); }},
+        {"and comes back", [&] { page.find("HalfOverLabel")->setActive(true); }},
+        {"the turned box turns further",
+         [&] {
+             page.find("Turned")->transform().setLocalRotation({0, 0, 75});
+         }},
+        {"the masked list scrolls",
+         [&] {
+             layout("View/Row1")->setAnchoredPosition({0, 25});
+         }},
+        {"the opaque image on top moves",
+         [&] {
+             layout("Cover")->setAnchoredPosition({-280, -150});
+         }},
+        {"the background changes",
+         [&] {
+             page.find("Camera")->getComponent<engine::Camera>()->setBackgroundColor(
+                 {0, 0.3f, 0, 1});
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        ui.test.frames(1);
+        const std::vector<uint32_t> drawnAgain = picture(ui.renderer());
+        ui.renderer().setSkipsHiddenPixels(false);
+        ui.test.frames(1);
+        const std::vector<uint32_t> whole = picture(ui.renderer());
+        ui.renderer().setSkipsHiddenPixels(true);
+        ui.test.frames(1);
+        size_t differing = 0;
+        size_t first = 0;
+        for (size_t i = whole.size(); i-- > 0;) {
+            if (drawnAgain[i] != whole[i]) {
+                ++differing;
+                first = i;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << step.what << ": first at pixel " << first % 1280 << ", "
+                                 << first / 1280;
+    }
 }
 
 // ---- idle frames --------------------------------------------------------------------------------
@@ -457,6 +645,13 @@ TEST(RendererTest, WindowedRunsDrawThePictureAtTheRenderSize) {
     EXPECT_EQ(rgb(renderer.pixelAt(500, 360)), (Rgb{0, 0, 0}));
     app.step(1.0 / 60.0);
     EXPECT_EQ(renderer.framesDrawn(), 1u);
+
+    // Moved, the box is drawn again where it was and where it is, over the kept picture.
+    image.sceneObject().getComponent<engine::RectLayout>()->setAnchoredPosition({-140, 0});
+    app.step(1.0 / 60.0);
+    EXPECT_EQ(renderer.framesDrawn(), 2u);
+    EXPECT_EQ(rgb(renderer.pixelAt(500, 360)), (Rgb{0, 255, 0}));
+    EXPECT_EQ(rgb(renderer.pixelAt(640, 360)), (Rgb{0, 0, 0}));
 }
 
 }  // namespace
