@@ -19,15 +19,6 @@ engine::EventDispatcher* dispatcher() {
     return events != nullptr ? events : engine::EventDispatcher::current();
 }
 
-bool isInside(const engine::SceneObject* object, const engine::SceneObject* root) {
-    for (; object != nullptr; object = object->parent()) {
-        if (object == root) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void setShown(engine::SceneObject* object, bool shown) {
     if (object != nullptr) {
         object->setActive(shown);
@@ -204,27 +195,4 @@ void Page_Setting::clearFocus() {
                                  : regiestKova ? regiestKova->firstControl()
                                                : nullptr;
     events->setFirstSelected(first);
-}
-
-// The arrows pick controls by their place on the screen, and the page under this one still
-// has live buttons: a step past the edge of the panel would put the focus, and the next OK,
-// on a button the player cannot see. While this page is on top the focus stays on it.
-void Page_Setting::update() {
-    engine::EventDispatcher* events = dispatcher();
-    if (events == nullptr || !bShowUILoaded() || UIManager::mCurOpenUI.get() != this) {
-        return;
-    }
-    engine::SceneObject* selected = events->selected();
-    if (selected == nullptr) {
-        return;
-    }
-    if (isInside(selected, &sceneObject())) {
-        m_lastFocus = selected;
-        return;
-    }
-    engine::SceneObject* back = m_lastFocus.get();
-    if (back == nullptr || !back->activeInHierarchy()) {
-        back = events->firstSelected();
-    }
-    events->setSelected(back);
 }
