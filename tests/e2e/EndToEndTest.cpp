@@ -1,6 +1,7 @@
 // The whole game as a player drives it: the real program, headless, with a fixed seed and a
 // timed script of clicks, swipes and keys. The run is replayed up to each page it visits to
-// keep a picture of that page (the manual clock and the seed make every replay the same), and
+// keep a picture of that page in build/e2e/ (the manual clock and the seed make every replay
+// the same), and
 // each stop checks what the page shows, what the program has written by then (the engine log
 // and the game's --trace lines) and what the settings store holds.
 
@@ -219,14 +220,16 @@ std::string play() {
         .at(kContinue, "click " + kResult + "/Btn_Continue")
         .at(kNewGame - 0.05, "swipe down")
         .at(kBack, "key escape")
-        .at(kResume, "click " + kExit + "/Btn_Continue")
+        // A remote's OK (its centre key) acts on the focused Continue.
+        .at(kResume, "key 10")
         .at(kResumed - 0.05, "swipe left")
         .at(kOpenSettings, "click " + kGame + "/Tran_Game/panel/funbutton/btn_task1")
         .at(kSkinMarked, "click " + kSettings + "/Scroll View/Viewport/Content/ember")
         .at(kSkinApplied, "click " + kSettings + "/Btn_exit")
         .at(kLogout, "channel logout")
         .at(kBackOnTitle, "key escape")
-        .at(kQuit, "click " + kExit + "/Btn_exit");
+        .at(kQuit - 0.2, "key right")
+        .at(kQuit, "key 10");
     return script.text();
 }
 
