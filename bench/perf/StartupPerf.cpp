@@ -5,12 +5,15 @@
 //
 // The floor (../shared/perf-floor) is the least an SDL2 program needs to draw a board like the
 // game's. For the game it starts the program N times for each figure and takes the median:
-//   first frame    process start (just before exec) to the "first frame" line of --timings
+//   first frame    process start (just before exec) to the "first frame" line of --timings,
+//                  for a usual start (the data folder of an earlier run) and a first start
+//                  (an empty data folder, where the settings store and its key are made)
 //   title shown    the same to the "title shown" line (the title screen drawn), on the real
 //                  clock in a window of SDL's offscreen driver, so the tip page's fade counts
 //   RSS on title   peak resident memory of a run that sits on the title screen
 //   RSS in play    peak resident memory of a run that plays a game from an input script
-//   idle CPU       CPU share of a windowed run on the real clock while the title sits idle
+//   idle CPU       CPU share of a windowed run on the real clock while the title sits idle,
+//                  and how many frames reached the window meanwhile
 // Every figure is a whole-process measurement from outside: nothing in the game is timed by
 // a test.
 
@@ -58,27 +61,48 @@ double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-/// CPU seconds (user and system) the process has used, from /proc.
+/// CPU seconds the process has used so far, all its threads together. The scheduler's own
+/// nanosecond account (/proc/PID/task/TID/schedstat) is read rather than utime and stime,
+/// whose 10 ms ticks are too coarse for a share well under one per cent.
 double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) {
-        return -1;
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    std::error_code error;
+    double nanoseconds = 0;
+    bool found = false;
+    for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        double onCpu = 0;
+        if (stat >> onCpu) {
+            nanoseconds += onCpu;
+            found = true;
+        }
     }
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    std::vector<std::string> values;
-    while (fields >> field) {
-        values.push_back(field);
-    }
-    // After the name: state is field 3, utime 14 and stime 15 of the whole line.
-    if (values.size() < 13) {
-        return -1;
-    }
-    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-    return (std::stod(values[11]) + std::stod(values[12])) / ticks;
+    return found ? nanoseconds / 1e9 : -1;
 }
+
+/// Counts the pictures that reached the window of a run under SDL's offscreen driver. With
+/// SDL_VIDEO_OFFSCREEN_SAVE_FRAMES set, SDL writes every window update as a BMP file into the
+/// program's working folder; the game updates its window only for a frame it has drawn anew,
+/// so the files are its redraws. They are removed as they are counted.
+class FrameCounter {
+public:
+    explicit FrameCounter(fs::path folder) : m_folder(std::move(folder)) {}
+    /// Frames that arrived since the last call.
+    int take() {
+        int count = 0;
+        std::error_code error;
+        for (const fs::directory_entry& file : fs::directory_iterator(m_folder, error)) {
+            if (file.path().extension() == ".bmp") {
+                fs::remove(file.path(), error);
+                count += 1;
+            }
+        }
+        return count;
+    }
+
+private:
+    fs::path m_folder;
+};
 
 /// What one run of the game showed.
 struct Run {
@@ -86,14 +110,30 @@ struct Run {
     std::map<std::string, double> reportedMs;   // what the program wrote, from its statics
     double peakRssKb = -1;
     double idleCpuShare = -1;
+    int idleRedraws = -1;  // frames that reached the window while the title sat idle
     int status = -1;
 };
 
-/// Starts the game with `arguments` and `environment` added, reads its milestones as they
-/// arrive, and, when `idleWindow` is positive, measures the CPU share over that many seconds
-/// starting one second after the title is shown.
-Run runGame(const Options& options, const std::vector<std::string>& arguments,
-            const std::vector<std::string>& environment, double idleWindow) {
+/// How to start one run of the game.
+struct Launch {
+    Launch(std::vector<std::string> arguments, std::vector<std::string> environment,
+           double idleWindow = 0, std::optional<fs::path> workFolder = std::nullopt)
+        : arguments(std::move(arguments)),
+          environment(std::move(environment)),
+          idleWindow(idleWindow),
+          workFolder(std::move(workFolder)) {}
+
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    /// When positive: the CPU share and the redraws over that many seconds, from one second
+    /// after the title is shown.
+    double idleWindow;
+    /// The child's working folder (where the offscreen driver writes its frames), if any.
+    std::optional<fs::path> workFolder;
+};
+
+/// Starts the game as `launch` says and reads its milestones as they arrive.
+Run runGame(const Options& options, const Launch& launch) {
     Run run;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
@@ -106,11 +146,14 @@ Run runGame(const Options& options, const std::vector<std::string>& arguments,
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         close(pipeEnds[0]);
-        for (const std::string& variable : environment) {
+        if (launch.workFolder && chdir(launch.workFolder->c_str()) != 0) {
+            _exit(126);
+        }
+        for (const std::string& variable : launch.environment) {
             putenv(const_cast<char*>(variable.c_str()));
         }
         std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
-        for (const std::string& argument : arguments) {
+        for (const std::string& argument : launch.arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
         argv.push_back(nullptr);
@@ -118,9 +161,14 @@ Run runGame(const Options& options, const std::vector<std::string>& arguments,
         _exit(127);
     }
     close(pipeEnds[1]);
+    std::optional<FrameCounter> frames;
+    if (launch.workFolder) {
+        frames.emplace(*launch.workFolder);
+    }
     std::string pending;
     double idleFrom = -1;
     double idleCpuFrom = -1;
+    int idleRedraws = 0;
     bool open = true;
     while (open) {
         pollfd watch{pipeEnds[0], POLLIN, 0};
@@ -149,19 +197,29 @@ Run runGame(const Options& options, const std::vector<std::string>& arguments,
                 }
             }
         }
-        if (idleWindow > 0 && idleFrom < 0 && run.milestoneMs.contains("title shown")) {
+        // Frames before the idle window are thrown away; those inside it are counted.
+        const int arrived = frames ? frames->take() : 0;
+        if (idleCpuFrom >= 0 && run.idleCpuShare < 0) {
+            idleRedraws += arrived;
+        }
+        if (launch.idleWindow > 0 && idleFrom < 0 && run.milestoneMs.contains("title shown")) {
             idleFrom = nowMs() + 1000;
         }
         if (idleFrom > 0 && idleCpuFrom < 0 && nowMs() >= idleFrom) {
             idleCpuFrom = cpuSeconds(child);
             idleFrom = nowMs();
         }
-        if (idleCpuFrom >= 0 && run.idleCpuShare < 0 && nowMs() >= idleFrom + idleWindow * 1000) {
+        if (idleCpuFrom >= 0 && run.idleCpuShare < 0 &&
+            nowMs() >= idleFrom + launch.idleWindow * 1000) {
             const double used = cpuSeconds(child) - idleCpuFrom;
             run.idleCpuShare = used / ((nowMs() - idleFrom) / 1000);
+            run.idleRedraws = idleRedraws;
         }
     }
     close(pipeEnds[0]);
+    if (frames) {
+        frames->take();
+    }
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
@@ -197,13 +255,19 @@ std::map<std::string, double> runFloor(const Options& options) {
     return figures;
 }
 
-void report(const char* figure, double game, double floor, const char* unit, const char* goal) {
+/// One line of the table: the game's figure, the floor's, their ratio and, when there is a
+/// goal (a largest ratio), whether it is met.
+void report(const char* figure, double game, double floor, const char* unit, double goal = 0) {
     if (game < 0 || floor <= 0) {
-        std::printf("%-40s %13s %10.1f %s %8s  goal %s\n", figure, "n/a", floor, unit, "", goal);
+        std::printf("%-40s %13s %10.1f %s\n", figure, "n/a", floor, unit);
         return;
     }
-    std::printf("%-40s %10.1f %s %10.1f %s %7.2fx  %s%s\n", figure, game, unit, floor, unit,
-                game / floor, *goal ? "goal " : "", goal);
+    const double ratio = game / floor;
+    std::printf("%-40s %10.1f %s %10.1f %s %7.2fx", figure, game, unit, floor, unit, ratio);
+    if (goal > 0) {
+        std::printf("  goal %.1fx: %s", goal, ratio <= goal ? "met" : "MISSED");
+    }
+    std::printf("\n");
 }
 
 bool readOptions(int argc, char** argv, Options& options) {
@@ -228,6 +292,13 @@ bool readOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
+/// A fresh empty folder below the temporary folder.
+fs::path freshFolder(const fs::path& path) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+    return path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,30 +309,62 @@ int main(int argc, char** argv) {
                      "[--script FILE]\n");
         return 2;
     }
-    const fs::path data = fs::temp_directory_path() / ("vornex-perf-" + std::to_string(getpid()));
+    if (!fs::exists(fs::path(options.floorDir) / "run")) {
+        std::fprintf(stderr, "vornex_perf: no floor script %s/run (see --floor)\n",
+                     options.floorDir.c_str());
+        return 2;
+    }
+    if (!fs::exists(options.program)) {
+        std::fprintf(stderr, "vornex_perf: no program %s (see --program)\n",
+                     options.program.c_str());
+        return 2;
+    }
+    const fs::path scratch =
+        fs::temp_directory_path() / ("vornex-perf-" + std::to_string(getpid()));
+    const fs::path data = scratch / "data";
     const std::vector<std::string> headless{"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-    const std::vector<std::string> windowed{
-        "SDL_VIDEODRIVER=offscreen", "SDL_FRAMEBUFFER_ACCELERATION=0", "SDL_AUDIODRIVER=dummy"};
+    // The floor's window mode: SDL's software renderer on the offscreen driver. Without
+    // SDL_RENDER_DRIVER SDL picks its OpenGL renderer there, a software OpenGL that costs
+    // some 100 ms and 90 MB more and says nothing about the game.
+    std::vector<std::string> windowed{"SDL_VIDEODRIVER=offscreen", "SDL_FRAMEBUFFER_ACCELERATION=0",
+                                      "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> counted = windowed;
+    counted.push_back("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES=1");
 
     std::printf("floor: %s/run %d 600 surface\n", options.floorDir.c_str(), options.runs);
     const std::map<std::string, double> floor = runFloor(options);
+    if (floor.empty()) {
+        std::fprintf(stderr, "vornex_perf: the floor printed no figures\n");
+        return 1;
+    }
     const auto floorFigure = [&](const char* name) {
         const auto found = floor.find(name);
         return found == floor.end() ? -1.0 : found->second;
     };
 
-    std::vector<double> beforeMain;
-    std::vector<double> firstFrame, titleRss, playRss, titleShown, idleCpu;
+    const std::vector<std::string> dataDir{"--data-dir", data.string()};
+    const auto with = [](std::vector<std::string> arguments, const std::vector<std::string>& more) {
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    };
+    std::vector<double> beforeMain, firstFrame, firstStartFrame, titleRss, playRss, titleShown,
+        idleCpu;
+    int mostRedraws = -1;
     for (int i = 0; i < options.runs; ++i) {
-        // A first start each time (an empty data folder): the tip page runs before the title.
-        fs::remove_all(data);
-        const Run title = runGame(
-            options, {"--headless", "--timings", "--seconds", "3", "--data-dir", data.string()},
-            headless, 0);
-        if (title.status != 0) {
-            std::fprintf(stderr, "vornex_perf: the game ended with status %d\n", title.status);
+        // A first start (an empty data folder: the settings store and its key are made)...
+        freshFolder(data);
+        const Run first = runGame(
+            options, {with({"--headless", "--timings", "--frames", "1"}, dataDir), headless});
+        if (first.status != 0) {
+            std::fprintf(stderr, "vornex_perf: the game ended with status %d\n", first.status);
             return 1;
         }
+        if (first.milestoneMs.contains("first frame")) {
+            firstStartFrame.push_back(first.milestoneMs.at("first frame"));
+        }
+        // ...then usual starts on the folder it left. The tip page runs at every start.
+        const Run title = runGame(
+            options, {with({"--headless", "--timings", "--seconds", "3"}, dataDir), headless});
         if (title.milestoneMs.contains("first frame")) {
             firstFrame.push_back(title.milestoneMs.at("first frame"));
             // The program counts from its statics; what comes before is loading the libraries.
@@ -270,39 +373,48 @@ int main(int argc, char** argv) {
         }
         titleRss.push_back(title.peakRssKb);
         if (fs::exists(options.script)) {
-            fs::remove_all(data);
-            const Run play = runGame(options,
-                                     {"--headless", "--seconds", "60", "--seed", "7", "--script",
-                                      options.script, "--data-dir", data.string()},
-                                     headless, 0);
+            const Run play = runGame(
+                options,
+                {with({"--headless", "--seconds", "60", "--seed", "7", "--script", options.script},
+                      dataDir),
+                 headless});
             playRss.push_back(play.peakRssKb);
         }
         // On the real clock, in a window of SDL's offscreen driver: the tip page's fade takes
         // its half second, and the title then sits idle for the CPU share.
-        fs::remove_all(data);
-        const Run idle = runGame(
-            options, {"--timings", "--seconds", "6", "--data-dir", data.string()}, windowed, 3);
+        const Run idle =
+            runGame(options, {with({"--timings", "--seconds", "6"}, dataDir), windowed, 4});
         if (idle.milestoneMs.contains("title shown")) {
             titleShown.push_back(idle.milestoneMs.at("title shown"));
         }
         if (idle.idleCpuShare >= 0) {
             idleCpu.push_back(idle.idleCpuShare * 100);
         }
+        // The same again with every window update written out, to count redraws; apart, so
+        // that writing the pictures weighs on neither the start nor the CPU share above.
+        const Run redraws = runGame(options, {with({"--timings", "--seconds", "6"}, dataDir),
+                                              counted, 4, freshFolder(scratch / "frames")});
+        mostRedraws = std::max(mostRedraws, redraws.idleRedraws);
     }
-    fs::remove_all(data);
+    fs::remove_all(scratch);
 
     std::printf("\n%-40s %13s %13s %8s\n", "figure (median)", "game", "floor", "ratio");
     const double floorStart = floorFigure("to_first_present_ms");
-    report("start to first frame (headless)", median(firstFrame), floorStart, "ms", "1.5x");
+    report("start to first frame (headless)", median(firstFrame), floorStart, "ms", 1.5);
     report("  of which before main (libraries)", median(beforeMain), floorFigure("premain_ms"),
-           "ms", "");
+           "ms");
+    report("  a first start (empty data folder)", median(firstStartFrame), floorStart, "ms");
     const double title = median(titleShown);
-    report("start to title shown (real clock)", title, floorStart, "ms", "");
-    report("  the same less the 0.5 s fade", title < 0 ? -1 : title - 500, floorStart, "ms", "3x");
+    report("start to title shown (real clock)", title, floorStart, "ms");
+    report("  the same less the tip page's 0.5 s fade", title < 0 ? -1 : title - 500, floorStart,
+           "ms", 3);
     const double floorRss = floorFigure("hwm_kb");
-    report("peak RSS on the title", median(titleRss), floorRss, "kB", "2x");
-    report("peak RSS in play", median(playRss), floorRss, "kB", "2x");
-    std::printf("%-40s %10.2f %%  goal under 1 %% of a core, no redraw\n",
-                "CPU while the title sits idle", median(idleCpu));
+    report("peak RSS on the title", median(titleRss), floorRss, "kB", 2);
+    report("peak RSS in play", median(playRss), floorRss, "kB", 2);
+    const double cpu = median(idleCpu);
+    std::printf("%-40s %10.2f %%  goal under 1 %% of a core: %s\n",
+                "CPU while the title sits idle (4 s)", cpu, cpu >= 0 && cpu < 1 ? "met" : "MISSED");
+    std::printf("%-40s %10d     goal none: %s\n", "frames redrawn meanwhile (most of runs)",
+                mostRedraws, mostRedraws == 0 ? "met" : "MISSED");
     return 0;
 }
