@@ -34,6 +34,7 @@ void Page_Exit::OnLoadedUIObj() {
 void Page_Exit::refresh() {
     m_boardLockedBefore = GameConst::Passed;
     GameConst::Passed = true;
+    m_focusTrap.hold(sceneObject());
     if (bShowUILoaded()) {
         focusContinue();
     }
@@ -52,6 +53,14 @@ void Page_Exit::OnRelease() {
 
 // The board gets back the lock it had: unlocked in a game, locked on the title screen (where
 // an unlocked board would play the hidden game under it).
+void Page_Exit::update() {
+    m_focusTrap.hold(sceneObject());
+}
+
+void Page_Exit::onDisable() {
+    m_focusTrap.release();
+}
+
 void Page_Exit::OnClickContinue() {
     UIManager::closeUIInRoot<Page_Exit>();
     // A pointer's click reaches this button before the board sees the same release; were the

@@ -1,6 +1,7 @@
 // The whole game as a player drives it: the real program, headless, with a fixed seed and a
 // timed script of clicks, swipes and keys. The run is replayed up to each page it visits to
-// keep a picture of that page (the manual clock and the seed make every replay the same), and
+// keep a picture of that page in build/e2e/ (the manual clock and the seed make every replay
+// the same), and
 // each stop checks what the page shows, what the program has written by then (the engine log
 // and the game's --trace lines) and what the settings store holds.
 
@@ -66,16 +67,20 @@ struct Outcome {
         }
         return lines;
     }
+    /// The trace lines that begin with `prefix` after the first that begins with `marker`.
+    std::vector<std::string> linesAfter(const std::string& marker,
+                                        const std::string& prefix) const {
+        const size_t from = output.find("trace: " + marker);
+        if (from == std::string::npos) {
+            return {};
+        }
+        return Outcome{exitCode, output.substr(from)}.traced(prefix);
+    }
     /// The directions of the swipes traced after the first line that begins with `marker`.
     std::vector<std::string> tracedAfter(const std::string& marker,
                                          const std::string& prefix) const {
         std::vector<std::string> found;
-        const size_t from = output.find("trace: " + marker);
-        if (from == std::string::npos) {
-            return found;
-        }
-        const Outcome rest{exitCode, output.substr(from)};
-        for (const std::string& line : rest.traced(prefix)) {
+        for (const std::string& line : linesAfter(marker, prefix)) {
             found.push_back(line.substr(0, line.find(" |")));
         }
         return found;
@@ -219,14 +224,16 @@ std::string play() {
         .at(kContinue, "click " + kResult + "/Btn_Continue")
         .at(kNewGame - 0.05, "swipe down")
         .at(kBack, "key escape")
-        .at(kResume, "click " + kExit + "/Btn_Continue")
+        // A remote's OK (its centre key) acts on the focused Continue.
+        .at(kResume, "key 10")
         .at(kResumed - 0.05, "swipe left")
         .at(kOpenSettings, "click " + kGame + "/Tran_Game/panel/funbutton/btn_task1")
         .at(kSkinMarked, "click " + kSettings + "/Scroll View/Viewport/Content/ember")
         .at(kSkinApplied, "click " + kSettings + "/Btn_exit")
         .at(kLogout, "channel logout")
         .at(kBackOnTitle, "key escape")
-        .at(kQuit, "click " + kExit + "/Btn_exit");
+        .at(kQuit - 0.2, "key right")
+        .at(kQuit, "key 10");
     return script.text();
 }
 
@@ -244,13 +251,8 @@ int cellY(int row) {
 }
 
 /// The board after the last traced swipe: "swipe left | a b c d | ... | score N".
-std::vector<int> lastBoard(const Outcome& outcome) {
-    const std::vector<std::string> swipes = outcome.traced("swipe ");
+std::vector<int> boardOf(const std::string& line) {
     std::vector<int> cells;
-    if (swipes.empty()) {
-        return cells;
-    }
-    const std::string& line = swipes.back();
     size_t at = line.find('|');
     for (int row = 0; row < 4 && at != std::string::npos; ++row) {
         const size_t end = line.find('|', at + 1);
@@ -261,6 +263,11 @@ std::vector<int> lastBoard(const Outcome& outcome) {
         at = end;
     }
     return cells;
+}
+
+std::vector<int> lastBoard(const Outcome& outcome) {
+    const std::vector<std::string> swipes = outcome.traced("swipe ");
+    return swipes.empty() ? std::vector<int>{} : boardOf(swipes.back());
 }
 
 /// A page the run visits: when the script has brought the game there, what the program must
@@ -356,18 +363,29 @@ const std::vector<Visit>& visits() {
          kReskinned,
          {},
          [](const Picture& picture, const Outcome& outcome, const fs::path&) {
-             // Compared with the board just before the settings page opened.
-             const std::vector<int> board = lastBoard(outcome);
-             ASSERT_EQ(board.size(), 16u);
-             const auto tile = std::find_if(board.begin(), board.end(), [](int v) { return v; });
-             ASSERT_NE(tile, board.end());
-             const int cell = static_cast<int>(tile - board.begin());
-             const std::unique_ptr<Picture> before =
+             // A tile value on the board as resumed.png shows it (the old skin) and on the
+             // board now must be drawn in another colour.
+             const std::vector<std::string> swipes = outcome.linesAfter("game over", "swipe ");
+             ASSERT_GE(swipes.size(), 2u);
+             const std::vector<int> before = boardOf(swipes[1]);
+             const std::vector<int> now = lastBoard(outcome);
+             ASSERT_EQ(before.size(), 16u);
+             ASSERT_EQ(now.size(), 16u);
+             const std::unique_ptr<Picture> old =
                  Picture::load(fs::path(VORNEX_BUILD_DIR) / "e2e" / "resumed.png");
-             ASSERT_NE(before, nullptr);
-             EXPECT_NE(picture.rgb(cellX(cell % 4), cellY(cell / 4)),
-                       before->rgb(cellX(cell % 4), cellY(cell / 4)))
-                 << "the tiles are drawn in the new skin";
+             ASSERT_NE(old, nullptr);
+             for (int a = 0; a < 16; ++a) {
+                 const auto same = std::find(now.begin(), now.end(), before[a]);
+                 if (before[a] == 0 || same == now.end()) {
+                     continue;
+                 }
+                 const int b = static_cast<int>(same - now.begin());
+                 EXPECT_NE(picture.rgb(cellX(b % 4), cellY(b / 4)),
+                           old->rgb(cellX(a % 4), cellY(a / 4)))
+                     << "a " << before[a] << " tile is drawn in the new skin";
+                 return;
+             }
+             ADD_FAILURE() << "no tile value on both boards";
          }},
         {"logged-out",
          kLoggedOut,
