@@ -7,11 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +21,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/store/SettingsStore.h"
+#include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
 namespace {
@@ -35,10 +32,8 @@ namespace fs = std::filesystem;
 // The program and what it leaves
 // ============================================================================================
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;
-
+/// A run of the program, with ways to read its trace.
+struct Outcome : testing_support::ProgramRun {
     bool wrote(const std::string& fragment) const {
         return output.find(fragment) != std::string::npos;
     }
@@ -74,7 +69,7 @@ struct Outcome {
         if (from == std::string::npos) {
             return {};
         }
-        return Outcome{exitCode, output.substr(from)}.traced(prefix);
+        return Outcome{{exitCode, output.substr(from)}}.traced(prefix);
     }
     /// The directions of the swipes traced after the first line that begins with `marker`.
     std::vector<std::string> tracedAfter(const std::string& marker,
@@ -94,20 +89,7 @@ struct Outcome {
 
 /// Runs the program with `arguments` (shell words), collecting standard output and error.
 Outcome runProgram(const std::string& arguments) {
-    const std::string command =
-        std::string(VORNEX_BUILD_DIR) + "/vornex " + arguments + " 2>&1 </dev/null";
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        outcome.output += buffer.data();
-    }
-    const int status = ::pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return Outcome{testing_support::ProgramRun::run(arguments)};
 }
 
 std::string quoted(const fs::path& path) {
