@@ -55,11 +55,6 @@ void Page_End::OnLoadedUIObj() {
 
 void Page_End::refresh() {
     GameConst::Passed = true;
-    m_focusTrap.hold(sceneObject());
-}
-
-void Page_End::update() {
-    m_focusTrap.hold(sceneObject());
 }
 
 void Page_End::OnAutoRelease() {
@@ -74,7 +69,6 @@ void Page_End::OnAutoRelease() {
 
 void Page_End::onDisable() {
     m_Mark = -1;
-    m_focusTrap.release();
 }
 
 void Page_End::setData(int mark) {

@@ -34,7 +34,6 @@ void Page_Exit::OnLoadedUIObj() {
 void Page_Exit::refresh() {
     m_boardLockedBefore = GameConst::Passed;
     GameConst::Passed = true;
-    m_focusTrap.hold(sceneObject());
     if (bShowUILoaded()) {
         focusContinue();
     }
@@ -49,16 +48,6 @@ void Page_Exit::OnAutoRelease() {
 void Page_Exit::OnRelease() {
     m_continueClick.disconnect();
     m_exitClick.disconnect();
-}
-
-// The board gets back the lock it had: unlocked in a game, locked on the title screen (where
-// an unlocked board would play the hidden game under it).
-void Page_Exit::update() {
-    m_focusTrap.hold(sceneObject());
-}
-
-void Page_Exit::onDisable() {
-    m_focusTrap.release();
 }
 
 void Page_Exit::OnClickContinue() {
