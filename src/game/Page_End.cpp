@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventDispatcher.h"
 #include "engine/ui/Text.h"
+#include "game/BoardHandover.h"
 #include "game/Page_Game.h"
 #include "ui/UIManager.h"
 
@@ -129,9 +130,8 @@ void Page_End::newCord() {
 
 void Page_End::OnContinue() {
     UIManager::closeUIInRoot<Page_End>();
-    // The new game (which unlocks the board) starts once the click's pointer release has gone
-    // by: the board would otherwise take that release, paired with the last swipe's, as a move.
-    Util::DelayCall(0, [] {
+    // The new game unlocks the board.
+    BoardHandover::afterClick([] {
         UIManager::openUI<Page_Game>();
         GameConst::Passed = false;
     });

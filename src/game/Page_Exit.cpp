@@ -6,6 +6,7 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventDispatcher.h"
+#include "game/BoardHandover.h"
 #include "game/Page_Game.h"
 #include "ui/UIManager.h"
 
@@ -52,15 +53,9 @@ void Page_Exit::OnRelease() {
 
 void Page_Exit::OnClickContinue() {
     UIManager::closeUIInRoot<Page_Exit>();
-    // A pointer's click reaches this button before the board sees the same release; were the
-    // board unlocked at once, it would take that release, paired with the last swipe's, as a
-    // move. It is handed back once the release has gone by, if nothing covers it by then.
-    const bool locked = m_boardLockedBefore;
-    Util::DelayCall(0, [locked] {
-        if (UIManager::mCurOpenUI.get() == UIManager::_getUIUnderRoot<Page_Game>()) {
-            GameConst::Passed = locked;
-        }
-    });
+    // The board gets back the lock it had: unlocked in a game, locked on the title screen
+    // (where an unlocked board would play the hidden game under it).
+    BoardHandover::restoreLock(m_boardLockedBefore);
 }
 
 void Page_Exit::OnClickExit() {
