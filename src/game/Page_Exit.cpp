@@ -5,9 +5,8 @@
 #include "engine/app/App.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/EventDispatcher.h"
 #include "game/BoardHandover.h"
-#include "game/Page_Game.h"
+#include "game/RemoteFocus.h"
 #include "ui/UIManager.h"
 
 void Page_Exit::OnAutoLoadedUIObj() {
@@ -65,18 +64,10 @@ void Page_Exit::OnClickExit() {
     }
 }
 
-// The focus is cleared first so that the dispatcher sends a fresh select to Continue even
-// when it was already the selected control the last time the page was open.
 void Page_Exit::focusContinue() {
-    engine::EventDispatcher* dispatcher = UIManager::eventSystem.get();
-    if (dispatcher == nullptr) {
-        dispatcher = engine::EventDispatcher::current();
-    }
-    if (dispatcher == nullptr) {
-        return;
-    }
-    dispatcher->setSelected(nullptr);
-    if (engine::Button* button = Btn_Continue.get()) {
-        dispatcher->setSelected(&button->sceneObject());
-    }
+    RemoteFocus::give(Btn_Continue.get());
+}
+
+void Page_Exit::update() {
+    RemoteFocus::keep(Btn_Continue.get());
 }
