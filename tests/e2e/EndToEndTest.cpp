@@ -296,7 +296,7 @@ const std::vector<Visit>& visits() {
              EXPECT_EQ(outcome.traced("game over").size(), 1u);
              EXPECT_GT(outcome.lastScore(), 0);
              EXPECT_EQ(storedInt(data, "Mark"), outcome.lastScore()) << "the first best score";
-             EXPECT_EQ(picture.rgb(1000, 40), kGold) << "the new-record badge";
+             EXPECT_EQ(picture.rgb(985, 100), kGold) << "the new-record badge";
          }},
         {"new-game",
          kNewGame,
@@ -474,7 +474,7 @@ TEST_F(EndToEndTest, TheExitButtonEndsThePlayAndASecondStartKeepsWhatTheFirstSto
     EXPECT_EQ(storedInt(data, "isFirst"), 2) << "no new first-run mark";
     const std::unique_ptr<Picture> result = Picture::load(pictures / "second-result.png");
     ASSERT_NE(result, nullptr);
-    EXPECT_NE(result->rgb(1000, 40), kGold) << "no record badge below the stored best";
+    EXPECT_NE(result->rgb(985, 100), kGold) << "no record badge below the stored best";
 }
 
 }  // namespace
