@@ -349,6 +349,7 @@ const std::vector<Visit>& visits() {
              // board now must be drawn in another colour.
              const std::vector<std::string> swipes = outcome.linesAfter("game over", "swipe ");
              ASSERT_GE(swipes.size(), 2u);
+             EXPECT_EQ(swipes.size(), 2u) << "the settings page's exit click made a move";
              const std::vector<int> before = boardOf(swipes[1]);
              const std::vector<int> now = lastBoard(outcome);
              ASSERT_EQ(before.size(), 16u);
