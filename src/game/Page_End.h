@@ -3,7 +3,6 @@
 #include "engine/base/Signal.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
-#include "game/CoveringPageFocus.h"
 #include "ui/UIBase.h"
 
 namespace engine {
@@ -52,13 +51,12 @@ public:
     const UIHandlerTable& uiHandlers() const override;
 
 protected:
-    /// While open, the remote's arrow keys stay on this page.
+    /// While a score shows, Continue gets the focus back whenever nothing holds it.
     void update() override;
-    /// A closed page forgets its score and gives the arrow keys back to the pages beneath.
+    /// A closed page forgets its score.
     void onDisable() override;
 
 private:
-    CoveringPageFocus m_focusTrap;
     engine::Connection m_continueClick;
     engine::Connection m_backClick;
 };

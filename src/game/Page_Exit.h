@@ -2,7 +2,6 @@
 
 #include "engine/base/Signal.h"
 #include "engine/scene/Weak.h"
-#include "game/CoveringPageFocus.h"
 #include "ui/UIBase.h"
 
 namespace engine {
@@ -31,15 +30,11 @@ public:
     void OnClickExit();
 
 protected:
-    /// While open, the remote's arrow keys stay on this page.
+    /// Continue gets the focus back whenever nothing holds it.
     void update() override;
-    /// A closed page gives the arrow keys back to the pages beneath.
-    void onDisable() override;
 
 private:
     void focusContinue();
-
-    CoveringPageFocus m_focusTrap;
 
     /// The board's input lock when the page opened, given back by Continue.
     bool m_boardLockedBefore = false;

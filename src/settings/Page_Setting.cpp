@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventDispatcher.h"
 #include "engine/ui/Image.h"
+#include "game/BoardHandover.h"
 #include "resources/LoadSpriteManager.h"
 #include "settings/RegiestKova.h"
 #include "settings/TokenVault.h"
@@ -134,8 +135,8 @@ void Page_Setting::OnClickExit() {
     if (selectSkin != GameConst::SkinName) {
         GameConst::UpdateSkin(selectSkin);
     }
-    GameConst::Passed = false;
     UIManager::closeUIInRoot<Page_Setting>();
+    BoardHandover::afterClick([] { GameConst::Passed = false; });
 }
 
 void Page_Setting::UpdateSkin(const std::string& name) {

@@ -7,11 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +21,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/store/SettingsStore.h"
+#include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
 namespace {
@@ -35,10 +32,8 @@ namespace fs = std::filesystem;
 // The program and what it leaves
 // ============================================================================================
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;
-
+/// A run of the program, with ways to read its trace.
+struct Outcome : testing_support::ProgramRun {
     bool wrote(const std::string& fragment) const {
         return output.find(fragment) != std::string::npos;
     }
@@ -74,7 +69,7 @@ struct Outcome {
         if (from == std::string::npos) {
             return {};
         }
-        return Outcome{exitCode, output.substr(from)}.traced(prefix);
+        return Outcome{{exitCode, output.substr(from)}}.traced(prefix);
     }
     /// The directions of the swipes traced after the first line that begins with `marker`.
     std::vector<std::string> tracedAfter(const std::string& marker,
@@ -94,20 +89,7 @@ struct Outcome {
 
 /// Runs the program with `arguments` (shell words), collecting standard output and error.
 Outcome runProgram(const std::string& arguments) {
-    const std::string command =
-        std::string(VORNEX_BUILD_DIR) + "/vornex " + arguments + " 2>&1 </dev/null";
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        outcome.output += buffer.data();
-    }
-    const int status = ::pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return Outcome{testing_support::ProgramRun::run(arguments)};
 }
 
 std::string quoted(const fs::path& path) {
@@ -314,7 +296,7 @@ const std::vector<Visit>& visits() {
              EXPECT_EQ(outcome.traced("game over").size(), 1u);
              EXPECT_GT(outcome.lastScore(), 0);
              EXPECT_EQ(storedInt(data, "Mark"), outcome.lastScore()) << "the first best score";
-             EXPECT_EQ(picture.rgb(1000, 40), kGold) << "the new-record badge";
+             EXPECT_EQ(picture.rgb(985, 100), kGold) << "the new-record badge";
          }},
         {"new-game",
          kNewGame,
@@ -367,6 +349,7 @@ const std::vector<Visit>& visits() {
              // board now must be drawn in another colour.
              const std::vector<std::string> swipes = outcome.linesAfter("game over", "swipe ");
              ASSERT_GE(swipes.size(), 2u);
+             EXPECT_EQ(swipes.size(), 2u) << "the settings page's exit click made a move";
              const std::vector<int> before = boardOf(swipes[1]);
              const std::vector<int> now = lastBoard(outcome);
              ASSERT_EQ(before.size(), 16u);
@@ -492,7 +475,7 @@ TEST_F(EndToEndTest, TheExitButtonEndsThePlayAndASecondStartKeepsWhatTheFirstSto
     EXPECT_EQ(storedInt(data, "isFirst"), 2) << "no new first-run mark";
     const std::unique_ptr<Picture> result = Picture::load(pictures / "second-result.png");
     ASSERT_NE(result, nullptr);
-    EXPECT_NE(result->rgb(1000, 40), kGold) << "no record badge below the stored best";
+    EXPECT_NE(result->rgb(985, 100), kGold) << "no record badge below the stored best";
 }
 
 }  // namespace

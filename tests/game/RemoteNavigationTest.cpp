@@ -162,6 +162,7 @@ public:
 
     // The world's helpers, for the cases.
     using GameWorld::app;
+    using GameWorld::drag;
     using GameWorld::shown;
     using PageWorld::input;
     using PageWorld::press;
@@ -252,6 +253,43 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_NE(t.focusIn(*t.settings), "bg/Login/region/NumberInputField")
                           << "the arrows move on once the edit is over";
                   }}),
+    [](const testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+
+// A touch on a covering page's dimmed backdrop (a finger still swiping when the result page
+// came up, say) must not leave a page that offers its buttons to the remote without a focus.
+class BackdropPressTest : public RemoteCoverTest {};
+
+TEST_P(BackdropPressTest, APressOnTheBackdropKeepsTheFocusOnThePageForTheRemote) {
+    const CoverCase& c = GetParam();
+    c.open(*this);
+    UIBase& cover = *pageOf(c.page);
+    const engine::Vec2 backdrop{40, 40};
+    ASSERT_EQ(UIManager::eventSystem->raycast(backdrop)->getComponent<engine::Selectable>(),
+              nullptr)
+        << "the press must land on nothing selectable";
+    drag(backdrop, 0, 0);
+    app->frames(1);
+    ASSERT_EQ(focusIn(cover), c.pressed);
+    EXPECT_EQ(goldSeenOn(*focusedObject()), 0xFFD166) << "the gold focus frame shows";
+    press(KeyCode::RemoteSelect);
+    app->frames(2);
+    c.check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BackdropPressTest,
+    testing::Values(CoverCase{"Result", "Page_End", [](RemoteCoverTest& t) { t.loseGame(); },
+                              kResultControls, "bg/Btn_Continue",
+                              [](RemoteCoverTest& t) {
+                                  EXPECT_FALSE(UIManager::checkTargetUIActive<Page_End>());
+                                  EXPECT_TRUE(t.shown("Tran_Game"));
+                              }},
+                    CoverCase{"Exit", "Page_Exit", [](RemoteCoverTest& t) { t.openExit(); },
+                              kExitControls, "bg/Btn_Continue",
+                              [](RemoteCoverTest& t) {
+                                  EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
+                                  EXPECT_FALSE(t.app->app().quitRequested());
+                              }}),
     [](const testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
