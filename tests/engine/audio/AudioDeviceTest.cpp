@@ -143,13 +143,15 @@ TEST(AudioDeviceTest, MusicAndEffectsReachTheDeviceAndTheListenerMutesThem) {
 
 /// The music is streamed from its compressed file as it plays. What the device receives across
 /// the loop's join must be the clip's own samples, the end running straight into the start:
-/// a gap, a repeated block or the encoder's pre-roll there would be heard as a click. The disk
-/// driver runs unpaced here, so the 24 s loop plays through in a moment.
+/// a gap, a repeated block or the encoder's pre-roll there would be heard as a click. A volume
+/// change must reach the streamed music too. The disk driver runs unpaced here, so the 24 s
+/// loop plays through in a moment.
 TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
     testing_support::TempFolder folder;
     const std::filesystem::path raw = folder.path() / "music.raw";
     std::vector<int16_t> clipSamples;
     std::vector<int16_t> played;
+    size_t halfVolumeEnd = 0;
     {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv file("SDL_DISKAUDIOFILE", raw.string());
@@ -165,14 +167,23 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
         music.setLoop(true);
         music.play();
 
-        const auto needed = static_cast<std::uintmax_t>(bgm->frameCount() + 2 * 44100) * 4;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // Past the join, then on at half volume for a while.
+        const auto playUntil = [&](std::uintmax_t frames) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            std::error_code error;
+            while (std::filesystem::file_size(raw, error) < frames * 4 &&
+                   std::chrono::steady_clock::now() < deadline) {
+                app.app().step(1.0 / 60.0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        };
+        playUntil(bgm->frameCount() + 2 * 44100);
+        music.setVolume(0.5f);
+        app.app().step(1.0 / 60.0);
         std::error_code error;
-        while (std::filesystem::file_size(raw, error) < needed &&
-               std::chrono::steady_clock::now() < deadline) {
-            app.app().step(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        playUntil(std::filesystem::file_size(raw, error) / 4 + 2 * 44100);
+        // What follows, up to the device's closing, is silence after the music stops.
+        halfVolumeEnd = std::filesystem::file_size(raw, error) / 2;
         EXPECT_TRUE(music.isPlaying());
         clipSamples = bgm->samples();
     }
@@ -197,6 +208,14 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
         mismatches += played[start + i] != clipSamples[i % length] ? 1 : 0;
     }
     EXPECT_EQ(mismatches, 0u);
+    // The last second before the mark was played at half the volume.
+    ASSERT_LE(halfVolumeEnd, played.size());
+    size_t offVolume = 0;
+    for (size_t i = halfVolumeEnd - 2 * 44100; i < halfVolumeEnd; ++i) {
+        const int expected = clipSamples[(i - start) % length] / 2;
+        offVolume += std::abs(played[i] - expected) > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(offVolume, 0u);
 }
 
 }  // namespace
