@@ -5,6 +5,9 @@
 #                            [BUNDLE_DEPENDS <bundle names>...])
 #       makes every file below <folder> an asset of the bundle <name> (lower case); DEPENDS
 #       names the targets that fill the folder, BUNDLE_DEPENDS the bundles it needs;
+#   vornex_add_copied_bundle(BUNDLE <name> GLOBS <patterns>... [LABEL <text>])
+#       makes the source files matching <patterns> (copied into the build tree) the assets
+#       of the bundle <name>: page and developer templates with their images;
 #   vornex_pack_bundles()
 #       packs every registered folder into ${VORNEX_STREAMING_DIR}/<name> and writes the
 #       manifest bundle ${VORNEX_STREAMING_DIR}/StreamingAssets, as the target vornex_assets
@@ -53,6 +56,32 @@ function(vornex_add_bundle_source)
     list(APPEND dependencies ${dependency})
   endforeach()
   set_property(GLOBAL PROPERTY VORNEX_BUNDLE_${bundle}_BUNDLE_DEPENDS ${dependencies})
+endfunction()
+
+function(vornex_add_copied_bundle)
+  cmake_parse_arguments(ARG "" "BUNDLE;LABEL" "GLOBS" ${ARGN})
+  if(NOT ARG_BUNDLE OR NOT ARG_GLOBS)
+    message(FATAL_ERROR "vornex_add_copied_bundle needs BUNDLE and GLOBS")
+  endif()
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL "Asset")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_GLOBS})
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${ARG_BUNDLE})
+  set(outputs "")
+  foreach(source IN LISTS sources)
+    get_filename_component(name ${source} NAME)
+    add_custom_command(
+      OUTPUT ${folder}/${name}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${folder}/${name}
+      DEPENDS ${source}
+      COMMENT "${ARG_LABEL} ${name}"
+      VERBATIM)
+    list(APPEND outputs ${folder}/${name})
+  endforeach()
+  add_custom_target(vornex_${ARG_BUNDLE} ALL DEPENDS ${outputs})
+  vornex_add_bundle_source(BUNDLE ${ARG_BUNDLE} DIR ${folder} DEPENDS vornex_${ARG_BUNDLE})
 endfunction()
 
 function(vornex_pack_bundles)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
@@ -62,6 +63,29 @@ bool contains(const std::vector<SceneObject*>& chain, SceneObject* object) {
     return std::find(chain.begin(), chain.end(), object) != chain.end();
 }
 
+bool anyKeyDown(const Input& input, std::initializer_list<KeyCode> keys) {
+    return std::any_of(keys.begin(), keys.end(),
+                       [&input](KeyCode key) { return input.keyDown(key); });
+}
+
+// A control is in reach when the pointer, pressed at its centre, would land on it: the same
+// test that decides what a finger presses decides what the keys may focus. The centre alone
+// is asked: a control with its middle under another page is a control of that page's past.
+bool inReach(const UiFrame& frame, Vec2 renderSize, const Selectable& control) {
+    const SceneObject& object = control.sceneObject();
+    const Vec2 centre = UiCollector::localToPixel(object, RectLayout::objectRect(object).center());
+    if (centre.x < 0 || centre.y < 0 || centre.x >= renderSize.x || centre.y >= renderSize.y) {
+        return false;
+    }
+    for (const SceneObject* node = UiCollector::hitTest(frame, centre); node != nullptr;
+         node = node->parent()) {
+        if (node == &object) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 EventDispatcher::EventDispatcher(const EventDispatcher& other)
@@ -101,6 +125,29 @@ void EventDispatcher::setSelected(SceneObject* object) {
     data.selectedObject = m_selected;
     sendToObject<SelectHandler>(m_selected.get(), data,
                                 [](SelectHandler& h, BaseEventData& d) { h.onSelect(d); });
+}
+
+Selectable::Filter EventDispatcher::reachability() const {
+    if (!attached() || sceneObject().scene() == nullptr) {
+        return [](const Selectable&) { return false; };
+    }
+    const Screen& screen = Runtime::instance().screen();
+    auto frame = std::make_shared<UiFrame>();
+    UiCollector::collect(*sceneObject().scene(), screen.renderWidth(), screen.renderHeight(),
+                         *frame, false, true);
+    const Vec2 size{static_cast<float>(screen.renderWidth()),
+                    static_cast<float>(screen.renderHeight())};
+    return [frame, size](const Selectable& control) { return inReach(*frame, size, control); };
+}
+
+bool EventDispatcher::canReach(const Selectable& control) const {
+    return reachability()(control);
+}
+
+bool EventDispatcher::selectionInReach(SceneObject& selected,
+                                       const Selectable::Filter& reachable) const {
+    const auto* control = selected.getComponent<Selectable>();
+    return control == nullptr || reachable(*control);
 }
 
 // ---- pointer --------------------------------------------------------------------------------
@@ -289,10 +336,24 @@ MoveDirection EventDispatcher::navigationThisFrame() {
     return direction;
 }
 
-Selectable* EventDispatcher::defaultSelection() const {
+bool EventDispatcher::submitKeyDown(const Input& input) {
+    return confirmKeyDown(input) || input.keyDown(KeyCode::Space);
+}
+
+bool EventDispatcher::confirmKeyDown(const Input& input) {
+    return anyKeyDown(input, {KeyCode::Return, KeyCode::KeypadEnter, KeyCode::RemoteSelect,
+                              KeyCode::JoystickButton0});
+}
+
+bool EventDispatcher::cancelKeyDown(const Input& input) {
+    return anyKeyDown(input, {KeyCode::Escape, KeyCode::JoystickButton1});
+}
+
+Selectable* EventDispatcher::defaultSelection(const Selectable::Filter& reachable) const {
     if (SceneObject* first = m_firstSelected.get();
         first != nullptr && first->activeInHierarchy()) {
-        if (auto* selectable = first->getComponent<Selectable>()) {
+        if (auto* selectable = first->getComponent<Selectable>();
+            selectable != nullptr && reachable(*selectable)) {
             return selectable;
         }
     }
@@ -301,7 +362,7 @@ Selectable* EventDispatcher::defaultSelection() const {
     Vec2 bestCenter;
     for (Selectable* candidate : Selectable::all()) {
         if (!candidate->isInteractable() ||
-            candidate->navigation() == Selectable::Navigation::None) {
+            candidate->navigation() == Selectable::Navigation::None || !reachable(*candidate)) {
             continue;
         }
         const Vec2 center = candidate->worldCenter();
@@ -315,9 +376,13 @@ Selectable* EventDispatcher::defaultSelection() const {
 }
 
 void EventDispatcher::navigate(MoveDirection direction) {
+    const Selectable::Filter reachable = reachability();
     SceneObject* selected = m_selected.get();
-    if (selected == nullptr || !selected->activeInHierarchy()) {
-        if (Selectable* first = defaultSelection()) {
+    // A selection that a page has covered since is as good as none: the keys start afresh on
+    // what the player sees.
+    if (selected == nullptr || !selected->activeInHierarchy() ||
+        !selectionInReach(*selected, reachable)) {
+        if (Selectable* first = defaultSelection(reachable)) {
             setSelected(&first->sceneObject());
         }
         return;
@@ -334,7 +399,7 @@ void EventDispatcher::navigate(MoveDirection direction) {
     if (from == nullptr || from->navigation() == Selectable::Navigation::None) {
         return;
     }
-    if (Selectable* next = from->findSelectable(direction)) {
+    if (Selectable* next = from->findSelectable(direction, reachable)) {
         setSelected(&next->sceneObject());
     }
 }
@@ -356,12 +421,9 @@ void EventDispatcher::update() {
     }
     Input* input = Runtime::instance().stage<Input>();
     SceneObject* selected = m_selected.get();
-    if (input != nullptr && selected != nullptr) {
-        const bool submit =
-            input->keyDown(KeyCode::Return) || input->keyDown(KeyCode::KeypadEnter) ||
-            input->keyDown(KeyCode::Space) || input->keyDown(KeyCode::JoystickButton0) ||
-            input->keyDown(KeyCode::RemoteSelect);
-        if (submit) {
+    if (input != nullptr && selected != nullptr && submitKeyDown(*input)) {
+        // OK never presses a control the player cannot see.
+        if (selectionInReach(*selected, reachability())) {
             BaseEventData data;
             data.selectedObject = m_selected;
             sendToObject<SubmitHandler>(selected, data,

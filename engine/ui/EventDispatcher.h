@@ -7,17 +7,20 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
 #include "engine/ui/EventHandlers.h"
+#include "engine/ui/Selectable.h"
 
 namespace engine {
 
-class Selectable;
+class Input;
 
 /// Turns the pointer and the keys into UI events. Pointers are hit-tested against what is
 /// drawn (topmost first); the object hit and its ancestors receive enter, exit, down, up,
 /// click and the drag events through the handler interfaces. It holds the selected (focused)
 /// object, moves the selection with the arrow keys or a pad's stick between selectable
 /// controls by their positions, and submits it with Return, Enter, Space, a remote's centre
-/// key or the pad's first button. The first live dispatcher of the scene is the current one.
+/// key or the pad's first button. The keys reach only controls a player can see and press:
+/// what a page drawn over them covers is skipped, and a covered selection is not submitted.
+/// The first live dispatcher of the scene is the current one.
 class EventDispatcher : public Cloneable<EventDispatcher> {
 public:
     EventDispatcher() = default;
@@ -37,6 +40,20 @@ public:
     void setFirstSelected(SceneObject* object) { m_firstSelected = object; }
     /// The object set with setFirstSelected, if it still exists.
     SceneObject* firstSelected() const { return m_firstSelected.get(); }
+    /// Whether a player can see and press the control now: its centre is on the screen and
+    /// a pointer there would hit the control itself or a child of it, not a graphic drawn
+    /// over it (another page on a higher canvas, say).
+    bool canReach(const Selectable& control) const;
+
+    // ---- keys ---------------------------------------------------------------------------------
+    /// Whether a submit key went down this frame: Return, keypad Enter, Space, a remote's
+    /// centre key or any pad's first button.
+    static bool submitKeyDown(const Input& input);
+    /// Whether a submit key that types no text (any but Space) went down this frame.
+    static bool confirmKeyDown(const Input& input);
+    /// Whether a key that backs out went down this frame: Escape (the Back key of Android
+    /// remotes and phones arrives as Escape) or any pad's second button.
+    static bool cancelKeyDown(const Input& input);
 
     // ---- pointer ------------------------------------------------------------------------------
     /// Pixels a pressed pointer moves before a drag begins.
@@ -71,7 +88,11 @@ private:
     void updateHover(SceneObject* hit);
     void navigate(MoveDirection direction);
     MoveDirection navigationThisFrame();
-    Selectable* defaultSelection() const;
+    Selectable* defaultSelection(const Selectable::Filter& reachable) const;
+    /// Tells which controls a player can reach, as the screen is now (one hit-test pass).
+    Selectable::Filter reachability() const;
+    /// Whether the selected object takes keys: it is no control, or a control in reach.
+    bool selectionInReach(SceneObject& selected, const Selectable::Filter& reachable) const;
 
     Weak<SceneObject> m_selected;
     Weak<SceneObject> m_firstSelected;

@@ -183,7 +183,6 @@ void InputField::activate() {
         select();
     }
     m_focused = true;
-    m_before = m_text;
     m_caret = m_text.size();
     m_focusTime = Runtime::instance().clock().realTime;
     m_activatedFrame = Runtime::instance().clock().frameCount;
@@ -221,7 +220,7 @@ void InputField::onPointerClick(PointerEventData& data) {
 }
 
 void InputField::onSubmit(BaseEventData& /*data*/) {
-    // Return both ends an edit and is the submit key; the edit it ended must not reopen.
+    // An OK key both ends an edit and submits the control; the edit it ended must not reopen.
     if (!m_focused && m_endedFrame != Runtime::instance().clock().frameCount) {
         activate();
     }
@@ -260,10 +259,11 @@ void InputField::editWithKeys() {
     if (input == nullptr) {
         return;
     }
-    if (input->keyDown(KeyCode::Escape)) {
-        m_text = m_before;
-        m_caret = m_text.size();
-        changed();
+    // Back leaves the field and keeps what was typed. On a TV, Back is how a player puts the
+    // on-screen keyboard away, often with the text complete; throwing the text away there
+    // would lose a typed phone number without a word. The field keeps the focus, so a second
+    // Back goes on to the page.
+    if (EventDispatcher::cancelKeyDown(*input)) {
         deactivate();
         return;
     }
@@ -302,9 +302,10 @@ void InputField::editWithKeys() {
             Runtime::instance().clock().realTime;  // the caret shows at once where it went
         refreshDisplay();
     }
-    // The Return that opened the field is not the one that closes it.
+    // Every OK key but Space (which types) ends the edit and submits, so a remote or a pad
+    // can leave the field; the OK that opened the field is not the one that closes it.
     const bool openedNow = m_activatedFrame == Runtime::instance().clock().frameCount;
-    if (!openedNow && (input->keyDown(KeyCode::Return) || input->keyDown(KeyCode::KeypadEnter))) {
+    if (!openedNow && EventDispatcher::confirmKeyDown(*input)) {
         deactivate();
         m_onSubmit.emit(m_text);
     }

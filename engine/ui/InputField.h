@@ -9,12 +9,13 @@
 
 namespace engine {
 
-/// A one-line text entry. A click or the submit key starts editing: the platform's text
+/// A one-line text entry. A click or a submit key starts editing: the platform's text
 /// input (with its input method) turns on, typed text goes in at the caret, and the input
 /// method's composition shows at the caret until it is typed. Backspace, Delete, the arrows,
-/// Home and End edit as usual; Return ends editing and submits; Escape ends it and restores
-/// the text from before. The shown text lives in a Text child; a placeholder graphic shows
-/// while the field is empty.
+/// Home and End edit as usual; the submit keys that type nothing (Return, Enter, a remote's
+/// OK, a pad's first button) end editing and submit; Space types a space; Escape or Back (or
+/// a pad's second button) ends editing and keeps the typed text without submitting it. The
+/// shown text lives in a Text child; a placeholder graphic shows while the field is empty.
 class InputField : public Cloneable<InputField, Selectable>,
                    public PointerClickHandler,
                    public SubmitHandler,
@@ -61,7 +62,7 @@ public:
     Signal<const std::string&>& onValueChanged() { return m_onValueChanged; }
     /// The text when editing ends.
     Signal<const std::string&>& onEndEdit() { return m_onEndEdit; }
-    /// The text when Return ends editing.
+    /// The text when an OK key (not Back) ends editing.
     Signal<const std::string&>& onSubmitText() { return m_onSubmit; }
 
     void onPointerClick(PointerEventData& data) override;
@@ -84,7 +85,6 @@ private:
     void changed();
 
     std::string m_text;
-    std::string m_before;
     size_t m_caret = 0;
     int m_characterLimit = 0;
     ContentType m_contentType = ContentType::Standard;

@@ -147,7 +147,7 @@ Vec2 Selectable::worldCenter() const {
         .apply(RectLayout::objectRect(sceneObject()).center());
 }
 
-Selectable* Selectable::findSelectable(MoveDirection direction) const {
+Selectable* Selectable::findSelectable(MoveDirection direction, const Filter& reachable) const {
     const Vec2 along = directionVector(direction);
     const Vec2 from = worldCenter();
     Selectable* best = nullptr;
@@ -159,7 +159,7 @@ Selectable* Selectable::findSelectable(MoveDirection direction) const {
         }
         const Vec2 offset = candidate->worldCenter() - from;
         const float ahead = offset.x * along.x + offset.y * along.y;
-        if (ahead <= 0) {
+        if (ahead <= 0 || (reachable && !reachable(*candidate))) {
             continue;
         }
         // Favour what is close and in line: a control twice as far scores half, and one off

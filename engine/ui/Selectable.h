@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,12 @@ public:
     /// The state the look shows now.
     State state() const;
 
+    /// Tells whether a candidate of the navigation can be reached at all.
+    using Filter = std::function<bool(const Selectable&)>;
     /// The best control to move the focus to in a direction: the live, interactable,
-    /// navigable control whose centre lies that way, nearest and most in line first.
-    Selectable* findSelectable(MoveDirection direction) const;
+    /// navigable control whose centre lies that way, nearest and most in line first. Only
+    /// controls that `reachable` accepts count, when it is given.
+    Selectable* findSelectable(MoveDirection direction, const Filter& reachable = {}) const;
     /// Every live selectable, in the order they came alive.
     static const std::vector<Selectable*>& all();
     /// The world position of the control's centre.

@@ -8,9 +8,10 @@
 #include "engine/app/App.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/EventDispatcher.h"
 #include "engine/ui/Text.h"
+#include "game/BoardHandover.h"
 #include "game/Page_Game.h"
+#include "game/RemoteFocus.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -57,6 +58,12 @@ void Page_End::refresh() {
     GameConst::Passed = true;
 }
 
+void Page_End::update() {
+    if (m_Mark != -1) {
+        RemoteFocus::keep(Btn_Continue.get());
+    }
+}
+
 void Page_End::OnAutoRelease() {
     OnRelease();
     Txt_Mark.reset();
@@ -88,16 +95,7 @@ void Page_End::setUI() {
     if (m_Mark == -1) {
         return;
     }
-    engine::EventDispatcher* dispatcher = UIManager::eventSystem.get();
-    if (dispatcher == nullptr) {
-        dispatcher = engine::EventDispatcher::current();
-    }
-    if (dispatcher != nullptr) {
-        dispatcher->setSelected(nullptr);
-        if (engine::Button* button = Btn_Continue.get()) {
-            dispatcher->setSelected(&button->sceneObject());
-        }
-    }
+    RemoteFocus::give(Btn_Continue.get());
     if (engine::Text* text = Txt_Mark.get()) {
         text->setText(std::to_string(m_Mark));
     }
@@ -129,9 +127,8 @@ void Page_End::newCord() {
 
 void Page_End::OnContinue() {
     UIManager::closeUIInRoot<Page_End>();
-    // The new game (which unlocks the board) starts once the click's pointer release has gone
-    // by: the board would otherwise take that release, paired with the last swipe's, as a move.
-    Util::DelayCall(0, [] {
+    // The new game unlocks the board.
+    BoardHandover::afterClick([] {
         UIManager::openUI<Page_Game>();
         GameConst::Passed = false;
     });

@@ -51,6 +51,8 @@ public:
     const UIHandlerTable& uiHandlers() const override;
 
 protected:
+    /// While a score shows, Continue gets the focus back whenever nothing holds it.
+    void update() override;
     /// A closed page forgets its score.
     void onDisable() override;
 

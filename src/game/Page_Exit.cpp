@@ -5,8 +5,8 @@
 #include "engine/app/App.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/EventDispatcher.h"
-#include "game/Page_Game.h"
+#include "game/BoardHandover.h"
+#include "game/RemoteFocus.h"
 #include "ui/UIManager.h"
 
 void Page_Exit::OnAutoLoadedUIObj() {
@@ -50,19 +50,11 @@ void Page_Exit::OnRelease() {
     m_exitClick.disconnect();
 }
 
-// The board gets back the lock it had: unlocked in a game, locked on the title screen (where
-// an unlocked board would play the hidden game under it).
 void Page_Exit::OnClickContinue() {
     UIManager::closeUIInRoot<Page_Exit>();
-    // A pointer's click reaches this button before the board sees the same release; were the
-    // board unlocked at once, it would take that release, paired with the last swipe's, as a
-    // move. It is handed back once the release has gone by, if nothing covers it by then.
-    const bool locked = m_boardLockedBefore;
-    Util::DelayCall(0, [locked] {
-        if (UIManager::mCurOpenUI.get() == UIManager::_getUIUnderRoot<Page_Game>()) {
-            GameConst::Passed = locked;
-        }
-    });
+    // The board gets back the lock it had: unlocked in a game, locked on the title screen
+    // (where an unlocked board would play the hidden game under it).
+    BoardHandover::restoreLock(m_boardLockedBefore);
 }
 
 void Page_Exit::OnClickExit() {
@@ -72,18 +64,10 @@ void Page_Exit::OnClickExit() {
     }
 }
 
-// The focus is cleared first so that the dispatcher sends a fresh select to Continue even
-// when it was already the selected control the last time the page was open.
 void Page_Exit::focusContinue() {
-    engine::EventDispatcher* dispatcher = UIManager::eventSystem.get();
-    if (dispatcher == nullptr) {
-        dispatcher = engine::EventDispatcher::current();
-    }
-    if (dispatcher == nullptr) {
-        return;
-    }
-    dispatcher->setSelected(nullptr);
-    if (engine::Button* button = Btn_Continue.get()) {
-        dispatcher->setSelected(&button->sceneObject());
-    }
+    RemoteFocus::give(Btn_Continue.get());
+}
+
+void Page_Exit::update() {
+    RemoteFocus::keep(Btn_Continue.get());
 }

@@ -29,6 +29,10 @@ public:
     /// Logs "退出" and quits the application.
     void OnClickExit();
 
+protected:
+    /// Continue gets the focus back whenever nothing holds it.
+    void update() override;
+
 private:
     void focusContinue();
 

@@ -18,6 +18,7 @@ void Page_JoystickTip::OnLoadedUIObj() {
     engine::Image* image = Img_Tips.get();
     engine::TweenStage* tweens = engine::TweenStage::current();
     if (image != nullptr && tweens != nullptr) {
+        // Nothing waits for the fade in: it runs on its own, stopping with the picture.
         (void)tweens->colorTo(*image, {1, 1, 1, 1}, kFadeSeconds);
     }
     // The second fade is not chained to the first: it starts after the next fixed step and

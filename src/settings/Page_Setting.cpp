@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventDispatcher.h"
 #include "engine/ui/Image.h"
+#include "game/BoardHandover.h"
 #include "resources/LoadSpriteManager.h"
 #include "settings/RegiestKova.h"
 #include "settings/TokenVault.h"
@@ -17,15 +18,6 @@ namespace {
 engine::EventDispatcher* dispatcher() {
     engine::EventDispatcher* events = UIManager::eventSystem.get();
     return events != nullptr ? events : engine::EventDispatcher::current();
-}
-
-bool isInside(const engine::SceneObject* object, const engine::SceneObject* root) {
-    for (; object != nullptr; object = object->parent()) {
-        if (object == root) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void setShown(engine::SceneObject* object, bool shown) {
@@ -143,8 +135,8 @@ void Page_Setting::OnClickExit() {
     if (selectSkin != GameConst::SkinName) {
         GameConst::UpdateSkin(selectSkin);
     }
-    GameConst::Passed = false;
     UIManager::closeUIInRoot<Page_Setting>();
+    BoardHandover::afterClick([] { GameConst::Passed = false; });
 }
 
 void Page_Setting::UpdateSkin(const std::string& name) {
@@ -204,27 +196,4 @@ void Page_Setting::clearFocus() {
                                  : regiestKova ? regiestKova->firstControl()
                                                : nullptr;
     events->setFirstSelected(first);
-}
-
-// The arrows pick controls by their place on the screen, and the page under this one still
-// has live buttons: a step past the edge of the panel would put the focus, and the next OK,
-// on a button the player cannot see. While this page is on top the focus stays on it.
-void Page_Setting::update() {
-    engine::EventDispatcher* events = dispatcher();
-    if (events == nullptr || !bShowUILoaded() || UIManager::mCurOpenUI.get() != this) {
-        return;
-    }
-    engine::SceneObject* selected = events->selected();
-    if (selected == nullptr) {
-        return;
-    }
-    if (isInside(selected, &sceneObject())) {
-        m_lastFocus = selected;
-        return;
-    }
-    engine::SceneObject* back = m_lastFocus.get();
-    if (back == nullptr || !back->activeInHierarchy()) {
-        back = events->firstSelected();
-    }
-    events->setSelected(back);
 }

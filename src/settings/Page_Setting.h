@@ -51,10 +51,6 @@ public:
     /// Kept for the page's button vocabulary; does nothing.
     void OnClickContinue() {}
 
-protected:
-    /// Keeps the remote's focus on the page while it is the page on top.
-    void update() override;
-
 private:
     void buildSkinList(engine::SceneObject& content);
     void loadSamples(engine::SceneObject& entry);
@@ -69,6 +65,4 @@ private:
     std::vector<engine::Connection> m_entryConnections;
     /// The first skin entry, where the remote's focus starts on the skin list.
     engine::Weak<engine::SceneObject> m_firstEntry;
-    /// The last control of this page that held the focus.
-    engine::Weak<engine::SceneObject> m_lastFocus;
 };

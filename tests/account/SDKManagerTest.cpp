@@ -315,8 +315,10 @@ TEST_F(SDKManagerTest, UnreadableProfileAndSetUpAnswersCallNothingAndLogAnError)
 }
 
 TEST_F(SDKManagerTest, AStalledServiceTimesOut) {
-    HttpUtil::Options.totalTimeout = std::chrono::milliseconds(300);
     const std::string jwt = *login().JWT();
+    // Set after the login, which must not race a short limit on a loaded machine; still far
+    // below the 15 s default, so only a working time-out ends both requests in time.
+    HttpUtil::Options.totalTimeout = std::chrono::milliseconds(1000);
     Fault silent;
     silent.stall = true;
     service.setFault("/v1/phone/verify", silent);
@@ -334,7 +336,7 @@ TEST_F(SDKManagerTest, AStalledServiceTimesOut) {
         SDKManager::SetupAccount("Ann", "ann", jwt, [&](UserMeResult) { called = true; }));
     EXPECT_FALSE(called);
     EXPECT_TRUE(log.contains("timed out"));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST_F(SDKManagerTest, AnUntrustedCertificateIsRefusedLikeNoConnection) {

@@ -1,16 +1,13 @@
 // The whole game as a player drives it: the real program, headless, with a fixed seed and a
 // timed script of clicks, swipes and keys. The run is replayed up to each page it visits to
-// keep a picture of that page (the manual clock and the seed make every replay the same), and
+// keep a picture of that page in build/e2e/ (the manual clock and the seed make every replay
+// the same), and
 // each stop checks what the page shows, what the program has written by then (the engine log
 // and the game's --trace lines) and what the settings store holds.
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +21,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/store/SettingsStore.h"
+#include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
 namespace {
@@ -34,10 +32,8 @@ namespace fs = std::filesystem;
 // The program and what it leaves
 // ============================================================================================
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;
-
+/// A run of the program, with ways to read its trace.
+struct Outcome : testing_support::ProgramRun {
     bool wrote(const std::string& fragment) const {
         return output.find(fragment) != std::string::npos;
     }
@@ -66,16 +62,20 @@ struct Outcome {
         }
         return lines;
     }
+    /// The trace lines that begin with `prefix` after the first that begins with `marker`.
+    std::vector<std::string> linesAfter(const std::string& marker,
+                                        const std::string& prefix) const {
+        const size_t from = output.find("trace: " + marker);
+        if (from == std::string::npos) {
+            return {};
+        }
+        return Outcome{{exitCode, output.substr(from)}}.traced(prefix);
+    }
     /// The directions of the swipes traced after the first line that begins with `marker`.
     std::vector<std::string> tracedAfter(const std::string& marker,
                                          const std::string& prefix) const {
         std::vector<std::string> found;
-        const size_t from = output.find("trace: " + marker);
-        if (from == std::string::npos) {
-            return found;
-        }
-        const Outcome rest{exitCode, output.substr(from)};
-        for (const std::string& line : rest.traced(prefix)) {
+        for (const std::string& line : linesAfter(marker, prefix)) {
             found.push_back(line.substr(0, line.find(" |")));
         }
         return found;
@@ -89,20 +89,7 @@ struct Outcome {
 
 /// Runs the program with `arguments` (shell words), collecting standard output and error.
 Outcome runProgram(const std::string& arguments) {
-    const std::string command =
-        std::string(VORNEX_BUILD_DIR) + "/vornex " + arguments + " 2>&1 </dev/null";
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        outcome.output += buffer.data();
-    }
-    const int status = ::pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return Outcome{testing_support::ProgramRun::run(arguments)};
 }
 
 std::string quoted(const fs::path& path) {
@@ -219,14 +206,16 @@ std::string play() {
         .at(kContinue, "click " + kResult + "/Btn_Continue")
         .at(kNewGame - 0.05, "swipe down")
         .at(kBack, "key escape")
-        .at(kResume, "click " + kExit + "/Btn_Continue")
+        // A remote's OK (its centre key) acts on the focused Continue.
+        .at(kResume, "key 10")
         .at(kResumed - 0.05, "swipe left")
         .at(kOpenSettings, "click " + kGame + "/Tran_Game/panel/funbutton/btn_task1")
         .at(kSkinMarked, "click " + kSettings + "/Scroll View/Viewport/Content/ember")
         .at(kSkinApplied, "click " + kSettings + "/Btn_exit")
         .at(kLogout, "channel logout")
         .at(kBackOnTitle, "key escape")
-        .at(kQuit, "click " + kExit + "/Btn_exit");
+        .at(kQuit - 0.2, "key right")
+        .at(kQuit, "key 10");
     return script.text();
 }
 
@@ -244,13 +233,8 @@ int cellY(int row) {
 }
 
 /// The board after the last traced swipe: "swipe left | a b c d | ... | score N".
-std::vector<int> lastBoard(const Outcome& outcome) {
-    const std::vector<std::string> swipes = outcome.traced("swipe ");
+std::vector<int> boardOf(const std::string& line) {
     std::vector<int> cells;
-    if (swipes.empty()) {
-        return cells;
-    }
-    const std::string& line = swipes.back();
     size_t at = line.find('|');
     for (int row = 0; row < 4 && at != std::string::npos; ++row) {
         const size_t end = line.find('|', at + 1);
@@ -261,6 +245,11 @@ std::vector<int> lastBoard(const Outcome& outcome) {
         at = end;
     }
     return cells;
+}
+
+std::vector<int> lastBoard(const Outcome& outcome) {
+    const std::vector<std::string> swipes = outcome.traced("swipe ");
+    return swipes.empty() ? std::vector<int>{} : boardOf(swipes.back());
 }
 
 /// A page the run visits: when the script has brought the game there, what the program must
@@ -307,7 +296,7 @@ const std::vector<Visit>& visits() {
              EXPECT_EQ(outcome.traced("game over").size(), 1u);
              EXPECT_GT(outcome.lastScore(), 0);
              EXPECT_EQ(storedInt(data, "Mark"), outcome.lastScore()) << "the first best score";
-             EXPECT_EQ(picture.rgb(1000, 40), kGold) << "the new-record badge";
+             EXPECT_EQ(picture.rgb(985, 100), kGold) << "the new-record badge";
          }},
         {"new-game",
          kNewGame,
@@ -356,18 +345,30 @@ const std::vector<Visit>& visits() {
          kReskinned,
          {},
          [](const Picture& picture, const Outcome& outcome, const fs::path&) {
-             // Compared with the board just before the settings page opened.
-             const std::vector<int> board = lastBoard(outcome);
-             ASSERT_EQ(board.size(), 16u);
-             const auto tile = std::find_if(board.begin(), board.end(), [](int v) { return v; });
-             ASSERT_NE(tile, board.end());
-             const int cell = static_cast<int>(tile - board.begin());
-             const std::unique_ptr<Picture> before =
+             // A tile value on the board as resumed.png shows it (the old skin) and on the
+             // board now must be drawn in another colour.
+             const std::vector<std::string> swipes = outcome.linesAfter("game over", "swipe ");
+             ASSERT_GE(swipes.size(), 2u);
+             EXPECT_EQ(swipes.size(), 2u) << "the settings page's exit click made a move";
+             const std::vector<int> before = boardOf(swipes[1]);
+             const std::vector<int> now = lastBoard(outcome);
+             ASSERT_EQ(before.size(), 16u);
+             ASSERT_EQ(now.size(), 16u);
+             const std::unique_ptr<Picture> old =
                  Picture::load(fs::path(VORNEX_BUILD_DIR) / "e2e" / "resumed.png");
-             ASSERT_NE(before, nullptr);
-             EXPECT_NE(picture.rgb(cellX(cell % 4), cellY(cell / 4)),
-                       before->rgb(cellX(cell % 4), cellY(cell / 4)))
-                 << "the tiles are drawn in the new skin";
+             ASSERT_NE(old, nullptr);
+             for (int a = 0; a < 16; ++a) {
+                 const auto same = std::find(now.begin(), now.end(), before[a]);
+                 if (before[a] == 0 || same == now.end()) {
+                     continue;
+                 }
+                 const int b = static_cast<int>(same - now.begin());
+                 EXPECT_NE(picture.rgb(cellX(b % 4), cellY(b / 4)),
+                           old->rgb(cellX(a % 4), cellY(a / 4)))
+                     << "a " << before[a] << " tile is drawn in the new skin";
+                 return;
+             }
+             ADD_FAILURE() << "no tile value on both boards";
          }},
         {"logged-out",
          kLoggedOut,
@@ -474,7 +475,7 @@ TEST_F(EndToEndTest, TheExitButtonEndsThePlayAndASecondStartKeepsWhatTheFirstSto
     EXPECT_EQ(storedInt(data, "isFirst"), 2) << "no new first-run mark";
     const std::unique_ptr<Picture> result = Picture::load(pictures / "second-result.png");
     ASSERT_NE(result, nullptr);
-    EXPECT_NE(result->rgb(1000, 40), kGold) << "no record badge below the stored best";
+    EXPECT_NE(result->rgb(985, 100), kGold) << "no record badge below the stored best";
 }
 
 }  // namespace

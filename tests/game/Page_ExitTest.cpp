@@ -136,6 +136,35 @@ TEST_F(PageWorld, LoadingHiddenLeavesTheFocusWithThePageShowing) {
     EXPECT_EQ(focusedObject(), before);
 }
 
+// Over the title's agreement prompt, the prompt's buttons lie beside the exit page's own: the
+// arrow keys must stay on the exit page, and the prompt gets them back once it closes.
+TEST_F(PageWorld, TheRemoteStaysOnTheExitPageAndThePageBeneathGetsItBack) {
+    Page_Exit* exitPage = loadPage<Page_Exit>();
+    ASSERT_NE(exitPage, nullptr);
+    UIManager::openUI<Page_Game>();
+    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
+
+    UIManager::openUI<Page_Exit>();
+    app->frames(1);
+    for (engine::KeyCode key : {engine::KeyCode::RightArrow, engine::KeyCode::DownArrow,
+                                engine::KeyCode::RightArrow, engine::KeyCode::UpArrow}) {
+        press(key);
+        ASSERT_NE(focusedObject(), nullptr);
+        EXPECT_TRUE(focusedObject() == &exitPage->Btn_exit->sceneObject() ||
+                    focusedObject() == &exitPage->Btn_Continue->sceneObject())
+            << "the focus left the exit page for " << focusedObject()->name();
+    }
+    press(engine::KeyCode::LeftArrow);
+    press(engine::KeyCode::RemoteSelect);
+    app->frames(3);
+    EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
+    EXPECT_TRUE(shown("Tran_Begin/Tips")) << "nothing under the exit page was pressed";
+
+    UIManager::eventSystem->setSelected(child("Tran_Begin/Tips/NO"));
+    press(engine::KeyCode::RightArrow);
+    EXPECT_EQ(focusedObject(), child("Tran_Begin/Tips/YES")) << "the prompt navigates again";
+}
+
 // The Back key opens the exit page on the title screen too, where the board is locked; its
 // Continue must leave it locked, or swipes on the title would play the hidden board (and a
 // full one would end a game nobody sees).

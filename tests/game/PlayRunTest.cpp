@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,31 +12,12 @@
 
 #include "engine/assets/FileBytes.h"
 #include "engine/render/ImageCodec.h"
+#include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-ProgramRun runProgram(const std::string& arguments) {
-    const std::string command =
-        std::string(VORNEX_BUILD_DIR) + "/vornex " + arguments + " 2>&1 </dev/null";
-    ProgramRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        run.output += buffer.data();
-    }
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using testing_support::ProgramRun;
 
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
     std::vector<std::string> lines;
@@ -70,7 +48,7 @@ TEST(PlayRunTest, AScriptedHeadlessGameTracesItsSwipesAndShowsTheBoard) {
     const std::string arguments = "--headless --seed 7 --trace --seconds 4 --script " +
                                   script.string() + " --data-dir " + folder.path().string();
 
-    const ProgramRun run = runProgram(arguments + " --screenshot " + shot.string());
+    const ProgramRun run = ProgramRun::run(arguments + " --screenshot " + shot.string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("onLoginFailed -- > "), std::string::npos) << "the failed login";
     EXPECT_NE(run.output.find("onLoginSuccess --> UID:"), std::string::npos) << "and its retry";
@@ -93,7 +71,7 @@ TEST(PlayRunTest, AScriptedHeadlessGameTracesItsSwipesAndShowsTheBoard) {
     EXPECT_EQ((std::array<int, 3>{pixels[frame], pixels[frame + 1], pixels[frame + 2]}),
               (std::array<int, 3>{0x1B, 0x2A, 0x41}));
 
-    const ProgramRun again = runProgram(arguments);
+    const ProgramRun again = ProgramRun::run(arguments);
     EXPECT_EQ(linesStartingWith(again.output, "trace: "), linesStartingWith(run.output, "trace: "))
         << "the same seed plays the same game";
 }

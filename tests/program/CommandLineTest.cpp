@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -11,32 +10,12 @@
 #include <filesystem>
 #include <string>
 
+#include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;
-};
-
-/// Runs the program with `arguments` (shell words), collecting stdout and stderr.
-Outcome runProgram(const std::string& arguments) {
-    const std::string command =
-        std::string(VORNEX_BUILD_DIR) + "/vornex " + arguments + " 2>&1 </dev/null";
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        outcome.output += buffer.data();
-    }
-    const int status = ::pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
+using Outcome = testing_support::ProgramRun;
 
 class CommandLineTest : public testing::Test {
 protected:
@@ -45,7 +24,7 @@ protected:
 };
 
 TEST_F(CommandLineTest, AHeadlessRunOfTenFramesEndsCleanly) {
-    const Outcome outcome = runProgram("--headless --frames 10 " + dataDir());
+    const Outcome outcome = Outcome::run("--headless --frames 10 " + dataDir());
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "settings.db"));
 }
@@ -82,7 +61,7 @@ TEST_F(CommandLineTest, BadOptionsEndWithOneLineAndAFailure) {
         "--script /dev/zero",
     };
     for (const char* arguments : cases) {
-        const Outcome outcome = runProgram(std::string("--headless ") + arguments);
+        const Outcome outcome = Outcome::run(std::string("--headless ") + arguments);
         EXPECT_NE(outcome.exitCode, 0) << arguments;
         EXPECT_TRUE(isOnePrintableLine(outcome.output)) << arguments << ": " << outcome.output;
     }
@@ -102,7 +81,7 @@ TEST_F(CommandLineTest, AScriptThatIsNotAPlainTextFileIsRefusedInOneLine) {
         {pipe, "it is a pipe"}, {binary, "line 2: the time \"\\x1B]0;owned\\x07\\x01\\xFF\""}};
     for (const auto& [script, fragment] : cases) {
         const Outcome outcome =
-            runProgram("--headless --script " + script.string() + " " + dataDir());
+            Outcome::run("--headless --script " + script.string() + " " + dataDir());
         EXPECT_NE(outcome.exitCode, 0) << script;
         EXPECT_TRUE(isOnePrintableLine(outcome.output)) << outcome.output;
         EXPECT_NE(outcome.output.find(fragment), std::string::npos) << outcome.output;
@@ -112,7 +91,7 @@ TEST_F(CommandLineTest, AScriptThatIsNotAPlainTextFileIsRefusedInOneLine) {
 TEST_F(CommandLineTest, TheScreenshotIsAPngOfTheRenderSize) {
     const std::filesystem::path file = folder.path() / "shot.png";
     const Outcome outcome =
-        runProgram("--headless --frames 2 --screenshot " + file.string() + " " + dataDir());
+        Outcome::run("--headless --frames 2 --screenshot " + file.string() + " " + dataDir());
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     ASSERT_TRUE(std::filesystem::exists(file));
     // The PNG header holds the width and height as big-endian numbers at bytes 16 and 20.
@@ -132,16 +111,16 @@ TEST_F(CommandLineTest, TheScreenshotIsAPngOfTheRenderSize) {
 TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenFails) {
     const std::filesystem::path blocker = folder.path() / "file";
     std::fclose(std::fopen(blocker.c_str(), "w"));
-    const Outcome outcome = runProgram("--headless --frames 1 --screenshot " +
-                                       (blocker / "shot.png").string() + " " + dataDir());
+    const Outcome outcome = Outcome::run("--headless --frames 1 --screenshot " +
+                                         (blocker / "shot.png").string() + " " + dataDir());
     EXPECT_NE(outcome.exitCode, 0);
     EXPECT_NE(outcome.output.find("shot.png"), std::string::npos) << outcome.output;
 
     // Before, SDL's buffered file writing lost these failures and the run ended with 0. The
     // game's own log lines come first; the program's error is the one line of its own.
     for (const char* target : {"/dev/full", "/proc/version"}) {
-        const Outcome failed = runProgram(std::string("--headless --frames 1 --screenshot ") +
-                                          target + " " + dataDir());
+        const Outcome failed = Outcome::run(std::string("--headless --frames 1 --screenshot ") +
+                                            target + " " + dataDir());
         EXPECT_NE(failed.exitCode, 0) << target;
         const size_t error = failed.output.find("vornex: ");
         ASSERT_NE(error, std::string::npos) << failed.output;
@@ -162,18 +141,18 @@ TEST_F(CommandLineTest, AScriptRunsUntilItQuitsAndABadOneStopsTheStart) {
     std::fclose(file);
 
     const Outcome ran =
-        runProgram("--headless --seconds 30 --script " + good.string() + " " + dataDir());
+        Outcome::run("--headless --seconds 30 --script " + good.string() + " " + dataDir());
     EXPECT_EQ(ran.exitCode, 0) << ran.output;
-    const Outcome refused = runProgram("--headless --script " + bad.string() + " " + dataDir());
+    const Outcome refused = Outcome::run("--headless --script " + bad.string() + " " + dataDir());
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_NE(refused.output.find("line 2"), std::string::npos) << refused.output;
 }
 
 TEST_F(CommandLineTest, VersionAndHelpPrintAndExit) {
-    const Outcome version = runProgram("--version");
+    const Outcome version = Outcome::run("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_NE(version.output.find("vornex"), std::string::npos);
-    const Outcome help = runProgram("--help");
+    const Outcome help = Outcome::run("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
 }

@@ -258,12 +258,17 @@ TEST_F(Page_SettingTest, TheRemoteCannotStepOntoTheButtonsOfThePageUnderneath) {
     hidden.addComponent<engine::Image>();
     hidden.addComponent<engine::Button>();
     storeToken();
-    openPage();
+    const Page_Setting* settingsPage = openPage();
 
     for (int step = 0; step < 5; ++step) {
         key(engine::KeyCode::RightArrow);
+        bool onThePage = false;
+        for (const engine::SceneObject* at = UIManager::eventSystem->selected(); at != nullptr;
+             at = at->parent()) {
+            onThePage = onThePage || at == &settingsPage->sceneObject();
+        }
+        EXPECT_TRUE(onThePage) << "the focus stays on the page on top, not on " << focused();
     }
-    EXPECT_EQ(focused(), "contrast") << "the focus stays on the page on top";
 
     // With another page on top, the settings page leaves the focus alone.
     UIManager::mCurOpenUI = &underPage;

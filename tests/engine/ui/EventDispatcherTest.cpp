@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiCollector.h"
@@ -302,6 +304,106 @@ TEST(EventDispatcherTest, PressingElsewhereTakesTheFocusAndPressingAControlGives
     ui.canvasObject.find("C")->setActive(false);
     ui.test.frames(1);
     EXPECT_EQ(selectedName(ui), "(none)");
+}
+
+// ---- what the keys can reach --------------------------------------------------------------------
+
+// A page on a canvas of its own, drawn at `order`: one graphic over the given area.
+engine::Image& pageOver(UiTestScene& ui, int order, Vec2 size, Vec2 position) {
+    engine::SceneObject& page = ui.test.scene().createObject("Page");
+    page.addComponent<engine::Canvas>().setSortingOrder(order);
+    return ui.box(page, "Cover", size, position, {0.1f, 0.2f, 0.3f, 1});
+}
+
+TEST(EventDispatcherTest, ArrowsSkipControlsAPlayerCannotSeeOrPress) {
+    struct Case {
+        const char* name;
+        std::function<void(UiTestScene&, engine::SceneObject& clip, engine::SceneObject& to)>
+            arrange;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"in the open", [](UiTestScene&, engine::SceneObject&, engine::SceneObject&) {}, true},
+        {"under a page on a higher canvas",
+         [](UiTestScene& ui, engine::SceneObject&, engine::SceneObject&) {
+             pageOver(ui, 10, {640, 720}, {320, 0});
+         },
+         false},
+        {"under a see-through graphic of a higher canvas",
+         [](UiTestScene& ui, engine::SceneObject&, engine::SceneObject&) {
+             pageOver(ui, 10, {640, 720}, {320, 0}).setRaycastTarget(false);
+         },
+         true},
+        {"over a page on a lower canvas",
+         [](UiTestScene& ui, engine::SceneObject&, engine::SceneObject&) {
+             pageOver(ui, -10, {640, 720}, {320, 0});
+         },
+         true},
+        {"with only its edge covered",
+         [](UiTestScene& ui, engine::SceneObject&, engine::SceneObject&) {
+             pageOver(ui, 10, {100, 720}, {300, 0});
+         },
+         true},
+        {"on a canvas that is switched off",
+         [](UiTestScene&, engine::SceneObject&, engine::SceneObject& to) {
+             to.addComponent<engine::Canvas>().setEnabled(false);
+         },
+         false},
+        {"off the screen",
+         [](UiTestScene&, engine::SceneObject&, engine::SceneObject& to) {
+             to.getComponent<engine::RectLayout>()->setAnchoredPosition({900, 0});
+         },
+         false},
+        {"scrolled out of its mask",
+         [](UiTestScene&, engine::SceneObject& clip, engine::SceneObject&) {
+             clip.addComponent<engine::RectMask>();
+             clip.getComponent<engine::RectLayout>()->setSizeDelta({100, 100});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        UiTestScene ui;
+        engine::Image& from = ui.box(ui.canvasObject, "From", {150, 60}, {-400, 0}, {1, 1, 1, 1});
+        from.sceneObject().addComponent<engine::Button>();
+        engine::SceneObject& clip = ui.place(ui.canvasObject, "Clip", {1280, 720});
+        engine::Image& to = ui.box(clip, "To", {150, 60}, {200, 0}, {1, 1, 1, 1});
+        to.sceneObject().addComponent<engine::Button>();
+        c.arrange(ui, clip, to.sceneObject());
+        ui.dispatcher->setSelected(&from.sceneObject());
+        ui.input().pressKey(KeyCode::RightArrow);
+        ui.test.frames(1);
+        EXPECT_EQ(selectedName(ui), c.reached ? "To" : "From") << c.name;
+    }
+}
+
+TEST(EventDispatcherTest, APageOpenedOverTheFocusTakesTheKeysAndOkSparesWhatItCovers) {
+    UiTestScene ui;
+    Grid grid(ui);
+    ui.dispatcher->setFirstSelected(ui.canvasObject.find("A"));
+    ui.dispatcher->setSelected(ui.canvasObject.find("A"));
+    ui.test.frames(1);
+    // A page over the whole screen with one button of its own, below-right of every other.
+    engine::Image& cover = pageOver(ui, 10, {1280, 720}, {0, 0});
+    engine::Image& face = ui.box(cover.sceneObject(), "P", {150, 60}, {300, -250}, {1, 1, 1, 1});
+    engine::Connection pressed =
+        face.sceneObject().addComponent<engine::Button>().onClick().connect(
+            [&] { grid.clicked.push_back("P"); });
+    ui.test.frames(1);
+
+    ui.input().pressKey(KeyCode::Return);
+    ui.test.frames(2);
+    EXPECT_TRUE(grid.clicked.empty()) << "OK pressed a control under the page";
+    ui.input().pressKey(KeyCode::UpArrow);
+    ui.test.frames(1);
+    EXPECT_EQ(selectedName(ui), "P") << "the first arrow lands on the page on top";
+    ui.input().pressKey(KeyCode::Return);
+    ui.test.frames(2);
+    EXPECT_EQ(grid.clicked, std::vector<std::string>{"P"});
+    // Nothing selected, the first-selected control covered: the page's own control again.
+    ui.dispatcher->setSelected(nullptr);
+    ui.input().pressKey(KeyCode::LeftArrow);
+    ui.test.frames(1);
+    EXPECT_EQ(selectedName(ui), "P");
 }
 
 }  // namespace

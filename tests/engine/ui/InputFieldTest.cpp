@@ -112,18 +112,50 @@ TEST(InputFieldTest, CompositionShowsAtTheCaretUntilTheInputMethodTypesIt) {
     EXPECT_EQ(f.text->text(), "名字小");
 }
 
-TEST(InputFieldTest, EscapeEndsEditingAndRestoresTheTextFromBefore) {
-    UiTestScene ui;
-    Field f(ui);
-    f.field->setText("old");
-    ui.test.frames(1);
-    f.field->activate();
-    type(ui, "er");
-    EXPECT_EQ(f.field->text(), "older");
-    press(ui, KeyCode::Escape);
-    EXPECT_EQ(f.field->text(), "old");
-    EXPECT_FALSE(f.field->isFocused());
-    EXPECT_TRUE(f.submitted.empty());
+// A remote has OK and Back but no Return: its OK keys end an edit as Return does, Space
+// types, and Back leaves the field with what was typed.
+TEST(InputFieldTest, KeysOfARemoteAndAPadEndAnEditKeepingTheText) {
+    struct Case {
+        const char* name;
+        int key;
+        const char* typedWithIt;
+        bool editing;
+        const char* text;
+        bool submitted;
+    };
+    const Case cases[] = {
+        {"Return", static_cast<int>(KeyCode::Return), "", false, "older", true},
+        {"keypad Enter", static_cast<int>(KeyCode::KeypadEnter), "", false, "older", true},
+        {"remote centre key", static_cast<int>(KeyCode::RemoteSelect), "", false, "older", true},
+        {"pad first button", static_cast<int>(KeyCode::JoystickButton0), "", false, "older", true},
+        {"Space", static_cast<int>(KeyCode::Space), " ", true, "older ", false},
+        {"Escape or Back", static_cast<int>(KeyCode::Escape), "", false, "older", false},
+        {"pad second button", static_cast<int>(KeyCode::JoystickButton1), "", false, "older",
+         false},
+    };
+    for (const Case& c : cases) {
+        UiTestScene ui;
+        Field f(ui);
+        f.field->setText("old");
+        ui.dispatcher->setSelected(&f.field->sceneObject());
+        press(ui, KeyCode::RemoteSelect);
+        ASSERT_TRUE(f.field->isFocused()) << "the remote's OK opens the field";
+        type(ui, "er");
+        ui.input().pressKey(c.key);
+        type(ui, c.typedWithIt);
+        ui.test.frames(2);
+        EXPECT_EQ(f.field->isFocused(), c.editing) << c.name;
+        EXPECT_EQ(f.field->text(), c.text) << c.name;
+        EXPECT_EQ(f.text->text(), c.text) << c.name;
+        EXPECT_EQ(f.ended,
+                  c.editing ? std::vector<std::string>{} : std::vector<std::string>{c.text})
+            << c.name;
+        EXPECT_EQ(f.submitted,
+                  c.submitted ? std::vector<std::string>{c.text} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(ui.dispatcher->selected(), &f.field->sceneObject())
+            << c.name << ": the field keeps the focus";
+    }
 }
 
 TEST(InputFieldTest, ContentTypeKeepsOnlyItsCharacters) {
