@@ -2,42 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
 namespace {
 
-/// Runs the program with the dynamic loader reporting every library it loads, returning what
-/// the run printed.
-std::string runReportingLibraries(const std::string& arguments) {
-    const std::string command = "LD_DEBUG=libs " + std::string(VORNEX_BUILD_DIR) + "/vornex " +
-                                arguments + " 2>&1 </dev/null";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        output += buffer.data();
-    }
-    EXPECT_EQ(::pclose(pipe), 0) << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
-    return output;
+/// Runs the program with the dynamic loader reporting every library it loads.
+testing_support::ProgramRun runReportingLibraries(const std::string& arguments) {
+    ::setenv("LD_DEBUG", "libs", 1);
+    testing_support::ProgramRun run = testing_support::ProgramRun::run(arguments);
+    ::unsetenv("LD_DEBUG");
+    return run;
 }
 
 // Bundles of a normal start are files: libcurl (and the TLS, Kerberos and LDAP libraries it
 // pulls in) is for network downloads and the account service only.
 TEST(StartLibrariesTest, AStartToTheTitleNeverLoadsLibcurl) {
     testing_support::TempFolder folder;
-    const std::string output = runReportingLibraries(
+    const testing_support::ProgramRun run = runReportingLibraries(
         "--headless --timings --seconds 2 --data-dir " + folder.path().string());
-    ASSERT_NE(output.find("title shown"), std::string::npos) << "the title was not reached";
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_NE(run.output.find("title shown"), std::string::npos) << "the title was not reached";
     // The loader's report is there at all: the program's own libraries are in it.
-    ASSERT_NE(output.find("libSDL2"), std::string::npos) << "no loader report";
-    EXPECT_EQ(output.find("libcurl"), std::string::npos);
+    ASSERT_NE(run.output.find("libSDL2"), std::string::npos) << "no loader report";
+    EXPECT_EQ(run.output.find("libcurl"), std::string::npos);
 }
 
 }  // namespace
