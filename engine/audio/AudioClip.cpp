@@ -40,16 +40,23 @@ Result<SDL_RWops*> sourceOf(const std::string& name, std::span<const std::uint8_
     return source;
 }
 
+/// The bytes as an SDL source once `mixer` is open, or an error naming the clip; the source
+/// may be read only while `mixer` stays open.
+Result<SDL_RWops*> openSource(const std::string& name, std::span<const std::uint8_t> bytes,
+                              ScopedMixer& mixer) {
+    if (!mixer.open()) {
+        return Error{"sound \"" + name + "\": no audio mixer to decode with (" +
+                     MixerDevice::failure() + ")"};
+    }
+    return sourceOf(name, bytes);
+}
+
 /// Decodes every format SDL_mixer knows (WAV in all its encodings, OGG) straight into the open
 /// device's format, which is the clip format.
 Result<std::vector<int16_t>> decodeSamples(const std::string& name,
                                            std::span<const std::uint8_t> bytes) {
     ScopedMixer mixer = mixerForDecoding();
-    if (!mixer.open()) {
-        return Error{"sound \"" + name + "\": no audio mixer to decode with (" +
-                     MixerDevice::failure() + ")"};
-    }
-    auto source = sourceOf(name, bytes);
+    auto source = openSource(name, bytes, mixer);
     if (!source.ok()) {
         return Error{source.error()};
     }
@@ -106,11 +113,7 @@ Result<std::shared_ptr<AudioClip>> AudioClip::decodeStreamed(std::string name,
     // Only the headers are read here: the length comes from the stream's last granule
     // position, which excludes the encoder's pre-roll and padding.
     ScopedMixer mixer = mixerForDecoding();
-    if (!mixer.open()) {
-        return Error{"sound \"" + name + "\": no audio mixer to decode with (" +
-                     MixerDevice::failure() + ")"};
-    }
-    auto source = sourceOf(name, bytes);
+    auto source = openSource(name, bytes, mixer);
     if (!source.ok()) {
         return Error{source.error()};
     }
