@@ -1,21 +1,22 @@
 #include "engine/assets/Downloader.h"
 
-#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <mutex>
+#include <cstring>
+
+#include "engine/assets/CurlLibrary.h"
+#include "engine/assets/FileBytes.h"
 
 namespace engine {
 
 namespace {
-
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 /// Percent-encodes the bytes that can never stand in a URL (spaces, controls, non-ASCII), so
 /// that a URL built from a folder path such as "/home/a b/StreamingAssets" still works.
@@ -35,9 +36,131 @@ std::string encodeIllegalBytes(const std::string& url) {
     return encoded;
 }
 
+/// The URL's scheme in lower case ("file", "https"), or the empty text when it names none.
+std::string schemeOf(const std::string& url) {
+    const size_t colon = url.find("://");
+    if (colon == std::string::npos || colon == 0) {
+        return {};
+    }
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
+            return {};
+        }
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return scheme;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+/// The file a file:// URL names: "file:///a%20b/c" and "file://localhost/a b/c" both name
+/// "/a b/c". As for any URL, a query ("?...") or fragment ("#...") is not part of the path.
+Result<std::filesystem::path> localPath(const std::string& url) {
+    std::string rest = url.substr(url.find("://") + 3);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    const size_t slash = rest.find('/');
+    const std::string host = rest.substr(0, slash);
+    if (slash == std::string::npos || (!host.empty() && host != "localhost")) {
+        return Error{"a file URL names a path on this machine, as file:///folder/file"};
+    }
+    std::string path;
+    for (size_t i = slash; i < rest.size(); ++i) {
+        const int high = rest[i] == '%' && i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(rest[i + 2]) : -1;
+        if (low >= 0) {
+            path.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else {
+            path.push_back(rest[i]);
+        }
+    }
+    if (path.find('\0') != std::string::npos) {
+        return Error{"the path holds a NUL byte"};
+    }
+    return std::filesystem::path(path);
+}
+
+/// What reading a local file gave: its bytes, or why not and whether it was too large.
+struct LocalRead {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    bool tooLarge = false;
+};
+
+/// Reads a device (as /dev/zero) in steps until its end, or until it gives more than
+/// `maxBytes`, without waiting for one that has nothing to give.
+LocalRead readDevice(const std::filesystem::path& file, uint64_t maxBytes) {
+    LocalRead read;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        read.error = "cannot open " + file.string() + ": " + std::strerror(errno);
+        return read;
+    }
+    std::vector<uint8_t> block(64 * 1024);
+    while (true) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            read.error = "cannot read " + file.string() + ": " + std::strerror(errno);
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (static_cast<uint64_t>(got) >
+            maxBytes - std::min<uint64_t>(maxBytes, read.bytes.size())) {
+            read.tooLarge = true;
+            break;
+        }
+        read.bytes.insert(read.bytes.end(), block.begin(), block.begin() + got);
+    }
+    ::close(fd);
+    if (!read.error.empty() || read.tooLarge) {
+        read.bytes.clear();
+    }
+    return read;
+}
+
+/// Reads the file a file:// URL names, within `maxBytes`.
+LocalRead readLocal(const std::string& url, uint64_t maxBytes) {
+    LocalRead read;
+    Result<std::filesystem::path> file = localPath(url);
+    if (!file) {
+        read.error = file.error();
+        return read;
+    }
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(*file, error);
+    if (std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status)) {
+        return readDevice(*file, maxBytes);
+    }
+    if (std::filesystem::is_regular_file(status) &&
+        std::filesystem::file_size(*file, error) > maxBytes && !error) {
+        read.tooLarge = true;
+        return read;
+    }
+    // FileBytes refuses folders, pipes and files grown past the limit since the check above.
+    Result<std::vector<uint8_t>> bytes = FileBytes::read(*file, maxBytes);
+    if (bytes) {
+        read.bytes = std::move(bytes).value();
+    } else {
+        read.error = bytes.error();
+    }
+    return read;
+}
+
 /// Whether a failed try may succeed when made again: the network or the server had trouble,
 /// rather than the request being wrong (a missing file, a refused certificate, a 404).
-bool isPassingFailure(CURL* easy, CURLcode result) {
+bool isPassingFailure(const CurlLibrary& curl, CURL* easy, CURLcode result) {
     switch (result) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_CONNECT:
@@ -50,7 +173,7 @@ bool isPassingFailure(CURL* easy, CURLcode result) {
             return true;
         case CURLE_HTTP_RETURNED_ERROR: {
             long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             return status >= 500 || status == 408 || status == 429;
         }
         default:
@@ -63,6 +186,11 @@ double steadySeconds() {
         .count();
 }
 
+/// libcurl, once a multi handle exists (it was loaded to make it).
+const CurlLibrary& loadedCurl() {
+    return *CurlLibrary::shared().value();
+}
+
 }  // namespace
 
 size_t Downloader::receive(char* data, size_t size, size_t count, void* target) {
@@ -71,22 +199,22 @@ size_t Downloader::receive(char* data, size_t size, size_t count, void* target) 
     return transfer->download->append(data, size * count, transfer->maxBytes) ? size * count : 0;
 }
 
-Downloader::Downloader() : m_clock(steadySeconds) {
-    initialiseCurlOnce();
-    m_multi = curl_multi_init();
-}
+Downloader::Downloader() : m_clock(steadySeconds) {}
 
 Downloader::~Downloader() {
-    auto* multi = static_cast<CURLM*>(m_multi);
     for (auto& [easy, transfer] : m_active) {
-        curl_multi_remove_handle(multi, static_cast<CURL*>(easy));
-        curl_easy_cleanup(static_cast<CURL*>(easy));
+        loadedCurl().multiRemoveHandle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(easy));
+        loadedCurl().easyCleanup(static_cast<CURL*>(easy));
         transfer.download->finish("download of " + transfer.download->url() + " cancelled");
     }
-    for (Transfer& transfer : m_waiting) {
-        transfer.download->finish("download of " + transfer.download->url() + " cancelled");
+    for (std::vector<Transfer>* queue : {&m_waiting, &m_local}) {
+        for (Transfer& transfer : *queue) {
+            transfer.download->finish("download of " + transfer.download->url() + " cancelled");
+        }
     }
-    curl_multi_cleanup(multi);
+    if (m_multi != nullptr) {
+        loadedCurl().multiCleanup(static_cast<CURLM*>(m_multi));
+    }
 }
 
 void Downloader::setRetries(int tries, double firstPauseSeconds) {
@@ -104,13 +232,35 @@ std::shared_ptr<Download> Downloader::get(std::string url, uint64_t maxBytes) {
 }
 
 void Downloader::start(Transfer transfer) {
-    Download& download = *transfer.download;
     transfer.tries += 1;
-    download.restart();
-    CURL* easy = curl_easy_init();
+    transfer.download->restart();
+    const std::string scheme = schemeOf(transfer.download->url());
+    if (scheme == "https") {
+        startOverNetwork(std::move(transfer));
+        return;
+    }
+    if (scheme != "file") {
+        transfer.refusal = "only file and https URLs are fetched";
+    }
+    m_local.push_back(std::move(transfer));
+}
+
+void Downloader::startOverNetwork(Transfer transfer) {
+    Download& download = *transfer.download;
+    Result<const CurlLibrary*> library = CurlLibrary::shared();
+    if (!library) {
+        transfer.refusal = library.error();
+        m_local.push_back(std::move(transfer));
+        return;
+    }
+    const CurlLibrary& curl = **library;
+    if (m_multi == nullptr) {
+        m_multi = curl.multiInit();
+    }
+    CURL* easy = curl.easyInit();
     if (easy == nullptr || m_multi == nullptr) {
         if (easy != nullptr) {
-            curl_easy_cleanup(easy);
+            curl.easyCleanup(easy);
         }
         download.finish("cannot start a download of " + download.url());
         return;
@@ -118,67 +268,93 @@ void Downloader::start(Transfer transfer) {
     transfer.errorBuffer = std::make_unique<char[]>(CURL_ERROR_SIZE);
     transfer.errorBuffer[0] = '\0';
     const std::string encodedUrl = encodeIllegalBytes(download.url());
-    curl_easy_setopt(easy, CURLOPT_URL, encodedUrl.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "file,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 15L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easySetopt(easy, CURLOPT_URL, encodedUrl.c_str());
+    curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+    curl.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easySetopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl.easySetopt(easy, CURLOPT_FAILONERROR, 1L);
+    curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT, 15L);
+    curl.easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easySetopt(easy, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
+    curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // Refused up front when the server announces the size; the write callback also counts.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(std::min<uint64_t>(transfer.maxBytes, INT64_MAX)));
+    curl.easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                    static_cast<curl_off_t>(std::min<uint64_t>(transfer.maxBytes, INT64_MAX)));
     if (m_caFile) {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, m_caFile->c_str());
+        curl.easySetopt(easy, CURLOPT_CAINFO, m_caFile->c_str());
     }
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, receive);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer.get());
+    curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, receive);
+    curl.easySetopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer.get());
     auto [slot, added] = m_active.emplace(easy, std::move(transfer));
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &slot->second);
-    if (curl_multi_add_handle(static_cast<CURLM*>(m_multi), easy) != CURLM_OK) {
+    curl.easySetopt(easy, CURLOPT_WRITEDATA, &slot->second);
+    if (curl.multiAddHandle(static_cast<CURLM*>(m_multi), easy) != CURLM_OK) {
         slot->second.download->finish("cannot start a download of " + download.url());
         m_active.erase(slot);
-        curl_easy_cleanup(easy);
+        curl.easyCleanup(easy);
     }
 }
 
 void Downloader::poll() {
     startDueRetries();
+    finishLocal();
     if (m_active.empty()) {
         return;
     }
+    const CurlLibrary& curl = loadedCurl();
     auto* multi = static_cast<CURLM*>(m_multi);
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl.multiPerform(multi, &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* message = curl.multiInfoRead(multi, &queued)) {
         if (message->msg == CURLMSG_DONE) {
             finished(message->easy_handle, message->data.result);
         }
     }
 }
 
+void Downloader::finishLocal() {
+    std::vector<Transfer> local = std::move(m_local);
+    m_local.clear();
+    for (Transfer& transfer : local) {
+        Download& download = *transfer.download;
+        const std::string failed = "download of " + download.url() + " failed";
+        if (!transfer.refusal.empty()) {
+            download.finish(failed + ": " + transfer.refusal);
+            continue;
+        }
+        LocalRead read = readLocal(download.url(), transfer.maxBytes);
+        if (read.tooLarge) {
+            download.finish(failed + ": it is larger than the " +
+                            std::to_string(transfer.maxBytes) + " bytes allowed");
+        } else if (!read.error.empty()) {
+            download.finish(failed + ": " + read.error);
+        } else {
+            download.m_bytes = std::move(read.bytes);
+            download.finish({});
+        }
+    }
+}
+
 void Downloader::finished(void* handle, int code) {
+    const CurlLibrary& curl = loadedCurl();
     CURL* easy = static_cast<CURL*>(handle);
     const auto result = static_cast<CURLcode>(code);
     auto found = m_active.find(easy);
     if (found == m_active.end()) {
-        curl_multi_remove_handle(static_cast<CURLM*>(m_multi), easy);
-        curl_easy_cleanup(easy);
+        curl.multiRemoveHandle(static_cast<CURLM*>(m_multi), easy);
+        curl.easyCleanup(easy);
         return;
     }
     Transfer transfer = std::move(found->second);
     m_active.erase(found);
-    const bool passing = result != CURLE_OK && isPassingFailure(easy, result);
+    const bool passing = result != CURLE_OK && isPassingFailure(curl, easy, result);
     std::string error;
     if (result != CURLE_OK) {
         const char* detail = transfer.errorBuffer[0] != '\0' ? transfer.errorBuffer.get()
-                                                             : curl_easy_strerror(result);
+                                                             : curl.easyStrerror(result);
         error = "download of " + transfer.download->url() + " failed";
         if (transfer.download->m_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             error +=
@@ -189,8 +365,8 @@ void Downloader::finished(void* handle, int code) {
             error += std::string(": ") + detail;
         }
     }
-    curl_multi_remove_handle(static_cast<CURLM*>(m_multi), easy);
-    curl_easy_cleanup(easy);
+    curl.multiRemoveHandle(static_cast<CURLM*>(m_multi), easy);
+    curl.easyCleanup(easy);
     if (passing && transfer.tries < m_tries) {
         // Doubling pauses: 0.5 s, 1 s, 2 s ... by default.
         transfer.startAt =

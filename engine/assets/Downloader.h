@@ -13,8 +13,10 @@
 
 namespace engine {
 
-/// Downloads files over file:// and https:// on libcurl's multi interface, without threads:
-/// whoever owns the Downloader polls it once per frame and the transfers advance a little.
+/// Downloads files over file:// and https:// without threads: whoever owns the Downloader polls
+/// it once per frame and the transfers advance a little. A file:// URL is read from the disk on
+/// the next poll; https:// runs on libcurl's multi interface, loaded on the first such download,
+/// so that a game served from its own files never loads libcurl.
 /// Certificates are always verified; tests point the CA file at their own certificate.
 /// Stalled transfers end with an error, so no download waits without end. A transfer that
 /// fails for a passing reason (no connection, a timeout, a server error) is tried again after
@@ -52,7 +54,7 @@ public:
     /// Advances every transfer without blocking; call once per frame.
     void poll();
     /// Transfers not yet ended, those waiting for another try included.
-    size_t activeCount() const { return m_active.size() + m_waiting.size(); }
+    size_t activeCount() const { return m_active.size() + m_waiting.size() + m_local.size(); }
 
 private:
     /// What a transfer needs besides its Download: kept across its tries.
@@ -62,15 +64,23 @@ private:
         int tries = 0;
         double startAt = 0;
         std::unique_ptr<char[]> errorBuffer;
+        /// Set when the URL cannot be fetched at all: the reason, reported on the next poll.
+        std::string refusal;
     };
 
     static size_t receive(char* data, size_t size, size_t count, void* target);
     void start(Transfer transfer);
+    void startOverNetwork(Transfer transfer);
+    void finishLocal();
     void finished(void* easy, int result);
     void startDueRetries();
 
+    /// libcurl's multi handle, made with the first https download.
     void* m_multi = nullptr;
+    /// Transfers on the multi handle, by their easy handle.
     std::map<void*, Transfer> m_active;
+    /// File reads and refused URLs, completed on the next poll.
+    std::vector<Transfer> m_local;
     std::vector<Transfer> m_waiting;
     std::optional<std::filesystem::path> m_caFile;
     long m_stallSeconds = 30;

@@ -12,8 +12,12 @@
 
 namespace engine {
 
-/// A decoded sound: interleaved signed 16-bit stereo samples at 44.1 kHz, the format the
-/// mixer plays, so that playing a clip never converts or allocates.
+/// A sound: interleaved signed 16-bit stereo samples at 44.1 kHz, the format the mixer plays,
+/// so that playing a clip never converts or allocates.
+///
+/// An Ogg Vorbis file (the long music loops) is kept compressed instead and streamed by the
+/// mixer as it plays: decoding it whole costs megabytes and a long frame. Its samples are
+/// decoded only when someone asks for them (a pitched play, a second music at once, a test).
 class AudioClip : public Asset {
 public:
     static constexpr AssetKind kKind = AssetKind::AudioClip;
@@ -35,17 +39,36 @@ public:
     /// Length in seconds.
     double length() const { return static_cast<double>(frameCount()) / kSampleRate; }
     /// Sample frames (one sample per channel each).
-    size_t frameCount() const { return m_samples.size() / kChannels; }
-    /// The interleaved samples.
-    const std::vector<int16_t>& samples() const { return m_samples; }
+    size_t frameCount() const { return m_frames; }
+    /// The interleaved samples; a streamed clip decodes them on the first call (empty if that
+    /// fails, which is logged).
+    const std::vector<int16_t>& samples() const;
 
-    /// Whether the sample data is in memory, ready to play. A clip is decoded completely when
-    /// it is made, so there is nothing left to load and this is always true; it exists for
-    /// callers that ask for the data ahead of the first play.
-    bool loadAudioData() const { return !m_samples.empty(); }
+    /// Whether the clip is kept compressed and played by streaming its file.
+    bool streamed() const { return !m_encoded.empty(); }
+    /// The compressed file of a streamed clip (empty otherwise).
+    const std::vector<uint8_t>& encoded() const { return m_encoded; }
+
+    /// Whether the clip is ready to play: its samples are in memory, or its file is, for
+    /// streaming. Nothing is left to load after decode(); this exists for callers that ask
+    /// for the data ahead of the first play.
+    bool loadAudioData() const { return !m_samples.empty() || streamed(); }
 
 private:
-    std::vector<int16_t> m_samples;
+    struct StreamedTag {};
+
+public:
+    /// A streamed clip of `frames` frames from its Ogg Vorbis file (use decode()).
+    AudioClip(StreamedTag, std::string name, std::vector<uint8_t> encoded, size_t frames);
+
+private:
+    static Result<std::shared_ptr<AudioClip>> decodeStreamed(std::string name,
+                                                             std::span<const std::uint8_t> bytes);
+
+    std::vector<uint8_t> m_encoded;
+    size_t m_frames = 0;
+    mutable std::vector<int16_t> m_samples;
+    mutable bool m_decodeTried = false;
 };
 
 }  // namespace engine

@@ -29,7 +29,10 @@ Vec2 worldPosition(const SceneObject& object) {
 /// The clip's samples played `pitch` times faster, by linear interpolation.
 std::vector<int16_t> resampled(const AudioClip& clip, float pitch) {
     const std::vector<int16_t>& in = clip.samples();
-    const size_t inFrames = clip.frameCount();
+    const size_t inFrames = in.size() / AudioClip::kChannels;
+    if (inFrames == 0) {
+        return {};
+    }
     const auto outFrames = static_cast<size_t>(static_cast<double>(inFrames) / pitch);
     std::vector<int16_t> out(outFrames * AudioClip::kChannels);
     for (size_t frame = 0; frame < outFrames; ++frame) {
@@ -56,6 +59,8 @@ struct AudioSystem::Voice {
     std::shared_ptr<const AudioClip> clip;
     std::vector<int16_t> pitched;
     Mix_Chunk* chunk = nullptr;
+    /// A streamed clip playing on the mixer's music channel, instead of a chunk.
+    Mix_Music* music = nullptr;
     int channel = -1;
     float volumeScale = 1.0f;
     bool oneShot = false;
@@ -127,13 +132,14 @@ void AudioSystem::startVoice(AudioPlayer& player, std::shared_ptr<const AudioCli
     voice->oneShot = oneShot;
     const bool loop = !oneShot && player.loop();
     const float pitch = player.pitch();
-    if (std::fabs(pitch - 1.0f) > 1e-4f) {
+    const bool pitched = std::fabs(pitch - 1.0f) > 1e-4f;
+    const bool stream = voice->clip->streamed() && !oneShot && !pitched && !musicChannelBusy();
+    if (pitched) {
         voice->pitched = resampled(*voice->clip, pitch);
     }
-    const std::vector<int16_t>& samples =
-        voice->pitched.empty() ? voice->clip->samples() : voice->pitched;
-    const double seconds =
-        static_cast<double>(samples.size() / AudioClip::kChannels) / AudioClip::kSampleRate;
+    const size_t frames =
+        pitched ? voice->pitched.size() / AudioClip::kChannels : voice->clip->frameCount();
+    const double seconds = static_cast<double>(frames) / AudioClip::kSampleRate;
     voice->endTime =
         loop ? std::numeric_limits<double>::infinity() : m_runtime.clock().realTime + seconds;
 
@@ -144,17 +150,51 @@ void AudioSystem::startVoice(AudioPlayer& player, std::shared_ptr<const AudioCli
         m_record.pop_front();
     }
 
-    if (m_deviceOpen && !samples.empty()) {
-        voice->channel = freeChannel();
-        auto* data = reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples.data()));
-        voice->chunk =
-            Mix_QuickLoad_RAW(data, static_cast<Uint32>(samples.size() * sizeof(int16_t)));
-        if (voice->channel >= 0 && voice->chunk != nullptr) {
-            applyLoudness(*voice, activeListener());
-            Mix_PlayChannel(voice->channel, voice->chunk, loop ? -1 : 0);
+    if (m_deviceOpen && frames > 0) {
+        if (stream) {
+            startMusic(*voice, loop);
+        } else {
+            startChunk(*voice, loop);
         }
     }
     m_voices.push_back(std::move(voice));
+}
+
+bool AudioSystem::musicChannelBusy() const {
+    return std::any_of(m_voices.begin(), m_voices.end(),
+                       [](const auto& voice) { return voice->music != nullptr; });
+}
+
+void AudioSystem::startChunk(Voice& voice, bool loop) {
+    // A streamed clip lands here only when the music channel is taken or it plays pitched;
+    // then it is decoded whole, once.
+    const std::vector<int16_t>& samples =
+        voice.pitched.empty() ? voice.clip->samples() : voice.pitched;
+    if (samples.empty()) {
+        return;
+    }
+    voice.channel = freeChannel();
+    auto* data = reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples.data()));
+    voice.chunk = Mix_QuickLoad_RAW(data, static_cast<Uint32>(samples.size() * sizeof(int16_t)));
+    if (voice.channel >= 0 && voice.chunk != nullptr) {
+        applyLoudness(voice, activeListener());
+        Mix_PlayChannel(voice.channel, voice.chunk, loop ? -1 : 0);
+    }
+}
+
+void AudioSystem::startMusic(Voice& voice, bool loop) {
+    // The mixer reads the clip's file as it plays it; the voice keeps the clip alive meanwhile.
+    const std::vector<uint8_t>& file = voice.clip->encoded();
+    SDL_RWops* source = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+    voice.music = source != nullptr ? Mix_LoadMUS_RW(source, 1) : nullptr;
+    if (voice.music == nullptr) {
+        Log::error("audio: cannot stream \"" + voice.clip->name() + "\": " + Mix_GetError());
+        return;
+    }
+    applyLoudness(voice, activeListener());
+    if (Mix_PlayMusic(voice.music, loop ? -1 : 0) != 0) {
+        Log::error("audio: cannot play \"" + voice.clip->name() + "\": " + Mix_GetError());
+    }
 }
 
 void AudioSystem::endVoice(Voice& voice) {
@@ -166,6 +206,11 @@ void AudioSystem::endVoice(Voice& voice) {
     if (voice.chunk != nullptr) {
         Mix_FreeChunk(voice.chunk);
         voice.chunk = nullptr;
+    }
+    if (voice.music != nullptr) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(voice.music);
+        voice.music = nullptr;
     }
     voice.clip.reset();
 }
@@ -218,9 +263,12 @@ float AudioSystem::gainOf(const Voice& voice, const AudioListener* listener) con
 }
 
 void AudioSystem::applyLoudness(Voice& voice, const AudioListener* listener) {
+    const int volume = static_cast<int>(std::lround(gainOf(voice, listener) * MIX_MAX_VOLUME));
     if (voice.channel >= 0) {
-        Mix_Volume(voice.channel,
-                   static_cast<int>(std::lround(gainOf(voice, listener) * MIX_MAX_VOLUME)));
+        Mix_Volume(voice.channel, volume);
+    }
+    if (voice.music != nullptr) {
+        Mix_VolumeMusic(volume);
     }
 }
 

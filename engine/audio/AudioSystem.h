@@ -34,7 +34,8 @@ struct PlayRecordEntry {
 };
 
 /// The App's sound: the voices that players start, mixed by SDL_mixer on channels of their
-/// own (one-shots overlap), the listener rule, and a record of everything that started.
+/// own (one-shots overlap), the listener rule, and a record of everything that started. A
+/// streamed clip (see AudioClip) plays on the mixer's one music channel, decoded as it goes.
 ///
 /// The device opens on the first sound, not before; without a device every voice still runs
 /// its course on the App's clock, silently, so the game and the record behave the same. A
@@ -90,6 +91,9 @@ private:
 
     float gainOf(const Voice& voice, const AudioListener* listener) const;
     void applyLoudness(Voice& voice, const AudioListener* listener);
+    void startChunk(Voice& voice, bool loop);
+    void startMusic(Voice& voice, bool loop);
+    bool musicChannelBusy() const;
     void endVoice(Voice& voice);
     int freeChannel();
     const AudioListener* activeListener() const;

@@ -80,6 +80,7 @@ void MixerDevice::release() {
     g_users -= 1;
     if (g_users == 0 && g_open) {
         Mix_HaltChannel(-1);
+        Mix_HaltMusic();
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -1,6 +1,5 @@
 #include "account/HttpUtil.h"
 
-#include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -8,10 +7,10 @@
 
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <sstream>
 
 #include "account/HttpError.h"
+#include "engine/assets/CurlLibrary.h"
 
 namespace kova::sdk {
 
@@ -62,10 +61,12 @@ std::string refusedHeader(const HeaderList& headers, const std::string& contentT
 // ---- libcurl plumbing ---------------------------------------------------------------------
 
 struct CurlDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    const engine::CurlLibrary* curl;
+    void operator()(CURL* easy) const { curl->easyCleanup(easy); }
 };
 struct HeaderListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const engine::CurlLibrary* curl;
+    void operator()(curl_slist* list) const { curl->slistFreeAll(list); }
 };
 
 struct Reply {
@@ -135,9 +136,12 @@ Outcome exchange(const std::string& url, const std::string* postData, const Head
     if (const std::string refused = refusedHeader(headers, contentType); !refused.empty()) {
         return failure("the request was not sent: " + refused, false);
     }
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    const std::unique_ptr<CURL, CurlDeleter> easy(curl_easy_init());
+    const engine::Result<const engine::CurlLibrary*> library = engine::CurlLibrary::shared();
+    if (!library) {
+        return failure("the request was not sent: " + library.error(), false);
+    }
+    const engine::CurlLibrary& curl = **library;
+    const std::unique_ptr<CURL, CurlDeleter> easy(curl.easyInit(), CurlDeleter{&curl});
     if (!easy) {
         return failure("the request was not sent: no HTTP session could be made", false);
     }
@@ -147,9 +151,9 @@ Outcome exchange(const std::string& url, const std::string* postData, const Head
     reply.limit = options.maxReplyBytes;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    std::unique_ptr<curl_slist, HeaderListDeleter> headerList;
-    auto append = [&headerList](const std::string& line) {
-        headerList.reset(curl_slist_append(headerList.release(), line.c_str()));
+    std::unique_ptr<curl_slist, HeaderListDeleter> headerList(nullptr, HeaderListDeleter{&curl});
+    auto append = [&headerList, &curl](const std::string& line) {
+        headerList.reset(curl.slistAppend(headerList.release(), line.c_str()));
     };
     append("Content-Type: " + contentType);
     for (const auto& [name, value] : headers) {
@@ -157,47 +161,47 @@ Outcome exchange(const std::string& url, const std::string* postData, const Head
     }
     append("Expect:");  // no 100-continue round trip before a body
 
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(options.connectTimeout.count()));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easySetopt(handle, CURLOPT_URL, url.c_str());
+    curl.easySetopt(handle, CURLOPT_PROTOCOLS_STR, "https");
+    curl.easySetopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                    static_cast<long>(options.connectTimeout.count()));
+    curl.easySetopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
+    curl.easySetopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easySetopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!options.extraCaPem.empty()) {
-        curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, trustExtraAuthorities);
-        curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, &options.extraCaPem);
+        curl.easySetopt(handle, CURLOPT_SSL_CTX_FUNCTION, trustExtraAuthorities);
+        curl.easySetopt(handle, CURLOPT_SSL_CTX_DATA, &options.extraCaPem);
     }
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &reply);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl.easySetopt(handle, CURLOPT_HTTPHEADER, headerList.get());
+    curl.easySetopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
+    curl.easySetopt(handle, CURLOPT_WRITEDATA, &reply);
+    curl.easySetopt(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
+    curl.easySetopt(handle, CURLOPT_HEADERDATA, &reply);
+    curl.easySetopt(handle, CURLOPT_ERRORBUFFER, errorText);
     if (postData != nullptr) {
-        curl_easy_setopt(handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(postData->size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, postData->data());
+        curl.easySetopt(handle, CURLOPT_POST, 1L);
+        curl.easySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                        static_cast<curl_off_t>(postData->size()));
+        curl.easySetopt(handle, CURLOPT_POSTFIELDS, postData->data());
     } else {
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        curl.easySetopt(handle, CURLOPT_HTTPGET, 1L);
     }
 
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = curl.easyPerform(handle);
     long requestBytes = 0;
-    curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &requestBytes);
+    curl.easyGetinfo(handle, CURLINFO_REQUEST_SIZE, &requestBytes);
     const bool sent = requestBytes > 0;
     if (reply.tooLong) {
         return failure("the reply is longer than " + std::to_string(reply.limit) + " bytes", sent);
     }
     if (code != CURLE_OK) {
-        const std::string detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        const std::string detail = errorText[0] != '\0' ? errorText : curl.easyStrerror(code);
         return failure("the request failed: " + detail, sent);
     }
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400) {
         std::string text = "the server answered with status " + std::to_string(status);
         if (!reply.reason.empty()) {

@@ -64,6 +64,29 @@ TEST_F(FileDownloads, FetchesALocalFile) {
     EXPECT_EQ(downloader.activeCount(), 0u);
 }
 
+// The forms of a file URL that name the same local file, and a host that is not this machine.
+TEST_F(FileDownloads, FileUrlsNameLocalPaths) {
+    fixtures::writeText(folder.path() / "a b" / "gameui", "bundle bytes");
+    const std::string path = (folder.path() / "a b" / "gameui").string();
+    std::string encoded = path;
+    encoded.replace(encoded.find("a b"), 3, "a%20b");
+    const struct {
+        std::string url;
+        bool fetched;
+    } cases[] = {
+        {"file://" + encoded, true},
+        {"file://localhost" + path, true},
+        {"FILE://" + path + "?version=2#top", true},
+        {"file://elsewhere" + path, false},
+    };
+    for (const auto& c : cases) {
+        auto download = downloader.get(c.url);
+        ASSERT_TRUE(pollUntil(downloader, [&] { return download->isDone(); })) << c.url;
+        EXPECT_EQ(download->failed(), !c.fetched) << c.url << ": " << download->error();
+        EXPECT_EQ(download->bytes().size(), c.fetched ? 12u : 0u) << c.url;
+    }
+}
+
 TEST_F(FileDownloads, FailuresCarryAnErrorText) {
     const std::string cases[] = {fileUrl(folder.path() / "absent"), "http://127.0.0.1:9/plain",
                                  "ftp://127.0.0.1/x", "not a url"};

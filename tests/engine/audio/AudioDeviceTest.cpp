@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -137,6 +139,83 @@ TEST(AudioDeviceTest, MusicAndEffectsReachTheDeviceAndTheListenerMutesThem) {
     const double muted = rms(samples, frames - rate / 5, frames);
     EXPECT_GT(playing, 300.0) << "about -40 dBFS or louder while playing";
     EXPECT_LT(muted, 1.0) << "nothing is heard while the listener is disabled";
+}
+
+/// The music is streamed from its compressed file as it plays. What the device receives across
+/// the loop's join must be the clip's own samples, the end running straight into the start:
+/// a gap, a repeated block or the encoder's pre-roll there would be heard as a click. A volume
+/// change must reach the streamed music too. The disk driver runs unpaced here, so the 24 s
+/// loop plays through in a moment.
+TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path raw = folder.path() / "music.raw";
+    std::vector<int16_t> clipSamples;
+    std::vector<int16_t> played;
+    size_t halfVolumeEnd = 0;
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv file("SDL_DISKAUDIOFILE", raw.string());
+        ScopedEnv unpaced("SDL_DISKAUDIODELAY", "0");
+        testing_support::TestApp app;
+        app.scene().createObject("Camera").addComponent<engine::AudioListener>();
+        auto& music = app.scene().createObject("Music").addComponent<engine::AudioPlayer>();
+        auto bgm = builtSound("assets/sounds/common/bgm.ogg");
+        ASSERT_TRUE(bgm);
+        ASSERT_TRUE(bgm->streamed()) << "a long loop is not kept decoded";
+        ASSERT_EQ(engine::MixerDevice::driverName(), "disk");
+        music.setClip(bgm);
+        music.setLoop(true);
+        music.play();
+
+        // Past the join, then on at half volume for a while.
+        const auto playUntil = [&](std::uintmax_t frames) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            std::error_code error;
+            while (std::filesystem::file_size(raw, error) < frames * 4 &&
+                   std::chrono::steady_clock::now() < deadline) {
+                app.app().step(1.0 / 60.0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        };
+        playUntil(bgm->frameCount() + 2 * 44100);
+        music.setVolume(0.5f);
+        app.app().step(1.0 / 60.0);
+        std::error_code error;
+        playUntil(std::filesystem::file_size(raw, error) / 4 + 2 * 44100);
+        // What follows, up to the device's closing, is silence after the music stops.
+        halfVolumeEnd = std::filesystem::file_size(raw, error) / 2;
+        EXPECT_TRUE(music.isPlaying());
+        clipSamples = bgm->samples();
+    }
+    const std::vector<uint8_t> pcm = readFile(raw);
+    played.resize(pcm.size() / 2);
+    std::memcpy(played.data(), pcm.data(), played.size() * 2);
+    const size_t length = clipSamples.size();
+    ASSERT_EQ(length, 24u * 44100 * 2) << "exactly its 24 seconds, no padding at either end";
+    ASSERT_GT(played.size(), length + 2 * 44100) << "the device did not play past the join";
+
+    // The music starts on some buffer after the device opened: find where.
+    const size_t probe = 4096;
+    size_t start = 0;
+    while (start + probe < played.size() - length &&
+           !std::equal(clipSamples.begin(), clipSamples.begin() + probe, played.begin() + start)) {
+        start += 2;
+    }
+    ASSERT_LT(start + probe, played.size() - length) << "the clip's start was never played";
+    // One second either side of the join, sample for sample.
+    size_t mismatches = 0;
+    for (size_t i = length - 2 * 44100; i < length + 2 * 44100; ++i) {
+        mismatches += played[start + i] != clipSamples[i % length] ? 1 : 0;
+    }
+    EXPECT_EQ(mismatches, 0u);
+    // The last second before the mark was played at half the volume.
+    ASSERT_LE(halfVolumeEnd, played.size());
+    size_t offVolume = 0;
+    for (size_t i = halfVolumeEnd - 2 * 44100; i < halfVolumeEnd; ++i) {
+        const int expected = clipSamples[(i - start) % length] / 2;
+        offVolume += std::abs(played[i] - expected) > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(offVolume, 0u);
 }
 
 }  // namespace
