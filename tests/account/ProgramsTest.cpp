@@ -14,6 +14,7 @@
 
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
+#include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
 extern char** environ;
@@ -118,20 +119,6 @@ TEST(AccountServiceProgramTest, ServesOverTlsOnLoopbackAndPrintsCodes) {
     HttpUtil::resetStatics();
 }
 
-/// Runs the game with arguments (shell words); the exit code and what it wrote.
-std::pair<int, std::string> runGame(const std::string& arguments) {
-    const std::string command =
-        std::string(VORNEX_BUILD_DIR) + "/vornex " + arguments + " 2>&1 </dev/null";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 512> buffer{};
-    while (pipe != nullptr && std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        output += buffer.data();
-    }
-    const int status = pipe == nullptr ? -1 : ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
 TEST(AccountOptionsTest, TheGameAcceptsOnlyAnHttpsHostAndAReadableCaFile) {
     testing_support::TempFolder folder;
     const std::string base = "--headless --frames 1 --data-dir " + folder.path().string() + " ";
@@ -147,7 +134,7 @@ TEST(AccountOptionsTest, TheGameAcceptsOnlyAnHttpsHostAndAReadableCaFile) {
         {"--api-host https://accounts.example.com/", nullptr},
     };
     for (const auto& c : cases) {
-        const auto [exitCode, output] = runGame(base + c.arguments);
+        const auto [exitCode, output] = testing_support::ProgramRun::run(base + c.arguments);
         if (c.message == nullptr) {
             EXPECT_EQ(exitCode, 0) << c.arguments << "\n" << output;
             continue;

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
 namespace {
@@ -21,22 +19,12 @@ struct Output {
 
 /// Runs the built program headless on a fresh data folder; its standard error only.
 Output runProgram(const std::string& arguments, const testing_support::TempFolder& data) {
-    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                                std::string(VORNEX_BUILD_DIR) + "/vornex --headless --data-dir " +
-                                data.path().string() + " " + arguments + " 2>&1 >/dev/null";
-    Output output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.text.append(buffer, got);
-    }
-    const int status = ::pclose(pipe);
-    output.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return output;
+    testing_support::ProgramRun::Options options;
+    options.environment = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+    options.streams = testing_support::ProgramRun::Streams::ErrorsOnly;
+    const testing_support::ProgramRun run = testing_support::ProgramRun::run(
+        "--headless --data-dir " + data.path().string() + " " + arguments, options);
+    return Output{run.output, run.exitCode};
 }
 
 TEST(ProgramStartTest, TimingsReportEachMilestoneOnceInOrder) {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
 namespace {
@@ -31,16 +31,18 @@ std::pair<bool, std::string> build(const testing_support::TempFolder& folder, co
     const std::string defines = std::string(" -DPROTOC=protoc -DPROTO_DIR=") + kSchema.string() +
                                 " -DMESSAGE=DataCfg." + c.table +
                                 "_ARRAY -DINPUT=" + input.string() + " -DOUTPUT=" + output.string();
-    const std::string command = "cmake" + defines + " -P " +
-                                (kTables / "EncodeTable.cmake").string() + " && cmake" + defines +
-                                " -P " + (kTables / "CheckTable.cmake").string() + " 2>&1";
-    std::string said;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[512];
-    while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        said += buffer;
+    testing_support::ProgramRun::Options cmake;
+    cmake.program = "cmake";
+    const testing_support::ProgramRun encode = testing_support::ProgramRun::run(
+        defines + " -P " + (kTables / "EncodeTable.cmake").string(), cmake);
+    std::string said = encode.output;
+    bool passed = encode.exitCode == 0;
+    if (passed) {
+        const testing_support::ProgramRun check = testing_support::ProgramRun::run(
+            defines + " -P " + (kTables / "CheckTable.cmake").string(), cmake);
+        said += check.output;
+        passed = check.exitCode == 0;
     }
-    const bool passed = pipe != nullptr && pclose(pipe) == 0;
     EXPECT_EQ(passed, std::filesystem::exists(output)) << "a refused table leaves no file";
     return {passed, said};
 }

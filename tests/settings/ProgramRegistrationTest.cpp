@@ -3,10 +3,7 @@
 // chooses a name and applies a skin.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,24 +11,10 @@
 
 #include "AccountService.h"
 #include "engine/store/SettingsStore.h"
+#include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
 namespace {
-
-int runProgram(const std::string& arguments, std::string& output) {
-    const std::string command =
-        std::string(VORNEX_BUILD_DIR) + "/vornex " + arguments + " 2>&1 </dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        output += buffer.data();
-    }
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(ProgramRegistrationTest, APlayerRegistersFromTheGamePageAndAppliesASkin) {
     testing_support::TempFolder folder;
@@ -58,12 +41,10 @@ TEST(ProgramRegistrationTest, APlayerRegistersFromTheGamePageAndAppliesASkin) {
         << "5.5 click " << page << "Scroll View/Viewport/Content/neon\n"
         << "6.0 click " << page << "Btn_exit\n";
 
-    std::string output;
-    const int exitCode = runProgram("--headless --seconds 6.5 --api-host " + service.baseUrl() +
-                                        " --ca-file " + service.certificateFile().string() +
-                                        " --data-dir " + (folder.path() / "data").string() +
-                                        " --script " + (folder.path() / "run.txt").string(),
-                                    output);
+    const auto [exitCode, output] = testing_support::ProgramRun::run(
+        "--headless --seconds 6.5 --api-host " + service.baseUrl() + " --ca-file " +
+        service.certificateFile().string() + " --data-dir " + (folder.path() / "data").string() +
+        " --script " + (folder.path() / "run.txt").string());
     service.stop();
     ASSERT_EQ(exitCode, 0) << output;
     EXPECT_NE(output.find("Login App Success kova.sdk.LoginResult"), std::string::npos) << output;

@@ -7,17 +7,47 @@
 
 namespace testing_support {
 
+namespace {
+
+/// `text` as one shell word, whatever it holds.
+std::string quoted(const std::string& text) {
+    std::string word = "'";
+    for (char ch : text) {
+        word += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    }
+    return word + "'";
+}
+
+std::string commandLine(const std::string& arguments, const ProgramRun::Options& options) {
+    std::string command;
+    for (const auto& [name, value] : options.environment) {
+        command += name + "=" + quoted(value) + " ";
+    }
+    command += options.program.empty() ? quoted(std::string(VORNEX_BUILD_DIR) + "/vornex")
+                                       : quoted(options.program);
+    command += " " + arguments;
+    // The redirections are applied left to right: "2>&1 >/dev/null" sends the errors to the
+    // pipe before standard output is thrown away.
+    command += options.streams == ProgramRun::Streams::ErrorsOnly ? " 2>&1 >/dev/null" : " 2>&1";
+    return command + " </dev/null";
+}
+
+}  // namespace
+
 ProgramRun ProgramRun::run(const std::string& arguments) {
-    const std::string command =
-        std::string(VORNEX_BUILD_DIR) + "/vornex " + arguments + " 2>&1 </dev/null";
+    return run(arguments, Options{});
+}
+
+ProgramRun ProgramRun::run(const std::string& arguments, const Options& options) {
     ProgramRun outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
+    FILE* pipe = ::popen(commandLine(arguments, options).c_str(), "r");
     if (pipe == nullptr) {
         return outcome;
     }
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        outcome.output += buffer.data();
+    std::array<char, 4096> buffer{};
+    size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        outcome.output.append(buffer.data(), got);
     }
     const int status = ::pclose(pipe);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

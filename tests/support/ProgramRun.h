@@ -1,18 +1,36 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 
-/// What a run of the built vornex program left: its exit code and everything it wrote to
-/// standard output and error, in the order written.
+/// What a run of a program left: its exit code and what it wrote, by default standard output
+/// and error together, in the order written.
 struct ProgramRun {
+    /// Which of the program's streams are collected; the others are thrown away.
+    enum class Streams { OutputAndErrors, ErrorsOnly };
+
+    /// How the program is started.
+    struct Options {
+        /// A program on the PATH or a path; empty: the built vornex.
+        std::string program;
+        /// Variables set for the program alone, as (name, value).
+        std::vector<std::pair<std::string, std::string>> environment;
+        Streams streams = Streams::OutputAndErrors;
+    };
+
     /// The program's exit code; -1 when it could not be started or did not exit normally.
     int exitCode = -1;
     std::string output;
 
-    /// Runs the program with `arguments` (shell words) and no standard input, and waits for it.
+    /// Runs the built vornex with `arguments` (shell words) and no standard input, and waits
+    /// for it.
     static ProgramRun run(const std::string& arguments);
+    /// Runs the program of `options` with `arguments` (shell words) and no standard input,
+    /// and waits for it.
+    static ProgramRun run(const std::string& arguments, const Options& options);
 };
 
 }  // namespace testing_support
