@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "support/ProgramRun.h"
@@ -12,10 +11,9 @@ namespace {
 
 /// Runs the program with the dynamic loader reporting every library it loads.
 testing_support::ProgramRun runReportingLibraries(const std::string& arguments) {
-    ::setenv("LD_DEBUG", "libs", 1);
-    testing_support::ProgramRun run = testing_support::ProgramRun::run(arguments);
-    ::unsetenv("LD_DEBUG");
-    return run;
+    testing_support::ProgramRun::Options options;
+    options.environment = {{"LD_DEBUG", "libs"}};
+    return testing_support::ProgramRun::run(arguments, options);
 }
 
 // Bundles of a normal start are files: libcurl (and the TLS, Kerberos and LDAP libraries it
