@@ -5,24 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetComponents.h"
+#include "EngineComponents.h"
 #include "engine/assets/Bundle.h"
-#include "engine/log/Log.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/ui/UiComponents.h"
 
 namespace {
-
-const engine::ComponentRegistry& engineComponents() {
-    static const engine::ComponentRegistry registry = [] {
-        engine::Log::setConsoleEnabled(false);
-        engine::ComponentRegistry all;
-        engine::registerAssetComponents(all);
-        engine::registerUiComponents(all);
-        return all;
-    }();
-    return registry;
-}
 
 std::string assetNameOf(const std::string& entry) {
     const size_t dot = entry.find_last_of('.');

@@ -3,26 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/assets/AssetComponents.h"
+#include "EngineComponents.h"
 #include "engine/assets/TemplateLoader.h"
-#include "engine/log/Log.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/ui/UiComponents.h"
-
-namespace {
-
-const engine::ComponentRegistry& engineComponents() {
-    static const engine::ComponentRegistry registry = [] {
-        engine::Log::setConsoleEnabled(false);
-        engine::ComponentRegistry all;
-        engine::registerAssetComponents(all);
-        engine::registerUiComponents(all);
-        return all;
-    }();
-    return registry;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
