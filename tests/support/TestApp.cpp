@@ -39,4 +39,18 @@ void TestApp::frames(int count) {
     }
 }
 
+testing::AssertionResult TestApp::runUntil(const std::function<bool()>& done, int limit) {
+    for (int frame = 0; frame < limit; ++frame) {
+        if (done()) {
+            return testing::AssertionSuccess();
+        }
+        frames(1);
+    }
+    if (done()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << "still not so after " << limit << " frames (" << limit / 60.0 << " s of game time)";
+}
+
 }  // namespace testing_support
