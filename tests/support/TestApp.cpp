@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <sstream>
 #include <string>
 
 #include "core/GameComponents.h"
@@ -49,8 +50,11 @@ testing::AssertionResult TestApp::runUntil(const std::function<bool()>& done, in
     if (done()) {
         return testing::AssertionSuccess();
     }
+    // AssertionResult streams doubles at full precision; a bound reads better rounded.
+    std::ostringstream seconds;
+    seconds << limit / 60.0;
     return testing::AssertionFailure()
-           << "still not so after " << limit << " frames (" << limit / 60.0 << " s of game time)";
+           << "did not hold within " << limit << " frames (" << seconds.str() << " s of game time)";
 }
 
 }  // namespace testing_support
