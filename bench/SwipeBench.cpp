@@ -14,7 +14,7 @@
 
 #include "audio/MusicManager.h"
 #include "channel/ChannelSdkManager.h"
-#include "core/GameComponents.h"
+#include "startup/GameComponents.h"
 #include "core/GameConst.h"
 #include "data/TalkDataConfigDB.h"
 #include "data/TaskDataConfigDB.h"

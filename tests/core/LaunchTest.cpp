@@ -15,7 +15,7 @@
 #include "channel/LocalChannelSdk.h"
 #include "core/GameConst.h"
 #include "core/GameMain.h"
-#include "core/Launch.h"
+#include "startup/Launch.h"
 #include "core/LoadErrorNotice.h"
 #include "core/StartupWorld.h"
 #include "data/TalkDataConfigDB.h"

@@ -7,7 +7,7 @@
 #include "channel/LocalChannelSdk.h"
 #include "core/GameConst.h"
 #include "core/GameMain.h"
-#include "core/StartupTimings.h"
+#include "startup/StartupTimings.h"
 #include "core/util/Util.h"
 #include "game/GameTrace.h"
 #include "resources/AssetManager.h"

@@ -1,4 +1,4 @@
-#include "core/Launch.h"
+#include "startup/Launch.h"
 
 #include <cmath>
 #include <string>
@@ -7,7 +7,7 @@
 #include "audio/MusicManager.h"
 #include "channel/ChannelSdkManager.h"
 #include "core/ConstValue.h"
-#include "core/GameComponents.h"
+#include "startup/GameComponents.h"
 #include "core/GameMain.h"
 #include "core/LoadErrorNotice.h"
 #include "engine/log/Log.h"
