@@ -7,6 +7,7 @@
 #               -DGRAPH="base:|log:base|store:base,log" -P CheckLayers.cmake
 # GRAPH lists every folder with the folders it uses, as cmake/Layers.cmake writes it down.
 # PREFIX is how includes spell the folders of ROOT ("engine/" for engine/, nothing for src/).
+cmake_policy(VERSION 3.25)
 string(REPLACE "|" ";" entries "${GRAPH}")
 set(layers "")
 foreach(entry IN LISTS entries)
