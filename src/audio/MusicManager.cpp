@@ -2,6 +2,7 @@
 
 #include "audio/AudioCenter.h"
 #include "core/LoadAssetpathName.h"
+#include "core/ServiceSlots.h"
 #include "core/util/Util.h"
 #include "engine/app/App.h"
 #include "engine/log/Log.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/Camera.h"
 #include "resources/PoolMgr.h"
 #include "resources/ResourceLoadManager.h"
-#include "core/ServiceSlots.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/GameMain.h"
+#include "core/ServiceSlots.h"
 #include "core/TSingleton.h"
 #include "data/ConfigTable.h"
 #include "data/LoadSuccess.h"
@@ -19,7 +20,6 @@
 #include "engine/assets/RawBytesAsset.h"
 #include "engine/log/Log.h"
 #include "resources/ResourceLoadManager.h"
-#include "core/ServiceSlots.h"
 
 /// A config table read once from its file through the resource loader, indexed by record ID.
 ///

@@ -1,10 +1,10 @@
 #include "resources/LoadSpriteManager.h"
 
+#include "core/ServiceSlots.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/SpriteDisplay.h"
 #include "engine/log/Log.h"
 #include "resources/ResourceLoadManager.h"
-#include "core/ServiceSlots.h"
 
 namespace UISystem {
 

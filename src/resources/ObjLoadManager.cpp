@@ -1,9 +1,9 @@
 #include "resources/ObjLoadManager.h"
 
+#include "core/ServiceSlots.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/log/Log.h"
 #include "resources/ResourceLoadManager.h"
-#include "core/ServiceSlots.h"
 
 void ObjLoadManager::LoadObj(const std::string& path, LoadedFunc func) {
     ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();

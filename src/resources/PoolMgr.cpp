@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
+#include "core/ServiceSlots.h"
 #include "engine/app/App.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
-#include "core/ServiceSlots.h"
 
 engine::SceneObject* PoolMgr::GetObj(const std::string& name) {
     auto found = objPool.find(name);
