@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/GameComponents.h"
+#include "startup/GameComponents.h"
 
 namespace testing_support {
 
