@@ -31,6 +31,7 @@
 #include "engine/scene/SceneObject.h"
 #include "game/GameTrace.h"
 #include "settings/SmsCodeVerb.h"
+#include "account/AnswersVerb.h"
 #include "ui/FPSLabel.h"
 
 namespace {
@@ -302,7 +303,8 @@ int main(int argc, char** argv) {
     std::optional<engine::InputScript> script;
     if (options.script) {
         auto loaded = engine::InputScript::load(*options.script,
-                                                {ChannelScriptVerb::make(), SmsCodeVerb::make()});
+                                                {ChannelScriptVerb::make(), SmsCodeVerb::make(),
+                                                 AnswersVerb::make()});
         if (!loaded.ok()) {
             complain(loaded.error());
             return 2;

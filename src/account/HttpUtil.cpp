@@ -60,21 +60,6 @@ std::string refusedHeader(const HeaderList& headers, const std::string& contentT
     return {};
 }
 
-/// Why a URL is not fetched, or the empty text: the account service speaks https alone.
-std::string refusedUrl(const std::string& url) {
-    std::string scheme = url.substr(0, std::min<size_t>(url.size(), 8));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return scheme == "https://" ? std::string() : "only https URLs are fetched";
-}
-
-/// Why a request is refused before it starts, or the empty text.
-std::string refusal(const std::string& url, const HeaderList& headers,
-                    const std::string& contentType) {
-    std::string refused = refusedUrl(url);
-    return refused.empty() ? refusedHeader(headers, contentType) : refused;
-}
-
 // ---- exchanges ----------------------------------------------------------------------------
 
 /// Adds the configured extra authorities to the TLS context's trust store.
@@ -168,7 +153,7 @@ engine::HttpClient& started() {
 HttpUtil::Request HttpUtil::HttpPost(const std::string& url, const std::string& data,
                                      const HeaderList& headDic, const std::string& contentType,
                                      ReplyHandler onReply, UnsentHandler onUnsent) {
-    if (const std::string refused = refusal(url, headDic, contentType); !refused.empty()) {
+    if (const std::string refused = refusedHeader(headDic, contentType); !refused.empty()) {
         throw HttpError(kNotSent + refused);
     }
     const size_t limit = Options.maxReplyBytes;
@@ -198,7 +183,7 @@ HttpUtil::Request HttpUtil::HttpGet(const std::string& url, const HeaderList& he
             onReply(outcomeOf(std::move(result), limit).text);
         }
     };
-    if (const std::string refused = refusal(url, headDic, contentType); !refused.empty()) {
+    if (const std::string refused = refusedHeader(headDic, contentType); !refused.empty()) {
         return started().refuse(refused, std::move(deliver));
     }
     return started().start(requestFor(url, nullptr, headDic, contentType), std::move(deliver));

@@ -22,6 +22,8 @@ using kova::sdk::HeaderList;
 using kova::sdk::HttpError;
 using kova::sdk::HttpUtil;
 using kova::sdk::SDKManager;
+using account_testing::getNow;
+using account_testing::postNow;
 
 class HttpUtilTest : public account_testing::AccountServiceTest {
 protected:
@@ -45,9 +47,9 @@ TEST_F(HttpUtilTest, RefusedRequestsRaiseOnPostAndDescribeOnGet) {
     };
     for (const auto& c : cases) {
         const std::string target = c.url.empty() ? url("/v1/user/me") : c.url;
-        EXPECT_THROW(HttpUtil::HttpPost(target, "", c.headers, c.contentType), HttpError) << c.name;
+        EXPECT_THROW(postNow(target, "", c.headers, c.contentType), HttpError) << c.name;
         std::string reply;
-        EXPECT_NO_THROW(reply = HttpUtil::HttpGet(target, c.headers, c.contentType)) << c.name;
+        EXPECT_NO_THROW(reply = getNow(target, c.headers, c.contentType)) << c.name;
         EXPECT_TRUE(reply.starts_with("the request")) << c.name << ": " << reply;
         // A refused value is never quoted: it may be a token.
         EXPECT_EQ(reply.find("Bearer"), std::string::npos) << c.name << ": " << reply;
@@ -57,11 +59,11 @@ TEST_F(HttpUtilTest, RefusedRequestsRaiseOnPostAndDescribeOnGet) {
 
 TEST_F(HttpUtilTest, SendsHeadersInOrderAndLimitsTheReply) {
     service.setFault("/big", Fault{200, std::string(2000, 'x')});
-    EXPECT_EQ(HttpUtil::HttpGet(url("/big"), {}, "text/plain"), std::string(2000, 'x'));
+    EXPECT_EQ(getNow(url("/big"), {}, "text/plain"), std::string(2000, 'x'));
     HttpUtil::Options.maxReplyBytes = 1000;
-    EXPECT_EQ(HttpUtil::HttpGet(url("/big"), {}, "text/plain"),
+    EXPECT_EQ(getNow(url("/big"), {}, "text/plain"),
               "the reply is longer than 1000 bytes");
-    EXPECT_EQ(HttpUtil::HttpPost(url("/big"), "a=1", {}, "text/plain"),
+    EXPECT_EQ(postNow(url("/big"), "a=1", {}, "text/plain"),
               "the reply is longer than 1000 bytes");
 }
 
@@ -80,11 +82,11 @@ TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
 
     HttpUtil::Options.connectTimeout = std::chrono::milliseconds(200);
     const auto started = std::chrono::steady_clock::now();
-    const std::string reply = HttpUtil::HttpGet(url, {}, "text/plain");
+    const std::string reply = getNow(url, {}, "text/plain");
     EXPECT_TRUE(reply.find("timed out") != std::string::npos ||
                 reply.find("timeout") != std::string::npos)
         << reply;
-    EXPECT_THROW(HttpUtil::HttpPost(url, "a=1", {}, "text/plain"), HttpError);
+    EXPECT_THROW(postNow(url, "a=1", {}, "text/plain"), HttpError);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     ::close(listener);
     HttpUtil::resetStatics();
