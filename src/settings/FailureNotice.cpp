@@ -75,7 +75,8 @@ std::string FailureNotice::reasonOf(Step step, std::string_view failure) {
         return "请求无法发出";
     }
     if (failure.starts_with(HttpUtil::kFailed)) {
-        if (contains(failure, "timed out") || contains(failure, "Timeout")) {
+        if (contains(failure, "timed out") || contains(failure, "timeout") ||
+            contains(failure, "Timeout")) {
             return "服务器没有及时回应";
         }
         if (contains(failure, "certificate") || contains(failure, "SSL")) {
@@ -93,12 +94,12 @@ std::string FailureNotice::reasonOf(Step step, std::string_view failure) {
 }
 
 std::string FailureNotice::forPlayer(Step step, std::string_view failure) {
-    std::string notice = std::string(titleOf(step)) + "：" + reasonOf(step, failure);
+    std::string notice = fitted(std::string(titleOf(step)) + "：" + reasonOf(step, failure), kColumns);
     const std::string detail = engine::PrintableText::oneLine(failure);
     if (!detail.empty()) {
-        notice += " · " + detail;
+        notice += "\n" + fitted(detail, kColumns);
     }
-    return fitted(notice, kColumns);
+    return notice;
 }
 
 size_t FailureNotice::columnsOf(std::string_view text) {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 /// What the registration panel's message line says when a request to the account service
-/// fails: which step failed and why, in Chinese, followed by the client's own failure text
-/// as one printable line, the whole shortened to fit the line.
+/// fails: which step failed and why, in Chinese, and below it the client's own failure text
+/// as one printable line; each line shortened to fit the panel.
 class FailureNotice {
 public:
     FailureNotice() = delete;
@@ -13,9 +13,9 @@ public:
     /// The step of the registration that failed.
     enum class Step { CodeRequest, Login, SetName };
 
-    /// The widest notice in columns: a Chinese character takes two, other characters one.
-    /// The message line holds about 60 at its font size.
-    static constexpr size_t kColumns = 56;
+    /// The widest line of a notice in columns: a Chinese character takes two, other
+    /// characters one. The message line holds about 66 at its font size.
+    static constexpr size_t kColumns = 60;
 
     /// The notice for a failure text of the account client (a reply body or the HTTP layer's
     /// description of the failure, its token blanked already).

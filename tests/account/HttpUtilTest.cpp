@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "AccountServiceFixture.h"
 #include "account/FormEncoding.h"
@@ -67,6 +68,59 @@ TEST_F(HttpUtilTest, SendsHeadersInOrderAndLimitsTheReply) {
               "the reply is longer than 1000 bytes");
 }
 
+TEST_F(HttpUtilTest, AnswersArriveOnLaterPollsInTheOrderTheRequestsWereMade) {
+    Fault silent;
+    silent.stall = true;
+    service.setFault("/slow", silent);
+    service.setFault("/fast", Fault{200, "fast"});
+    std::vector<std::string> answers;
+    HttpUtil::HttpGet(url("/slow"), {}, "text/plain",
+                      [&](std::string reply) { answers.push_back("slow: " + reply); });
+    HttpUtil::HttpGet(url("/fast"), {}, "text/plain",
+                      [&](std::string reply) { answers.push_back("fast: " + reply); });
+    HttpUtil::HttpGet(url("/fast"), {{"bad name", "x"}}, "text/plain",
+                      [&](std::string reply) { answers.push_back("refused: " + reply); });
+    EXPECT_TRUE(answers.empty()) << "no answer is delivered inside the call";
+    EXPECT_EQ(HttpUtil::Pending(), 3u);
+
+    // The fast answer is in, but waits behind the slow one made before it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        HttpUtil::Poll();
+    }
+    ASSERT_TRUE(service.lastRequest("/fast"));
+    EXPECT_TRUE(answers.empty()) << answers.front();
+
+    service.setFault("/slow", std::nullopt);  // the service gives up with 503
+    account_testing::settle();
+    EXPECT_EQ(answers, (std::vector<std::string>{
+                           "slow: the server answered with status 503 (Service Unavailable)",
+                           "fast: fast",
+                           "refused: the request was not sent: \"bad name\" is not a valid "
+                           "header name"}));
+}
+
+TEST_F(HttpUtilTest, ACancelledRequestIsNeverAnswered) {
+    Fault silent;
+    silent.stall = true;
+    service.setFault("/slow", silent);
+    bool answered = false;
+    const HttpUtil::Request request =
+        HttpUtil::HttpGet(url("/slow"), {}, "text/plain", [&](std::string) { answered = true; });
+    EXPECT_TRUE(HttpUtil::IsPending(request));
+    EXPECT_TRUE(HttpUtil::Cancel(request));
+    EXPECT_FALSE(HttpUtil::IsPending(request));
+    service.setFault("/slow", std::nullopt);
+    account_testing::settle();
+    EXPECT_FALSE(answered);
+}
+
+TEST_F(HttpUtilTest, ARedirectIsAFailureWithItsStatus) {
+    service.setFault("/moved", Fault{302, ""});
+    EXPECT_EQ(getNow(url("/moved"), {}, "text/plain"),
+              "the server answered with status 302 (Found)");
+}
+
 TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
     // The kernel completes the TCP handshake for a listening socket that nobody accepts on,
     // so the client waits in the TLS handshake: the connect time-out ends it.
@@ -81,6 +135,17 @@ TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
     const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
 
     HttpUtil::Options.connectTimeout = std::chrono::milliseconds(200);
+    // The handshake that never comes holds no poll: the frame loop goes on.
+    bool answered = false;
+    HttpUtil::HttpGet(url, {}, "text/plain", [&](std::string) { answered = true; });
+    for (int frame = 0; frame < 5; ++frame) {
+        HttpUtil::Poll();
+    }
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(HttpUtil::Pending(), 1u);
+    account_testing::settle();
+    EXPECT_TRUE(answered);
+
     const auto started = std::chrono::steady_clock::now();
     const std::string reply = getNow(url, {}, "text/plain");
     EXPECT_TRUE(reply.find("timed out") != std::string::npos ||

@@ -95,7 +95,8 @@ TEST_F(RegiestKovaTest, LoggingInWithoutACodeRequestSendsAnEmptyNumberAndShowsTh
                   line.text.starts_with("the server answered with status 4") &&
                   message().find(line.text.substr(0, 30)) != std::string::npos;
     }
-    EXPECT_TRUE(logged) << "a failed login is logged as an error";
+    EXPECT_TRUE(logged) << "a failed login is logged as an error: " << message() << " / "
+                        << log.texts().back();
     EXPECT_EQ(storedToken(), "<none>");
 }
 
