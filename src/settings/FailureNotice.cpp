@@ -94,7 +94,8 @@ std::string FailureNotice::reasonOf(Step step, std::string_view failure) {
 }
 
 std::string FailureNotice::forPlayer(Step step, std::string_view failure) {
-    std::string notice = fitted(std::string(titleOf(step)) + "：" + reasonOf(step, failure), kColumns);
+    std::string notice =
+        fitted(std::string(titleOf(step)) + "：" + reasonOf(step, failure), kColumns);
     const std::string detail = engine::PrintableText::oneLine(failure);
     if (!detail.empty()) {
         notice += "\n" + fitted(detail, kColumns);

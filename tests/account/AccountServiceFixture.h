@@ -5,9 +5,9 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AccountService.h"

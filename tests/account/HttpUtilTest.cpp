@@ -19,12 +19,12 @@
 namespace {
 
 using account_service::Fault;
+using account_testing::getNow;
+using account_testing::postNow;
 using kova::sdk::HeaderList;
 using kova::sdk::HttpError;
 using kova::sdk::HttpUtil;
 using kova::sdk::SDKManager;
-using account_testing::getNow;
-using account_testing::postNow;
 
 class HttpUtilTest : public account_testing::AccountServiceTest {
 protected:
@@ -62,10 +62,8 @@ TEST_F(HttpUtilTest, SendsHeadersInOrderAndLimitsTheReply) {
     service.setFault("/big", Fault{200, std::string(2000, 'x')});
     EXPECT_EQ(getNow(url("/big"), {}, "text/plain"), std::string(2000, 'x'));
     HttpUtil::Options.maxReplyBytes = 1000;
-    EXPECT_EQ(getNow(url("/big"), {}, "text/plain"),
-              "the reply is longer than 1000 bytes");
-    EXPECT_EQ(postNow(url("/big"), "a=1", {}, "text/plain"),
-              "the reply is longer than 1000 bytes");
+    EXPECT_EQ(getNow(url("/big"), {}, "text/plain"), "the reply is longer than 1000 bytes");
+    EXPECT_EQ(postNow(url("/big"), "a=1", {}, "text/plain"), "the reply is longer than 1000 bytes");
 }
 
 TEST_F(HttpUtilTest, AnswersArriveOnLaterPollsInTheOrderTheRequestsWereMade) {
@@ -93,11 +91,11 @@ TEST_F(HttpUtilTest, AnswersArriveOnLaterPollsInTheOrderTheRequestsWereMade) {
 
     service.setFault("/slow", std::nullopt);  // the service gives up with 503
     account_testing::settle();
-    EXPECT_EQ(answers, (std::vector<std::string>{
-                           "slow: the server answered with status 503 (Service Unavailable)",
-                           "fast: fast",
-                           "refused: the request was not sent: \"bad name\" is not a valid "
-                           "header name"}));
+    EXPECT_EQ(answers,
+              (std::vector<std::string>{
+                  "slow: the server answered with status 503 (Service Unavailable)", "fast: fast",
+                  "refused: the request was not sent: \"bad name\" is not a valid "
+                  "header name"}));
 }
 
 TEST_F(HttpUtilTest, ACancelledRequestIsNeverAnswered) {

@@ -30,7 +30,8 @@ TEST(LoggedTextTest, MakesOutsideTextOneSafeLine) {
          R"({"providerId":"*********8000"})"},
         {"numeric phone member", R"({"phone": 13800138000})", R"({"phone": *******8000})"},
         {"a phone number in free text", "no user for 13800138000.", "no user for *******8000."},
-        {"short numbers stay", R"({"code":86,"id":"1234567890"})", R"({"code":86,"id":"1234567890"})"},
+        {"short numbers stay", R"({"code":86,"id":"1234567890"})",
+         R"({"code":86,"id":"1234567890"})"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LoggedText::of(c.text), c.logged) << c.name;
@@ -49,7 +50,9 @@ TEST_F(LoggedRepliesTest, ALoginReplyIsLoggedAsOneLineWithoutThePhoneNumber) {
     } cases[] = {
         {"the service's own answer", std::nullopt},
         {"control bytes in the reply",
-         Fault{200, "{\"message\":\"line one\nline two\x1b[2J\x07\xff\",\"providerId\":\"8613800138000\"}"}},
+         Fault{200,
+               "{\"message\":\"line one\nline "
+               "two\x1b[2J\x07\xff\",\"providerId\":\"8613800138000\"}"}},
         {"plain text over lines", Fault{200, "bad\ngateway\n13800138000"}},
     };
     for (const auto& c : cases) {
@@ -61,7 +64,8 @@ TEST_F(LoggedRepliesTest, ALoginReplyIsLoggedAsOneLineWithoutThePhoneNumber) {
         account_testing::settle();
         ASSERT_FALSE(log.lines().empty()) << c.name;
         for (const std::string& line : log.texts()) {
-            EXPECT_EQ(line.find_first_of("\n\r\x1b\x07"), std::string::npos) << c.name << ": " << line;
+            EXPECT_EQ(line.find_first_of("\n\r\x1b\x07"), std::string::npos)
+                << c.name << ": " << line;
             EXPECT_EQ(line.find('\xff'), std::string::npos) << c.name << ": " << line;
             EXPECT_EQ(line.find("13800138000"), std::string::npos) << c.name << ": " << line;
         }

@@ -14,12 +14,12 @@
 namespace {
 
 using account_service::Fault;
+using account_testing::settle;
 using kova::sdk::HttpError;
 using kova::sdk::HttpUtil;
 using kova::sdk::LoginResult;
 using kova::sdk::SDKManager;
 using kova::sdk::UserMeResult;
-using account_testing::settle;
 
 constexpr const char* kNumber = "13800138000";
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "AccountService.h"
 #include "../account/AccountServiceFixture.h"
+#include "AccountService.h"
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
 #include "engine/log/Log.h"
