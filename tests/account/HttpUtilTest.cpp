@@ -81,12 +81,16 @@ TEST_F(HttpUtilTest, AnswersArriveOnLaterPollsInTheOrderTheRequestsWereMade) {
     EXPECT_TRUE(answers.empty()) << "no answer is delivered inside the call";
     EXPECT_EQ(HttpUtil::Pending(), 3u);
 
-    // The fast answer is in, but waits behind the slow one made before it.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < until) {
+    // The fast answer comes in, but waits behind the slow one made before it.
+    const auto seen = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!service.lastRequest("/fast") && std::chrono::steady_clock::now() < seen) {
         HttpUtil::Poll();
     }
     ASSERT_TRUE(service.lastRequest("/fast"));
+    const auto answered = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < answered) {
+        HttpUtil::Poll();
+    }
     EXPECT_TRUE(answers.empty()) << answers.front();
 
     service.setFault("/slow", std::nullopt);  // the service gives up with 503
