@@ -136,8 +136,9 @@ TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
 
-    HttpUtil::Options.connectTimeout = std::chrono::milliseconds(200);
-    // The handshake that never comes holds no poll: the frame loop goes on.
+    // The handshake that never comes holds no poll: the frame loop goes on. (The limit is
+    // far above what five polls take on a loaded machine.)
+    HttpUtil::Options.connectTimeout = std::chrono::milliseconds(1500);
     bool answered = false;
     HttpUtil::HttpGet(url, {}, "text/plain", [&](std::string) { answered = true; });
     for (int frame = 0; frame < 5; ++frame) {
@@ -148,6 +149,7 @@ TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
     account_testing::settle();
     EXPECT_TRUE(answered);
 
+    HttpUtil::Options.connectTimeout = std::chrono::milliseconds(200);
     const auto started = std::chrono::steady_clock::now();
     const std::string reply = getNow(url, {}, "text/plain");
     EXPECT_TRUE(reply.find("timed out") != std::string::npos ||

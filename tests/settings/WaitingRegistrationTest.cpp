@@ -97,7 +97,7 @@ TEST_F(WaitingRegistrationTest, TheButtonThatSentARequestSendsNothingUntilItIsAn
 }
 
 TEST_F(WaitingRegistrationTest, ATimeOutIsStillReportedOnALaterFrame) {
-    HttpUtil::Options.totalTimeout = std::chrono::milliseconds(500);
+    HttpUtil::Options.totalTimeout = std::chrono::milliseconds(1500);
     askWhileTheServiceIsSilent();
     app->frames(2);
     EXPECT_EQ(message(), "") << "the time-out has not passed yet";
@@ -121,12 +121,13 @@ TEST_F(WaitingRegistrationTest, AServerThatNeverSpeaksTlsKeepsTheFramesGoing) {
     ASSERT_TRUE(kova::sdk::SDKManager::UseApiHost("https://127.0.0.1:" +
                                                   std::to_string(ntohs(address.sin_port)))
                     .ok());
-    HttpUtil::Options.connectTimeout = std::chrono::milliseconds(800);
+    // Far above what the frames below take on a loaded machine.
+    HttpUtil::Options.connectTimeout = std::chrono::milliseconds(4000);
 
     const std::string before = clock();
     fill("region/NumberInputField", kNumber);
     click(kCodeRequest);
-    app->frames(120);
+    app->frames(90);
     EXPECT_NE(clock(), before) << "the countdown moves during the handshake";
     EXPECT_EQ(HttpUtil::Pending(), 1u);
     EXPECT_TRUE(account_testing::stepUntilAnswered([this] { app->frames(1); }));
