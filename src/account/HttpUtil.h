@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "account/HttpOptions.h"
+#include "core/util/StaticResets.h"
 #include "engine/base/Result.h"
 
 namespace kova::sdk {
@@ -40,6 +41,8 @@ public:
 
     /// Back to the default options.
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 };
 
 }  // namespace kova::sdk

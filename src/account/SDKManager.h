@@ -7,6 +7,7 @@
 #include "account/ILoginInterface.h"
 #include "account/LoginResult.h"
 #include "account/UserMeResult.h"
+#include "core/util/StaticResets.h"
 #include "engine/base/Result.h"
 
 namespace kova::sdk {
@@ -60,6 +61,8 @@ public:
 
     /// Back to the default host.
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 };
 
 }  // namespace kova::sdk
