@@ -42,6 +42,10 @@ constexpr uint64_t kMaxFrames = 1'000'000'000;
 constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 constexpr uint64_t kMaxSeed = INT64_MAX;
 constexpr int kMaxScreenSide = 8192;
+/// A headless script run without a length lasts until its quit step, or its last step and this
+/// grace for what that step sets off, in game seconds; and never longer than the bound.
+constexpr double kScriptGraceSeconds = 1;
+constexpr double kMaxScriptSeconds = 600;
 
 struct CommandLine {
     bool headless = false;
@@ -110,6 +114,19 @@ CLI::Validator numberCheck(std::optional<std::string>& refusal, std::string want
             return *refusal;
         },
         "");
+}
+
+/// The game seconds a headless script run lasts when no length is given. A quit step ends the
+/// run by itself; the grace after it only bounds a quit that is ignored.
+double scriptRunSeconds(const engine::InputScript& script) {
+    double last = 0;
+    for (const engine::InputScript::Step& step : script.steps()) {
+        last = std::max(last, step.time);
+        if (step.action == engine::InputScript::Action::Quit) {
+            break;
+        }
+    }
+    return std::min(last + kScriptGraceSeconds, kMaxScriptSeconds);
 }
 
 /// Turns a folder option into an absolute path; an empty or unusable one is an error.
@@ -299,6 +316,7 @@ int main(int argc, char** argv) {
     }
 
     std::optional<engine::InputScript> script;
+    std::optional<double> scriptSeconds;
     if (options.script) {
         auto loaded = engine::InputScript::load(*options.script,
                                                 {ChannelScriptVerb::make(), SmsCodeVerb::make()});
@@ -307,6 +325,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         script.emplace(std::move(loaded.value()));
+        scriptSeconds = scriptRunSeconds(*script);
     }
 
     engine::App app(appOptions);
@@ -331,9 +350,17 @@ int main(int argc, char** argv) {
         meter.keepAcrossScenes();
         FPSLabel::create(meter);
     }
-    const uint64_t frames =
-        options.headless && options.frames == 0 && options.seconds == 0 ? 1 : options.frames;
-    app.run(frames, options.seconds);
+    uint64_t frames = options.frames;
+    double seconds = options.seconds;
+    if (options.headless && frames == 0 && seconds == 0) {
+        // Without a length, a plain headless run draws one frame and a script run plays out.
+        if (scriptSeconds) {
+            seconds = *scriptSeconds;
+        } else {
+            frames = 1;
+        }
+    }
+    app.run(frames, seconds);
     if (options.screenshot) {
         return saveScreenshot(app, *options.screenshot);
     }
