@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "account/HttpOptions.h"
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 #include "engine/base/Result.h"
 
 namespace kova::sdk {

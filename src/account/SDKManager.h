@@ -7,7 +7,7 @@
 #include "account/ILoginInterface.h"
 #include "account/LoginResult.h"
 #include "account/UserMeResult.h"
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 #include "engine/base/Result.h"
 
 namespace kova::sdk {

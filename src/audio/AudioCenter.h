@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 #include "engine/assets/Downloader.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioPlayer.h"

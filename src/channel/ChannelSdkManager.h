@@ -5,7 +5,7 @@
 
 #include "channel/ChannelSdkListener.h"
 #include "channel/LocalChannelSdk.h"
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 #include "engine/scene/Weak.h"
 
 /// The game's adapter to the channel SDK: registers itself as the SDK's listener, logs the

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "channel/ChannelRecords.h"
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 #include "engine/scene/Weak.h"
 
 class ChannelSdkListener;

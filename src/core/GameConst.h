@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 
 /// Static game state shared by the pages: board input lock, login, tile skin and sprite names.
 class GameConst {

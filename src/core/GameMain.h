@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 
 /// Game-wide flags shared by the pages; the start-up operations come with the start-up sequence.
 class GameMain {
@@ -25,7 +25,7 @@ public:
     /// Registers the reset above wherever this header is linked.
     static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
-    // ---- start-up ---------------------------------------------------------------------------
+    // ---- start-up (defined in startup/GameMain.cpp, above every folder they reach) ----------
     /// Starts loading the task and the talk table; each load holds LoadNum up by one.
     static void LoadData();
     /// One table has loaded; the last one starts the game.

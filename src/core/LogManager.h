@@ -5,7 +5,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 
 /// The game's logging front-end. Reading ShowLog switches it off, and every write reads it,
 /// so nothing sent through here reaches the engine log; the pages write the lines that must

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 #include "data/DataCfg.h"
 #include "data/DataReaderBase.h"
 

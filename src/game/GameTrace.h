@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 
 /// The game's trace for black-box runs (--trace): one line per recognised swipe with the board
 /// after it, and one per task, talk, banner and game-over event. Off unless switched on.

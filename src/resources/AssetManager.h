@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 #include "engine/assets/Bundle.h"
 #include "engine/assets/BundleCache.h"
 #include "engine/assets/BundleManifest.h"

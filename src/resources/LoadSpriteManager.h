@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 #include "engine/assets/MaterialAsset.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 
 /// Edge-detecting readers of a TV remote, keyboard or game pad: each answers whether its key
 /// or direction was pressed this frame. A stick counts as a press only at full deflection

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Weak.h"

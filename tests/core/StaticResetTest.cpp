@@ -5,7 +5,7 @@
 #include "core/GameConst.h"
 #include "core/GameMain.h"
 #include "core/LogManager.h"
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 #include "data/TalkDataConfigDB.h"
 #include "data/TaskDataConfigDB.h"
 #include "ui/TVInput.h"

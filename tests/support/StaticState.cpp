@@ -1,6 +1,6 @@
 #include "support/StaticState.h"
 
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 
 namespace testing_support {
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 #include "engine/base/Vectors.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Component.h"

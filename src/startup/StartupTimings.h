@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 #include "engine/runtime/FrameStage.h"
 
 /// The start-up milestones, each reported once on standard error as "first frame N ms" and so

@@ -1,4 +1,4 @@
-#include "core/util/StaticResets.h"
+#include "core/StaticResets.h"
 
 #include <algorithm>
 #include <vector>
