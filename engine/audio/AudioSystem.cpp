@@ -67,6 +67,10 @@ struct AudioSystem::Voice {
     double endTime = 0;
 };
 
+AudioSystem* AudioSystem::of(const Host* host) {
+    return stageOf<AudioSystem>(host);
+}
+
 AudioSystem& AudioSystem::of(Runtime& runtime) {
     if (auto* existing = runtime.stage<AudioSystem>()) {
         return *existing;

@@ -26,11 +26,11 @@ bool GameMain::LoadingData() {
 
 bool GameMain::isFirst() {
     // Without a running application there is no store to read: that is a first run.
-    engine::App* app = engine::App::current();
-    if (app == nullptr) {
+    engine::Host* host = UIManager::host();
+    if (host == nullptr) {
         return true;
     }
-    return app->settings().getInt("isFirst", 0) == 0;
+    return host->settings().getInt("isFirst", 0) == 0;
 }
 
 void GameMain::resetStatics() {

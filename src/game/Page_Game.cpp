@@ -14,7 +14,7 @@
 #include "data/TaskDataConfigDB.h"
 #include "engine/base/Assert.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Runtime.h"
+#include "engine/scene/Host.h"
 #include "engine/runtime/TweenStage.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
@@ -286,7 +286,7 @@ void setActive(const engine::Weak<T>& component, bool active) {
 void Page_Game::awake() {
     // A run with --seed replays the same tiles, tasks and talk.
     if (!m_randomSeeded) {
-        seedRandom(static_cast<uint64_t>(engine::Runtime::instance().random().nextInt()));
+        seedRandom(static_cast<uint64_t>(host()->random().nextInt()));
     }
 }
 
@@ -357,8 +357,8 @@ void Page_Game::wireButtons() {
         }
     });
     wire(userNoBtn, [self] {
-        if (self) {
-            engine::Runtime::instance().quit();
+        if (self && self->host() != nullptr) {
+            self->host()->quit();
         }
     });
 }
@@ -604,7 +604,7 @@ void Page_Game::runMove(slideVector direction) {
 
 void Page_Game::popCell(int row, int column) {
     engine::Image* image = boardImg[row][column].get();
-    engine::TweenStage* tweens = engine::TweenStage::current();
+    engine::TweenStage* tweens = engine::stageOf<engine::TweenStage>(host());
     if (image == nullptr || tweens == nullptr) {
         return;
     }

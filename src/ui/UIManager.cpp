@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "core/LogManager.h"
-#include "engine/app/App.h"
+#include "audio/MusicManager.h"
+#include "engine/scene/Host.h"
+#include "resources/AssetManager.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/log/Log.h"
 #include "engine/scene/RectLayout.h"
@@ -36,8 +38,8 @@ std::string fileStem(const std::string& path) {
 }
 
 engine::Scene* currentScene() {
-    engine::App* app = engine::App::current();
-    return app != nullptr ? &app->scene() : nullptr;
+    engine::Host* host = UIManager::host();
+    return host != nullptr ? &host->scene() : nullptr;
 }
 
 }  // namespace
@@ -248,6 +250,23 @@ bool UIManager::setUIDoFunc(std::string_view name, const std::string& funcName, 
     }
     sendCall(page, std::string(name), funcName, std::move(param));
     return true;
+}
+
+engine::Host* UIManager::host() {
+    // Every slot lives in the one running scene; the first that is filled will do.
+    const engine::Component* services[] = {resourceLoadManager.get(), assetLoadManager.get(),
+                                           musicManager.get()};
+    for (const engine::Component* service : services) {
+        if (engine::Host* found = service != nullptr ? service->host() : nullptr) {
+            return found;
+        }
+    }
+    for (const engine::SceneObject* object : {Pool.get(), voiceRoot.get(), _mUIRoot.get()}) {
+        if (engine::Host* found = object != nullptr ? object->host() : nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 void UIManager::openPage(UIBase* page) {

@@ -20,6 +20,7 @@ class MusicManager;
 
 namespace engine {
 class Camera;
+class Host;
 class EventDispatcher;
 }  // namespace engine
 
@@ -40,6 +41,10 @@ public:
     static inline engine::Weak<engine::SceneObject> Pool;
     /// The parent of positional sound sources ("VoiceRoot").
     static inline engine::Weak<engine::SceneObject> voiceRoot;
+    /// The host that runs the scene the slots' objects live in, or nullptr while no slot is
+    /// filled. Static helpers that have no component of their own reach the clocks, the
+    /// settings, the folders and the stages through it; a component asks its own host().
+    static engine::Host* host();
 
     // ---- pages ----------------------------------------------------------------------------
     /// The UI root, once its template has loaded.

@@ -41,7 +41,7 @@ protected:
         engine::InputScript::Verbs made{SmsCodeVerb::make()};
         made.push_back({"shot", [](std::string_view) { return engine::Status{}; },
                         [this](engine::Runtime& runtime, const std::string& file) {
-                            shot(static_cast<engine::App&>(runtime), file);
+                            shot(runtime, file);
                         }});
         return made;
     }
@@ -56,7 +56,7 @@ protected:
 
     std::filesystem::path outputFile() { return certs.path() / "service.out"; }
 
-    void shot(engine::App& app, const std::string& file) {
+    void shot(engine::Runtime& app, const std::string& file) {
         ++shots;
         const char* folder = std::getenv("VORNEX_SCREENSHOT_DIR");
         if (folder == nullptr) {
