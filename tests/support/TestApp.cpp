@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/GameComponents.h"
+#include "ui/UIManager.h"
 
 namespace testing_support {
 
@@ -31,6 +32,14 @@ TestApp::TestApp(engine::AppOptions options) {
     m_app = std::make_unique<engine::App>(std::move(options));
     // Templates name the game's components as they do in the program.
     GameComponents::registerTypes(m_app->componentTypes());
+}
+
+TestApp& TestApp::hostGameServices() {
+    engine::SceneObject& pool = scene().createObject("Pool");
+    pool.setActive(false);
+    pool.keepAcrossScenes();
+    UIManager::Pool = &pool;
+    return *this;
 }
 
 void TestApp::frames(int count) {
