@@ -54,6 +54,8 @@ public:
     static constexpr size_t kRecordLimit = 4096;
 
     explicit AudioSystem(Runtime& runtime);
+    /// Whether the runtime is headless: its device prefers the silent driver.
+    bool headless() const;
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
     ~AudioSystem() override;

@@ -195,6 +195,7 @@ engine::BundleLoadContext AssetManager::LoadContextFor(const std::string& assetB
     engine::BundleLoadContext context;
     if (engine::Host* host = UIManager::host()) {
         context.components = &host->componentTypes();
+        context.clock = host->sharedClock();
     }
     if (auto recorded = m_Dependencies.find(assetBundleName); recorded != m_Dependencies.end()) {
         for (const std::string& dependency : recorded->second) {

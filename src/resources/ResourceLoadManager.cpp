@@ -46,7 +46,8 @@ std::shared_ptr<engine::Asset> ResourceLoadManager::getRes(const std::string& pa
 const engine::BuiltinResources& ResourceLoadManager::builtin() {
     if (!m_builtin) {
         engine::Host& host = *this->host();
-        m_builtin.emplace(host.folders().dataPath / "Resources", &host.componentTypes());
+        m_builtin.emplace(host.folders().dataPath / "Resources", &host.componentTypes(),
+                          host.sharedClock());
     }
     return *m_builtin;
 }

@@ -31,7 +31,8 @@ protected:
 
     testing_support::TempFolder data;
     testing_support::TestApp app;
-    engine::BuiltinResources resources{data.path() / "Resources", &app.app().componentTypes()};
+    engine::BuiltinResources resources{data.path() / "Resources", &app.app().componentTypes(),
+                                       app.app().runtime().sharedClock()};
 };
 
 TEST_F(BuiltinResourcesTest, FindsFilesByPathWithoutExtensionAndByKind) {
