@@ -80,8 +80,8 @@ void App::openWindow() {
 void App::addStandardStages() {
     SDL_Window* nativeWindow = m_window != nullptr ? m_window->handle() : nullptr;
     SDL_Renderer* windowRenderer = m_window != nullptr ? m_window->renderer() : nullptr;
-    m_input = &static_cast<Input&>(
-        m_runtime.addStage(std::make_unique<Input>(m_runtime, nativeWindow)));
+    m_input =
+        &static_cast<Input&>(m_runtime.addStage(std::make_unique<Input>(m_runtime, nativeWindow)));
     m_runtime.addStage(std::make_unique<TweenStage>());
     // Components find it through their host, which cannot add stages.
     AudioSystem::of(m_runtime);

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-
 namespace engine {
 
 AssetRequest::AssetRequest(Job job, std::weak_ptr<const Clock> clock)

@@ -1,8 +1,8 @@
 #include "audio/AudioCenter.h"
 
-#include "engine/scene/Host.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/SceneObject.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "audio/AudioCenter.h"
 #include "core/LoadAssetpathName.h"
 #include "core/util/Util.h"
-#include "engine/scene/Host.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Camera.h"
 #include "resources/PoolMgr.h"
@@ -46,12 +46,11 @@ void MusicManager::Initialize() {
     }
     audioCenter = AudioCenter::instance;
     engine::Weak<MusicManager> weakSelf(this);
-    m_sceneLoaded =
-        host()->sceneLoaded().connect([weakSelf](engine::Scene& scene) {
-            if (weakSelf) {
-                weakSelf->OnSceneLoaded(scene);
-            }
-        });
+    m_sceneLoaded = host()->sceneLoaded().connect([weakSelf](engine::Scene& scene) {
+        if (weakSelf) {
+            weakSelf->OnSceneLoaded(scene);
+        }
+    });
 }
 
 void MusicManager::OnSceneLoaded(engine::Scene& scene) {

@@ -11,12 +11,12 @@
 
 #include "core/TSingleton.h"
 #include "data/ConfigTable.h"
-#include "engine/runtime/Platform.h"
-#include "engine/scene/Host.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/BuiltinResources.h"
 #include "engine/assets/FileBytes.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Platform.h"
+#include "engine/scene/Host.h"
 #include "ui/UIManager.h"
 
 /// A config table keyed by text instead of number, read at once from the built-in resources.

@@ -2,8 +2,8 @@
 
 #include "core/GameConst.h"
 #include "core/util/Util.h"
-#include "engine/scene/Host.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/ui/Button.h"
 #include "game/BoardHandover.h"
 #include "game/RemoteFocus.h"

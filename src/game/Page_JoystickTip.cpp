@@ -2,8 +2,8 @@
 
 #include "core/GameMain.h"
 #include "core/util/Util.h"
-#include "engine/scene/Host.h"
 #include "engine/runtime/TweenStage.h"
+#include "engine/scene/Host.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Image.h"
 #include "game/Page_Game.h"

@@ -5,12 +5,12 @@
 #include "core/ConstValue.h"
 #include "core/LogManager.h"
 #include "core/util/Util.h"
-#include "engine/runtime/Platform.h"
-#include "engine/scene/Host.h"
 #include "engine/assets/BundleName.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/SpriteDisplay.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Platform.h"
+#include "engine/scene/Host.h"
 #include "ui/UIManager.h"
 
 namespace {

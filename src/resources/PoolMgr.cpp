@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "engine/scene/Host.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/Scene.h"
 #include "ui/UIManager.h"
 

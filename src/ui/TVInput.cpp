@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 
-#include "engine/scene/Host.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
+#include "engine/scene/Host.h"
 #include "ui/UIManager.h"
 
 namespace {

@@ -7,16 +7,16 @@
 #include <filesystem>
 #include <utility>
 
-#include "core/LogManager.h"
 #include "audio/MusicManager.h"
-#include "engine/scene/Host.h"
-#include "resources/AssetManager.h"
+#include "core/LogManager.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/EventDispatcher.h"
+#include "resources/AssetManager.h"
 #include "resources/ResourceLoadManager.h"
 
 namespace {

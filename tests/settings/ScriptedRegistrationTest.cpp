@@ -39,10 +39,9 @@ protected:
     /// VORNEX_SCREENSHOT_DIR is set.
     engine::InputScript::Verbs verbs() {
         engine::InputScript::Verbs made{SmsCodeVerb::make()};
-        made.push_back({"shot", [](std::string_view) { return engine::Status{}; },
-                        [this](engine::Runtime& runtime, const std::string& file) {
-                            shot(runtime, file);
-                        }});
+        made.push_back(
+            {"shot", [](std::string_view) { return engine::Status{}; },
+             [this](engine::Runtime& runtime, const std::string& file) { shot(runtime, file); }});
         return made;
     }
 

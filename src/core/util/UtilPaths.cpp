@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "core/ConstValue.h"
+#include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Host.h"
-#include "engine/log/Log.h"
 #include "ui/UIManager.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <deque>
 
-#include "engine/scene/Host.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"

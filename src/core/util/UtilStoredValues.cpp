@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/scene/Host.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/store/SettingsStore.h"
 #include "ui/UIManager.h"
 

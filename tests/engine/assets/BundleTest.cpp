@@ -110,8 +110,8 @@ TEST_F(BundleLoads, TemplatesFindImagesInDependencies) {
     EXPECT_NE(carrier->root().getComponent<engine::SpriteDisplay>()->sprite(), nullptr);
 
     engine::LogCapture log;
-    auto alone =
-        skin->loadAsset("shared@obj", AssetKind::ObjectTemplate, {&app.app().componentTypes(), {}, {}});
+    auto alone = skin->loadAsset("shared@obj", AssetKind::ObjectTemplate,
+                                 {&app.app().componentTypes(), {}, {}});
     ASSERT_TRUE(alone.ok());
     auto lonely = std::dynamic_pointer_cast<engine::ObjectTemplate>(alone.value());
     EXPECT_EQ(lonely->root().getComponent<engine::SpriteDisplay>()->sprite(), nullptr);
