@@ -17,7 +17,7 @@
 #include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Host.h"
-#include "ui/UIManager.h"
+#include "core/ServiceSlots.h"
 
 /// A config table keyed by text instead of number, read at once from the built-in resources.
 ///
@@ -53,7 +53,7 @@ protected:
 
 private:
     static std::optional<std::vector<uint8_t>> readBuiltin(const std::string& dataPath) {
-        engine::Host* host = UIManager::host();
+        engine::Host* host = ServiceSlots::host();
         if (host == nullptr) {
             return std::nullopt;
         }

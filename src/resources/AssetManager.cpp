@@ -11,7 +11,7 @@
 #include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Host.h"
-#include "ui/UIManager.h"
+#include "core/ServiceSlots.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ engine::Downloader& AssetManager::Downloads() {
 
 engine::BundleCache& AssetManager::cache() {
     // Follows the running game's cache folder, so a new App (as in tests) gets its own.
-    const engine::Host* host = UIManager::host();
+    const engine::Host* host = ServiceSlots::host();
     const std::filesystem::path folder =
         host != nullptr ? host->folders().cachePath : std::filesystem::temp_directory_path();
     if (!cacheSlot() || cacheSlot()->folder() != engine::BundleCache(folder).folder()) {
@@ -193,7 +193,7 @@ AssetBundleInfo* AssetManager::GetLoadedAssetBundle(const std::string& assetBund
 
 engine::BundleLoadContext AssetManager::LoadContextFor(const std::string& assetBundleName) {
     engine::BundleLoadContext context;
-    if (engine::Host* host = UIManager::host()) {
+    if (engine::Host* host = ServiceSlots::host()) {
         context.components = &host->componentTypes();
         context.clock = host->sharedClock();
     }

@@ -8,10 +8,10 @@
 #include "engine/scene/Host.h"
 #include "engine/store/SecretBox.h"
 #include "engine/store/SettingsStore.h"
-#include "ui/UIManager.h"
+#include "core/ServiceSlots.h"
 
 std::filesystem::path TokenVault::keyFile() {
-    engine::Host* app = UIManager::host();
+    engine::Host* app = ServiceSlots::host();
     if (app == nullptr) {
         return {};
     }
@@ -19,7 +19,7 @@ std::filesystem::path TokenVault::keyFile() {
 }
 
 bool TokenVault::Store(std::string_view key, std::string_view token) {
-    engine::Host* app = UIManager::host();
+    engine::Host* app = ServiceSlots::host();
     if (app == nullptr) {
         engine::Log::error("token not stored under \"" + std::string(key) +
                            "\": the game is not running");
@@ -47,6 +47,6 @@ bool TokenVault::Store(std::string_view key, std::string_view token) {
 }
 
 bool TokenVault::Has(std::string_view key) {
-    engine::Host* app = UIManager::host();
+    engine::Host* app = ServiceSlots::host();
     return app != nullptr && app->settings().hasKey(key);
 }

@@ -4,10 +4,10 @@
 
 #include "engine/scene/Host.h"
 #include "engine/ui/Text.h"
-#include "ui/UIManager.h"
+#include "core/ServiceSlots.h"
 
 float FPS::realTimeNow() {
-    return static_cast<float>(engine::clockOf(UIManager::host()).realTime);
+    return static_cast<float>(engine::clockOf(ServiceSlots::host()).realTime);
 }
 
 void FPS::Init() {

@@ -5,14 +5,14 @@
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Host.h"
-#include "ui/UIManager.h"
+#include "core/ServiceSlots.h"
 
 namespace {
 
 using engine::KeyCode;
 
 engine::Input* frameInput() {
-    return engine::stageOf<engine::Input>(UIManager::host());
+    return engine::stageOf<engine::Input>(ServiceSlots::host());
 }
 
 bool anyKeyDown(std::initializer_list<KeyCode> keys) {

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "audio/MusicManager.h"
 #include "core/LogManager.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/log/Log.h"
@@ -16,7 +15,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/EventDispatcher.h"
-#include "resources/AssetManager.h"
 #include "resources/ResourceLoadManager.h"
 
 namespace {
@@ -38,7 +36,7 @@ std::string fileStem(const std::string& path) {
 }
 
 engine::Scene* currentScene() {
-    engine::Host* host = UIManager::host();
+    engine::Host* host = ServiceSlots::host();
     return host != nullptr ? &host->scene() : nullptr;
 }
 
@@ -252,23 +250,6 @@ bool UIManager::setUIDoFunc(std::string_view name, const std::string& funcName, 
     return true;
 }
 
-engine::Host* UIManager::host() {
-    // Every slot lives in the one running scene; the first that is filled will do.
-    const engine::Component* services[] = {resourceLoadManager.get(), assetLoadManager.get(),
-                                           musicManager.get()};
-    for (const engine::Component* service : services) {
-        if (engine::Host* found = service != nullptr ? service->host() : nullptr) {
-            return found;
-        }
-    }
-    for (const engine::SceneObject* object : {Pool.get(), voiceRoot.get(), _mUIRoot.get()}) {
-        if (engine::Host* found = object != nullptr ? object->host() : nullptr) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 void UIManager::openPage(UIBase* page) {
     if (page == nullptr) {
         return;
@@ -454,11 +435,7 @@ void UIManager::resetPages() {
 }
 
 void UIManager::resetStatics() {
-    resourceLoadManager.reset();
-    assetLoadManager.reset();
-    musicManager.reset();
-    Pool.reset();
-    voiceRoot.reset();
+    resetSlots();
     resetPages();
 }
 

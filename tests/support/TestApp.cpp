@@ -5,8 +5,8 @@
 #include <atomic>
 #include <string>
 
-#include "core/GameComponents.h"
-#include "ui/UIManager.h"
+#include "core/ServiceSlots.h"
+#include "startup/GameComponents.h"
 
 namespace testing_support {
 
@@ -38,7 +38,7 @@ TestApp& TestApp::hostGameServices() {
     engine::SceneObject& pool = scene().createObject("Pool");
     pool.setActive(false);
     pool.keepAcrossScenes();
-    UIManager::Pool = &pool;
+    ServiceSlots::Pool = &pool;
     return *this;
 }
 

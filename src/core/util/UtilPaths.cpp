@@ -8,7 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Host.h"
-#include "ui/UIManager.h"
+#include "core/ServiceSlots.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string lowerCase(std::string text) {
 
 /// The running application's folders, or the ones it would use when none runs.
 engine::PlatformFolders folders() {
-    if (const engine::Host* host = UIManager::host()) {
+    if (const engine::Host* host = ServiceSlots::host()) {
         return host->folders();
     }
     return engine::PlatformFolders::resolve(lowerCase(ConstValue::AppName), std::nullopt,

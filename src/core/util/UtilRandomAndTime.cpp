@@ -4,11 +4,11 @@
 
 #include "engine/base/Random.h"
 #include "engine/scene/Host.h"
-#include "ui/UIManager.h"
+#include "core/ServiceSlots.h"
 
 namespace {
 engine::Random& randomSource() {
-    if (engine::Host* host = UIManager::host()) {
+    if (engine::Host* host = ServiceSlots::host()) {
         return host->random();
     }
     // Without an application there is no shared source; draws still work.

@@ -9,7 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiCollector.h"
-#include "ui/UIManager.h"
+#include "core/ServiceSlots.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr std::array<LayerName, 2> kLayers{{{"Default", 0}, {"UI", 5}}};
 // ---- scene tree ---------------------------------------------------------------------------
 
 engine::SceneObject* util_detail::findActiveAnywhere(std::string_view nameOrPath) {
-    engine::Host* host = UIManager::host();
+    engine::Host* host = ServiceSlots::host();
     return host == nullptr ? nullptr : host->scene().findActiveAnywhere(nameOrPath);
 }
 

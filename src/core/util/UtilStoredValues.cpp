@@ -5,14 +5,14 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Host.h"
 #include "engine/store/SettingsStore.h"
-#include "ui/UIManager.h"
+#include "core/ServiceSlots.h"
 
 namespace {
 
 constexpr std::string_view kKeyPrefix = "Player00_";
 
 engine::SettingsStore* settingsStore(std::string_view operation) {
-    engine::Host* host = UIManager::host();
+    engine::Host* host = ServiceSlots::host();
     if (host == nullptr) {
         engine::Log::error("Util." + std::string(operation) +
                            ": no running application, so no settings store");
