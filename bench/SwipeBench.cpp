@@ -1,6 +1,9 @@
 // One swipe on the game page in play, from the injected release to the presented frame: the
 // move with its merges, the redraw of every cell and the score, the pop tweens, the sound call
-// and the drawn frame, at 1280 x 720 in the headless software renderer.
+// and the drawn frame. Measured in the headless software renderer at 1280 x 720, and in a
+// window on the offscreen video driver with SDL's software renderer (the performance floor's
+// mode) at 1280 x 720, 1920 x 1080 and 3840 x 2160, where the picture is drawn at the window's
+// own pixels.
 
 #include <benchmark/benchmark.h>
 
@@ -10,12 +13,20 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
 #include <unistd.h>
 
+#include "account/HttpUtil.h"
+#include "account/SDKManager.h"
+#include "audio/AudioCenter.h"
 #include "audio/MusicManager.h"
 #include "channel/ChannelSdkManager.h"
+#include "channel/LocalChannelSdk.h"
 #include "core/GameComponents.h"
 #include "core/GameConst.h"
+#include "core/GameMain.h"
+#include "core/StartupTimings.h"
+#include "core/util/Util.h"
 #include "data/TalkDataConfigDB.h"
 #include "data/TaskDataConfigDB.h"
 #include "engine/app/App.h"
@@ -24,16 +35,44 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameTrace.h"
 #include "game/Page_Game.h"
 #include "resources/AssetManager.h"
+#include "resources/LoadSpriteManager.h"
+#include "resources/PoolMgr.h"
 #include "resources/ResourceLoadManager.h"
+#include "ui/TVInput.h"
 #include "ui/UIManager.h"
+#include "ui/cd.h"
 
 namespace {
 
 /// The build folder: the benchmark program lives in its bench/ folder.
 std::filesystem::path buildFolder() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
+/// The game's static state back to a fresh start, so that each size runs a game of its own
+/// (the same list the test programs reset between tests).
+void resetGameStatics() {
+    GameConst::resetStatics();
+    GameMain::resetStatics();
+    UIManager::resetStatics();
+    Util::resetStatics();
+    AssetManager::ResetAll();
+    UISystem::LoadSpriteManager::resetStatics();
+    PoolMgr::resetStatics();
+    AudioCenter::resetStatics();
+    ChannelSdkManager::resetStatics();
+    LocalChannelSdk::resetStatics();
+    GameTrace::resetStatics();
+    TVInput::resetStatics();
+    cd::resetStatics();
+    kova::sdk::HttpUtil::resetStatics();
+    kova::sdk::SDKManager::resetStatics();
+    StartupTimings::resetStatics();
+    TaskDataConfigDB::resetStatics();
+    TalkDataConfigDB::resetStatics();
 }
 
 bool stepUntil(engine::App& app, const std::function<bool()>& done, int limit) {
@@ -43,16 +82,36 @@ bool stepUntil(engine::App& app, const std::function<bool()>& done, int limit) {
     return done();
 }
 
+// Arguments: the screen's width and height, and 1 for a window (0: headless).
 void BM_SwipeToPresentedFrame(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const bool windowed = state.range(2) != 0;
+    if (windowed) {
+        // The floor's mode: a software renderer on the offscreen driver's window.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    }
     engine::Log::setConsoleEnabled(false);
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("vornex-bench-swipe-" + std::to_string(getpid()));
     engine::AppOptions options;
-    options.headless = true;
+    options.headless = !windowed;
+    options.width = width;
+    options.height = height;
     options.assetsDir = buildFolder();
     options.dataDir = data;
     options.seed = 7;
     engine::App app(options);
+    if (windowed && app.window() == nullptr) {
+        state.SkipWithError("no window on the offscreen video driver");
+        return;
+    }
+    // The design space the start-up gives a 16:9 screen wider than 1280.
+    if (width > 1280) {
+        app.screen().setResolution(1281, 720, false);
+    }
     GameComponents::registerTypes(app.componentTypes());
     engine::SceneObject& launch = app.scene().createObject("Launch");
     UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
@@ -103,8 +162,12 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     uint64_t drawn = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // Each swipe starts from the position on screen, so its result is not there already.
         page->board = position;
+        page->refresh_show();
         GameConst::Passed = false;
+        stepUntil(
+            app, [] { return false; }, 20);
         input.pointerDown({500, 360});
         app.step(1.0 / 60.0);
         state.ResumeTiming();
@@ -128,7 +191,15 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     UIManager::resetPages();
     AssetManager::ResetAll();
     std::filesystem::remove_all(data);
+    resetGameStatics();
 }
-BENCHMARK(BM_SwipeToPresentedFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_SwipeToPresentedFrame)
+    ->ArgNames({"w", "h", "window"})
+    ->Args({1280, 720, 0})
+    ->Args({1280, 720, 1})
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 }  // namespace
