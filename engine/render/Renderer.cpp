@@ -96,6 +96,17 @@ PixelRect boundsOf(const PixelQuad& quad) {
     return {x, y, std::max(r - x, 1), std::max(b - y, 1)};
 }
 
+// Whether an image is drawn from a copy resampled to its size on screen: an unturned,
+// unflipped image on whole pixels at another size than its part of the texture.
+bool drawnResampled(const DrawCommand& command) {
+    const PixelQuad& quad = command.quad;
+    return quad.angle == 0 && !quad.flipVertical && onWholePixels(quad) &&
+           (quad.width != static_cast<float>(command.source.width) ||
+            quad.height != static_cast<float>(command.source.height)) &&
+           static_cast<int64_t>(quad.width) * static_cast<int64_t>(quad.height) <=
+               TextureCache::kMostScaledPixels;
+}
+
 // The clip of a command drawn again only inside an area.
 PixelClip clipWithin(const PixelClip& clip, const PixelRect& area) {
     PixelRect inside = area;
@@ -113,9 +124,11 @@ bool cutsExactly(const DrawCommand& command) {
         case DrawCommand::Kind::Solid:
             return quad.angle == 0;
         case DrawCommand::Kind::Sprite:
-            return quad.angle == 0 && !quad.flipVertical && onWholePixels(quad) &&
-                   quad.width == static_cast<float>(command.source.width) &&
-                   quad.height == static_cast<float>(command.source.height);
+            // Copied one to one, from the image itself or from a copy resampled to its size.
+            return (quad.angle == 0 && !quad.flipVertical && onWholePixels(quad) &&
+                    quad.width == static_cast<float>(command.source.width) &&
+                    quad.height == static_cast<float>(command.source.height)) ||
+                   drawnResampled(command);
         case DrawCommand::Kind::Text:
             // Where its run lands is worked out while drawing; take no chances.
             return false;
@@ -780,8 +793,17 @@ void Renderer::drawCommand(const DrawCommand& command, const PixelClip& clip) {
             if (entry == nullptr) {
                 return;
             }
-            const SDL_Rect source{command.source.x, command.source.y, command.source.width,
-                                  command.source.height};
+            SDL_Rect source{command.source.x, command.source.y, command.source.width,
+                            command.source.height};
+            if (drawnResampled(command)) {
+                const int width = static_cast<int>(quad.width);
+                const int height = static_cast<int>(quad.height);
+                if (const TextureCache::Entry* copy = m_textures->scaled(
+                        *command.sprite, command.material.get(), command.source, width, height)) {
+                    entry = copy;
+                    source = {0, 0, width, height};
+                }
+            }
             SDL_SetTextureColorMod(entry->texture, channel(color.r), channel(color.g),
                                    channel(color.b));
             SDL_SetTextureAlphaMod(entry->texture, channel(color.a));
