@@ -476,6 +476,39 @@ void Renderer::drawArea(const PixelRect& area, bool whole) {
 
 // ---- what changed -------------------------------------------------------------------------
 
+void Renderer::matchMiddle(size_t oldBegin, size_t oldEnd, size_t newBegin, size_t newEnd,
+                           const std::function<bool(size_t, size_t)>& same) {
+    const size_t oldCount = oldEnd - oldBegin;
+    const size_t newCount = newEnd - newBegin;
+    m_oldMatched.assign(oldCount, false);
+    m_newMatched.assign(newCount, false);
+    // Past this size the table costs more than drawing the middle again.
+    constexpr size_t kMostCells = 1 << 18;
+    if (oldCount == 0 || newCount == 0 || oldCount * newCount > kMostCells) {
+        return;
+    }
+    // longest[i][j]: the longest matching of old commands from i and new ones from j.
+    const size_t columns = newCount + 1;
+    m_matchTable.assign((oldCount + 1) * columns, 0);
+    const auto at = [&](size_t i, size_t j) -> uint32_t& { return m_matchTable[i * columns + j]; };
+    for (size_t i = oldCount; i-- > 0;) {
+        for (size_t j = newCount; j-- > 0;) {
+            at(i, j) = same(oldBegin + i, newBegin + j) ? at(i + 1, j + 1) + 1
+                                                        : std::max(at(i + 1, j), at(i, j + 1));
+        }
+    }
+    for (size_t i = 0, j = 0; i < oldCount && j < newCount;) {
+        if (at(i, j) == at(i + 1, j + 1) + 1 && same(oldBegin + i, newBegin + j)) {
+            m_oldMatched[i++] = true;
+            m_newMatched[j++] = true;
+        } else if (at(i + 1, j) >= at(i, j + 1)) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+}
+
 void Renderer::findDamage(bool whole) {
     m_damage.clear();
     const PixelRect screen{0, 0, m_outputWidth, m_outputHeight};
@@ -484,21 +517,33 @@ void Renderer::findDamage(bool whole) {
         m_damage.add(screen);
         return;
     }
-    // A command that differs from the one drawn at its place in the list last time damages
-    // what both may touch. A pixel outside the damage meets the same commands in the same
-    // order in both frames, so it keeps its colour.
-    const size_t count = std::max(m_drawn.size(), list.size());
-    for (size_t i = 0; i < count; ++i) {
-        const bool inOld = i < m_drawn.size();
-        const bool inNew = i < list.size();
-        if (inOld && inNew && sameCommand(m_drawn[i], list[i]) &&
-            m_drawnBounds[i] == m_plan.shape(i + 1).bounds) {
-            continue;
-        }
-        if (inOld) {
+    // The last frame's commands are matched in order with this frame's (the longest such
+    // matching: a tile that appears or goes does not unmatch every command after it). A
+    // command left unmatched on either side damages what it may touch. A pixel outside the
+    // damage then meets the same commands in the same order in both frames, so it keeps its
+    // colour.
+    const auto same = [&](size_t oldIndex, size_t newIndex) {
+        return sameCommand(m_drawn[oldIndex], list[newIndex]) &&
+               m_drawnBounds[oldIndex] == m_plan.shape(newIndex + 1).bounds;
+    };
+    size_t head = 0;
+    while (head < m_drawn.size() && head < list.size() && same(head, head)) {
+        ++head;
+    }
+    size_t oldEnd = m_drawn.size();
+    size_t newEnd = list.size();
+    while (oldEnd > head && newEnd > head && same(oldEnd - 1, newEnd - 1)) {
+        --oldEnd;
+        --newEnd;
+    }
+    matchMiddle(head, oldEnd, head, newEnd, same);
+    for (size_t i = head; i < oldEnd; ++i) {
+        if (!m_oldMatched[i - head]) {
             m_damage.add(m_drawnBounds[i]);
         }
-        if (inNew) {
+    }
+    for (size_t i = head; i < newEnd; ++i) {
+        if (!m_newMatched[i - head]) {
             m_damage.add(m_plan.shape(i + 1).bounds);
         }
     }

@@ -108,6 +108,10 @@ private:
     void fillBars(const PixelRect& area);
     void render(bool whole);
     void findDamage(bool whole);
+    /// Matches old commands [oldBegin, oldEnd) with new ones [newBegin, newEnd) in order, as
+    /// many as can be, into m_oldMatched and m_newMatched.
+    void matchMiddle(size_t oldBegin, size_t oldEnd, size_t newBegin, size_t newEnd,
+                     const std::function<bool(size_t, size_t)>& same);
     void drawArea(const PixelRect& area, bool whole);
     void remember();
     void planFrame();
@@ -164,6 +168,9 @@ private:
     // The last drawn frame: its commands, what each may have touched, and its background.
     DrawList m_drawn;
     std::vector<PixelRect> m_drawnBounds;
+    std::vector<bool> m_oldMatched;
+    std::vector<bool> m_newMatched;
+    std::vector<uint32_t> m_matchTable;
     Color m_drawnBackground;
 };
 
