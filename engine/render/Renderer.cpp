@@ -10,6 +10,7 @@
 #include "engine/assets/FileBytes.h"
 #include "engine/assets/MaterialAsset.h"
 #include "engine/log/Log.h"
+#include "engine/render/FontLocator.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Letterbox.h"
 #include "engine/render/TextCache.h"
@@ -167,6 +168,11 @@ bool sameCommand(const DrawCommand& a, const DrawCommand& b) {
 }  // namespace
 
 Renderer::Renderer(Runtime& runtime, const std::filesystem::path& fontFile) : m_runtime(runtime) {
+    // Which font has the game's characters is kept between runs: asking fontconfig at every
+    // start costs milliseconds.
+    if (!m_runtime.folders().cachePath.empty()) {
+        FontLocator::rememberIn(m_runtime.folders().cachePath / "fonts.txt");
+    }
     prepareTarget();
     if (!fontFile.empty()) {
         setFontFile(fontFile);

@@ -9,6 +9,7 @@
 #include "core/GameMain.h"
 #include "core/StartupTimings.h"
 #include "core/util/Util.h"
+#include "engine/render/FontLocator.h"
 #include "game/GameTrace.h"
 #include "resources/AssetManager.h"
 #include "resources/LoadSpriteManager.h"
@@ -36,6 +37,7 @@ void resetAllStatics() {
     kova::sdk::HttpUtil::resetStatics();
     kova::sdk::SDKManager::resetStatics();
     StartupTimings::resetStatics();
+    engine::FontLocator::resetStatics();
     TVInput::resetStatics();
     cd::resetStatics();
 }
