@@ -76,9 +76,7 @@ protected:
         AssetManager::ResetAll();
         LoadSpriteManager::resetStatics();
     }
-    ~LoadSprite() override {
-        AssetManager::ResetAll();
-    }
+    ~LoadSprite() override { AssetManager::ResetAll(); }
 
     engine::Image& image(const std::string& name, engine::Vec2 size = {50, 50}) {
         engine::SceneObject& object = m_app.scene().createObject(name);
@@ -304,9 +302,7 @@ protected:
         AssetManager::ResetAll();
         LoadSpriteManager::_mdicLoadSprite.clear();
     }
-    ~ShippedSkins() override {
-        AssetManager::ResetAll();
-    }
+    ~ShippedSkins() override { AssetManager::ResetAll(); }
 
     engine::Image& image() {
         return m_app.scene().createObject("Img_tile").addComponent<engine::Image>();
@@ -333,8 +329,14 @@ TEST_F(ShippedSkins, EveryTileOfEverySkinArrivesAsASquareSprite) {
             LoadSpriteManager::setImageSprite(&tile, path, true);
             settle();
             ASSERT_NE(tile.sprite(), nullptr) << path;
-            EXPECT_EQ(tile.sprite()->rect.width, 128) << path;
-            EXPECT_EQ(tile.sprite()->rect.height, 128) << path;
+            // Laid out at its native size, a tile fills a 128-pixel design cell; its image is
+            // square and at least as large as that cell on a 1080p screen.
+            const engine::Vec2 laidOut =
+                tile.sceneObject().getComponent<engine::RectLayout>()->sizeDelta();
+            EXPECT_EQ(laidOut.x, 128) << path;
+            EXPECT_EQ(laidOut.y, 128) << path;
+            EXPECT_EQ(tile.sprite()->rect.width, tile.sprite()->rect.height) << path;
+            EXPECT_GE(tile.sprite()->rect.width, 192) << path;
         }
     }
 }
