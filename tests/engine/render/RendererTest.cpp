@@ -543,7 +543,7 @@ TEST(RendererTest, LetterboxFitsThePictureIntoAnyWindowKeepingItsShape) {
 
 // ---- screenshots --------------------------------------------------------------------------------
 
-TEST(RendererTest, ScreenshotIsAPngOfTheRenderSize) {
+TEST(RendererTest, ScreenshotIsAPngOfTheScreenSize) {
     UiTestScene ui;
     ui.box(ui.canvasObject, "Box", {100, 100}, {0, 0}, {1, 0, 0, 1});
     ui.test.frames(1);
@@ -692,7 +692,7 @@ namespace {
 
 // A window on SDL's dummy video driver: the windowed path draws the render size's layout at
 // the window's own pixels, letterboxed.
-TEST(RendererTest, WindowedRunsDrawThePictureAtTheRenderSize) {
+TEST(RendererTest, WindowedRunsDrawAtTheWindowsOwnPixels) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     engine::AppOptions options;
     options.headless = false;
