@@ -302,7 +302,8 @@ bool Renderer::makeTarget(int outputWidth, int outputHeight) {
         m_renderer = software;
         m_ownsRenderer = true;
     }
-    if (m_renderer != before || !m_texts) {
+    if (m_renderer != before || !m_texts || m_deviceLost) {
+        m_deviceLost = false;
         m_texts.reset();
         m_textures.reset();
         m_textures = std::make_unique<TextureCache>(m_renderer);
@@ -350,6 +351,13 @@ void Renderer::onSdlEvent(Runtime& /*runtime*/, const SDL_Event& event) {
     // Some drivers lose the picture's pixels with their device: the next frame draws it all.
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
         m_dirty = true;
+        m_presentAll = true;
+    }
+    // A lost device takes every texture with it: the target and the caches are made again.
+    if (event.type == SDL_RENDER_DEVICE_RESET) {
+        m_deviceLost = true;
+        m_outputWidth = 0;
+        m_outputHeight = 0;
     }
 }
 

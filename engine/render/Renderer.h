@@ -154,6 +154,7 @@ private:
     // The output areas drawn since the last present; a whole present when `m_presentAll`.
     std::vector<PixelRect> m_presentAreas;
     bool m_presentAll = true;
+    bool m_deviceLost = false;
     std::unique_ptr<TextureCache> m_textures;
     std::unique_ptr<TextCache> m_texts;
     UiFrame m_frame;

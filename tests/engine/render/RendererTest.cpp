@@ -675,6 +675,26 @@ TEST(RendererTest, AScreenTooLargeToDrawIsRefusedOnceAndASmallerOneDrawsWhole) {
     EXPECT_EQ(rgb(ui.renderer().pixelAt(100, 100)), (Rgb{0, 0, 0}));
 }
 
+TEST(RendererTest, ALostTargetOrDeviceIsDrawnAgainOnceWhole) {
+    for (const Uint32 lost : {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET}) {
+        UiTestScene ui;
+        showOn(ui, kOutputs[1]);
+        ui.box(ui.canvasObject, "Box", {100, 100}, {0, 0}, {1, 0, 0, 1});
+        auto& label =
+            ui.place(ui.canvasObject, "Label", {400, 80}, {0, 200}).addComponent<engine::Text>();
+        label.setText("Score 12");
+        ui.test.frames(2);
+        const std::vector<uint32_t> before = ui.renderer().outputPixels();
+        const uint64_t drawn = ui.renderer().framesDrawn();
+        SDL_Event event{};
+        event.type = lost;
+        ui.renderer().onSdlEvent(ui.app(), event);
+        ui.test.frames(2);
+        EXPECT_EQ(ui.renderer().framesDrawn(), drawn + 1) << lost;
+        EXPECT_EQ(differences(before, ui.renderer().outputPixels(), 1920), "") << lost;
+    }
+}
+
 TEST(RendererTest, BiggerRenderSizeScalesTheCanvasFromItsReference) {
     UiTestScene ui;
     ui.app().screen().setResolution(1920, 1080, false);
