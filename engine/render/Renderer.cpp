@@ -935,7 +935,14 @@ void Renderer::drawText(const DrawCommand& command) {
     const float height = placed.h;
     const Color& color = command.color;
     if (run != nullptr) {
-        const SDL_FRect target{x, y, width, height};
+        SDL_FRect target{x, y, width, height};
+        // A run within half a pixel of its raster's size is copied one to one onto whole
+        // pixels: sharper, and a plain copy costs a fraction of a scaled one.
+        if (quad.angle == 0 && std::abs(width - static_cast<float>(run->width)) < 0.5f &&
+            std::abs(height - static_cast<float>(run->height)) < 0.5f) {
+            target = {std::round(x), std::round(y), static_cast<float>(run->width),
+                      static_cast<float>(run->height)};
+        }
         SDL_SetTextureColorMod(run->texture, channel(color.r), channel(color.g), channel(color.b));
         SDL_SetTextureAlphaMod(run->texture, channel(color.a));
         if (quad.angle == 0) {
