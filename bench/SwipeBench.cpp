@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "account/HttpUtil.h"
@@ -73,6 +74,14 @@ void resetGameStatics() {
     StartupTimings::resetStatics();
     TaskDataConfigDB::resetStatics();
     TalkDataConfigDB::resetStatics();
+}
+
+/// CPU time of the calling thread in milliseconds: the floor's figure is the CPU time of its
+/// one thread, which a busy machine does not inflate the way it does wall time.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 bool stepUntil(engine::App& app, const std::function<bool()>& done, int limit) {
@@ -158,6 +167,7 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
         app, [] { return false; }, 30);
 
     std::vector<double> samples;
+    std::vector<double> cpuSamples;
     engine::Renderer& renderer = *app.stage<engine::Renderer>();
     uint64_t drawn = 0;
     for (auto _ : state) {
@@ -172,10 +182,12 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
         app.step(1.0 / 60.0);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
         input.pointerUp({300, 360});
         const uint64_t before = renderer.framesDrawn();
         app.step(1.0 / 60.0);
         drawn += renderer.framesDrawn() - before;
+        cpuSamples.push_back(threadCpuMs() - cpuStart);
         samples.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
@@ -184,6 +196,12 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     state.counters["drawn_per_swipe"] =
         samples.empty() ? 0 : static_cast<double>(drawn) / static_cast<double>(samples.size());
     std::sort(samples.begin(), samples.end());
+    std::sort(cpuSamples.begin(), cpuSamples.end());
+    if (!cpuSamples.empty()) {
+        state.counters["cpu_median_ms"] = cpuSamples[cpuSamples.size() / 2];
+        state.counters["cpu_p99_ms"] =
+            cpuSamples[std::min(cpuSamples.size() - 1, cpuSamples.size() * 99 / 100)];
+    }
     if (!samples.empty()) {
         state.counters["median_ms"] = samples[samples.size() / 2];
         state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
