@@ -17,15 +17,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "account/HttpUtil.h"
-#include "account/SDKManager.h"
-#include "audio/AudioCenter.h"
 #include "audio/MusicManager.h"
 #include "channel/ChannelSdkManager.h"
-#include "channel/LocalChannelSdk.h"
 #include "core/GameConst.h"
-#include "core/GameMain.h"
-#include "core/util/Util.h"
+#include "core/StaticResets.h"
 #include "data/TalkDataConfigDB.h"
 #include "data/TaskDataConfigDB.h"
 #include "engine/app/App.h"
@@ -34,46 +29,17 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "game/GameTrace.h"
 #include "game/Page_Game.h"
 #include "resources/AssetManager.h"
-#include "resources/LoadSpriteManager.h"
-#include "resources/PoolMgr.h"
 #include "resources/ResourceLoadManager.h"
 #include "startup/GameComponents.h"
-#include "startup/StartupTimings.h"
-#include "ui/TVInput.h"
 #include "ui/UIManager.h"
-#include "ui/cd.h"
 
 namespace {
 
 /// The build folder: the benchmark program lives in its bench/ folder.
 std::filesystem::path buildFolder() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
-/// The game's static state back to a fresh start, so that each size runs a game of its own
-/// (the same list the test programs reset between tests).
-void resetGameStatics() {
-    GameConst::resetStatics();
-    GameMain::resetStatics();
-    UIManager::resetStatics();
-    Util::resetStatics();
-    AssetManager::ResetAll();
-    UISystem::LoadSpriteManager::resetStatics();
-    PoolMgr::resetStatics();
-    AudioCenter::resetStatics();
-    ChannelSdkManager::resetStatics();
-    LocalChannelSdk::resetStatics();
-    GameTrace::resetStatics();
-    TVInput::resetStatics();
-    cd::resetStatics();
-    kova::sdk::HttpUtil::resetStatics();
-    kova::sdk::SDKManager::resetStatics();
-    StartupTimings::resetStatics();
-    TaskDataConfigDB::resetStatics();
-    TalkDataConfigDB::resetStatics();
 }
 
 /// CPU time of the calling thread in milliseconds: the floor's figure is the CPU time of its
@@ -209,7 +175,8 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     UIManager::resetPages();
     AssetManager::ResetAll();
     std::filesystem::remove_all(data);
-    resetGameStatics();
+    // The game's static state back to a fresh start, so that each size runs a game of its own.
+    StaticResets::resetAll();
 }
 BENCHMARK(BM_SwipeToPresentedFrame)
     ->ArgNames({"w", "h", "window"})
