@@ -3,13 +3,17 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "AccountServiceFixture.h"
+#include "SelfSignedCertificate.h"
 #include "account/FormEncoding.h"
 #include "account/HttpError.h"
 #include "account/HttpUtil.h"
@@ -144,6 +148,50 @@ TEST(AccountSettingsTest, ACaFileMustHoldACertificate) {
     EXPECT_FALSE(
         HttpUtil::AddTrustedCaFile(write("junk.pem", "-----BEGIN CERTIFICATE-----\nzz\n")).ok());
     EXPECT_TRUE(HttpUtil::Options.extraCaPem.empty());
+    HttpUtil::resetStatics();
+}
+
+// Only a regular file of a bounded size is read: a device would be read for ever and a pipe
+// with no writer waited on.
+TEST(AccountSettingsTest, ACaFileIsARegularFileOfABoundedSize) {
+    testing_support::TempFolder folder;
+    auto certificate = account_service::SelfSignedCertificate::inFolder(folder.path() / "certs");
+    ASSERT_TRUE(certificate.ok()) << certificate.error();
+    std::string pem;
+    {
+        std::ifstream in(certificate->certificate);
+        pem.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(folder.path() / name) << text;
+        return folder.path() / name;
+    };
+    const std::filesystem::path fifo = folder.path() / "ca.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Text around certificates is allowed in a PEM file, so only the size refuses this one.
+    const std::string padding(HttpUtil::kMaxCaFileBytes - pem.size() + 1, '#');
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+        const char* fragment;
+        bool trusted;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero", "a device", false},
+        {"pipe", fifo, "a pipe", false},
+        {"folder", folder.path(), "a folder", false},
+        {"one byte too large", write("large.pem", pem + padding), "allowed", false},
+        {"at the limit", write("limit.pem", pem + padding.substr(1)), "", true},
+    };
+    for (const auto& c : cases) {
+        HttpUtil::resetStatics();
+        const engine::Status status = HttpUtil::AddTrustedCaFile(c.file);
+        EXPECT_EQ(status.ok(), c.trusted) << c.name;
+        if (!status.ok()) {
+            EXPECT_NE(status.error().find(c.fragment), std::string::npos)
+                << c.name << ": " << status.error();
+        }
+        EXPECT_EQ(HttpUtil::Options.extraCaPem.empty(), !c.trusted) << c.name;
+    }
     HttpUtil::resetStatics();
 }
 

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +123,8 @@ TEST(AccountServiceProgramTest, ServesOverTlsOnLoopbackAndPrintsCodes) {
 TEST(AccountOptionsTest, TheGameAcceptsOnlyAnHttpsHostAndAReadableCaFile) {
     testing_support::TempFolder folder;
     const std::string base = "--headless --frames 1 --data-dir " + folder.path().string() + " ";
+    const std::string fifo = (folder.path() / "ca.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         std::string arguments;
         const char* message;  // nullptr: the run succeeds
@@ -131,10 +134,17 @@ TEST(AccountOptionsTest, TheGameAcceptsOnlyAnHttpsHostAndAReadableCaFile) {
         {"--api-host accounts.example.com", "--api-host: "},
         {"--ca-file /no/such/ca.pem", "--ca-file: "},
         {"--ca-file " + (std::string(VORNEX_BUILD_DIR) + "/CMakeCache.txt"), "--ca-file: "},
+        // Neither read for ever nor waited on.
+        {"--ca-file /dev/zero", "--ca-file: "},
+        {"--ca-file " + fifo, "--ca-file: "},
+        {"--ca-file " + folder.path().string(), "--ca-file: "},
         {"--api-host https://accounts.example.com/", nullptr},
     };
+    testing_support::ProgramRun::Options limited;
+    limited.secondsLimit = 20;
     for (const auto& c : cases) {
-        const auto [exitCode, output] = testing_support::ProgramRun::run(base + c.arguments);
+        const auto [exitCode, output] =
+            testing_support::ProgramRun::run(base + c.arguments, limited);
         if (c.message == nullptr) {
             EXPECT_EQ(exitCode, 0) << c.arguments << "\n" << output;
             continue;
