@@ -5,7 +5,10 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "account/HttpError.h"
@@ -119,6 +122,36 @@ CURLcode trustExtraAuthorities(CURL* /*easy*/, void* context, void* user) {
     return CURLE_OK;
 }
 
+/// The system's bundle of trusted authorities: the file SSL_CERT_FILE names, as for every
+/// OpenSSL program, or else the one libcurl was built to read (on Debian
+/// /etc/ssl/certs/ca-certificates.crt, from the package ca-certificates).
+std::string systemCaBundle(const engine::CurlLibrary& curl, CURL* handle) {
+    if (const char* named = std::getenv("SSL_CERT_FILE"); named != nullptr && *named != '\0') {
+        return named;
+    }
+    char* builtIn = nullptr;
+    if (curl.easyGetinfo(handle, CURLINFO_CAINFO, &builtIn) == CURLE_OK && builtIn != nullptr) {
+        return builtIn;
+    }
+    return {};
+}
+
+/// Sets which authorities the request trusts: the system's bundle when there is one, and the
+/// configured extra authorities beside it. Without a bundle libcurl would refuse every
+/// request ("error setting certificate file"), even one that the extra authorities vouch for;
+/// they are then the only ones trusted. Whether the system has a bundle.
+bool trustAuthorities(const engine::CurlLibrary& curl, CURL* handle, const HttpOptions& options) {
+    const std::string bundle = systemCaBundle(curl, handle);
+    std::error_code failure;
+    const bool hasBundle = !bundle.empty() && std::filesystem::is_regular_file(bundle, failure);
+    curl.easySetopt(handle, CURLOPT_CAINFO, hasBundle ? bundle.c_str() : nullptr);
+    if (!options.extraCaPem.empty()) {
+        curl.easySetopt(handle, CURLOPT_SSL_CTX_FUNCTION, trustExtraAuthorities);
+        curl.easySetopt(handle, CURLOPT_SSL_CTX_DATA, &options.extraCaPem);
+    }
+    return hasBundle;
+}
+
 struct Outcome {
     bool ok = false;
     /// The body, or the description of the failure.
@@ -170,10 +203,7 @@ Outcome exchange(const std::string& url, const std::string* postData, const Head
     curl.easySetopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
     curl.easySetopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl.easySetopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.extraCaPem.empty()) {
-        curl.easySetopt(handle, CURLOPT_SSL_CTX_FUNCTION, trustExtraAuthorities);
-        curl.easySetopt(handle, CURLOPT_SSL_CTX_DATA, &options.extraCaPem);
-    }
+    const bool systemBundle = trustAuthorities(curl, handle, options);
     curl.easySetopt(handle, CURLOPT_HTTPHEADER, headerList.get());
     curl.easySetopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
     curl.easySetopt(handle, CURLOPT_WRITEDATA, &reply);
@@ -197,7 +227,12 @@ Outcome exchange(const std::string& url, const std::string* postData, const Head
         return failure("the reply is longer than " + std::to_string(reply.limit) + " bytes", sent);
     }
     if (code != CURLE_OK) {
-        const std::string detail = errorText[0] != '\0' ? errorText : curl.easyStrerror(code);
+        std::string detail = errorText[0] != '\0' ? errorText : curl.easyStrerror(code);
+        if (code == CURLE_PEER_FAILED_VERIFICATION && !systemBundle) {
+            detail +=
+                " (this system has no bundle of certificate authorities: install "
+                "ca-certificates, or name the service's authority with --ca-file)";
+        }
         return failure("the request failed: " + detail, sent);
     }
     long status = 0;

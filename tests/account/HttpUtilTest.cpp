@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "AccountServiceFixture.h"
@@ -67,6 +69,69 @@ TEST_F(HttpUtilTest, SendsHeadersInOrderAndLimitsTheReply) {
               "the reply is longer than 1000 bytes");
     EXPECT_EQ(HttpUtil::HttpPost(url("/big"), "a=1", {}, "text/plain"),
               "the reply is longer than 1000 bytes");
+}
+
+/// Sets an environment variable for the life of the object, then restores it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The fixture's service is vouched for by the extra authority (as --ca-file names it); a
+// second service stands for a server that the system's bundle vouches for. A system without
+// a bundle (no ca-certificates installed) is a bundle path that names no file.
+TEST_F(HttpUtilTest, TheExtraAuthorityIsTrustedWithOrWithoutASystemBundle) {
+    account_service::AccountService system;
+    account_service::AccountService::Options options;
+    options.certDir = folder.path() / "system-certs";
+    ASSERT_TRUE(system.start(options).ok());
+    const std::string missing = (folder.path() / "no-bundle.crt").string();
+    const struct {
+        const char* name;
+        std::string bundle;
+        bool extraServiceTrusted;
+        bool systemServiceTrusted;
+    } cases[] = {
+        {"no system bundle", missing, true, false},
+        {"a system bundle", system.certificateFile().string(), true, true},
+    };
+    for (const auto& c : cases) {
+        const ScopedVariable bundle("SSL_CERT_FILE", c.bundle);
+        const std::string extra = HttpUtil::HttpGet(url("/v1/user/me"), {}, "text/plain");
+        EXPECT_EQ(!extra.starts_with("the request failed"), c.extraServiceTrusted)
+            << c.name << ": " << extra;
+        const std::string other =
+            HttpUtil::HttpGet(system.baseUrl() + "/v1/user/me", {}, "text/plain");
+        EXPECT_EQ(!other.starts_with("the request failed"), c.systemServiceTrusted)
+            << c.name << ": " << other;
+        if (!c.systemServiceTrusted) {
+            EXPECT_NE(other.find("certificate"), std::string::npos) << c.name << ": " << other;
+        }
+    }
+    // With neither, the failure says what the system lacks.
+    HttpUtil::resetStatics();
+    const ScopedVariable bundle("SSL_CERT_FILE", missing);
+    const std::string reply = HttpUtil::HttpGet(url("/v1/user/me"), {}, "text/plain");
+    EXPECT_NE(reply.find("no bundle of certificate authorities"), std::string::npos) << reply;
+    system.stop();
 }
 
 TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -28,6 +30,9 @@ using kova::sdk::SDKManager;
 /// A program of the build running with its standard output on a pipe.
 class RunningProgram {
 public:
+    /// The longest wait for a line: a service that never answers fails the test in seconds.
+    static constexpr int kLineWaitMs = 10000;
+
     RunningProgram(const std::string& program, std::vector<std::string> arguments) {
         int fds[2];
         if (::pipe(fds) != 0) {
@@ -49,28 +54,42 @@ public:
         }
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
-        m_output = ::fdopen(fds[0], "r");
+        m_output = fds[0];
     }
     ~RunningProgram() {
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }
-        if (m_output != nullptr) {
-            std::fclose(m_output);
+        if (m_output >= 0) {
+            ::close(m_output);
         }
     }
-    /// The next line of output without its line break; empty at the end.
+    /// The next line of output without its line break; a text saying so when the output
+    /// ended or no line came within kLineWaitMs.
     std::string line() {
-        std::array<char, 512> buffer{};
-        if (m_output == nullptr || std::fgets(buffer.data(), buffer.size(), m_output) == nullptr) {
-            return {};
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kLineWaitMs);
+        while (true) {
+            if (const size_t end = m_pending.find('\n'); end != std::string::npos) {
+                std::string text = m_pending.substr(0, end);
+                m_pending.erase(0, end + 1);
+                return text;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{m_output, POLLIN, 0};
+            if (m_output < 0 || left.count() <= 0 ||
+                ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                return "[no line within " + std::to_string(kLineWaitMs / 1000) + " s]";
+            }
+            std::array<char, 512> buffer{};
+            const ssize_t got = ::read(m_output, buffer.data(), buffer.size());
+            if (got <= 0) {
+                return "[the output ended]";
+            }
+            m_pending.append(buffer.data(), static_cast<size_t>(got));
         }
-        std::string text = buffer.data();
-        if (!text.empty() && text.back() == '\n') {
-            text.pop_back();
-        }
-        return text;
     }
     /// Sends SIGTERM and returns the exit code.
     int stop() {
@@ -83,7 +102,8 @@ public:
 
 private:
     pid_t m_pid = -1;
-    FILE* m_output = nullptr;
+    int m_output = -1;
+    std::string m_pending;
 };
 
 TEST(AccountServiceProgramTest, ServesOverTlsOnLoopbackAndPrintsCodes) {
@@ -109,8 +129,9 @@ TEST(AccountServiceProgramTest, ServesOverTlsOnLoopbackAndPrintsCodes) {
     } recorder;
     SDKManager::LoginApply("86", "13800138000", &recorder);
     EXPECT_EQ(recorder.outcome, "sent 13800138000");
-    EXPECT_TRUE(
-        std::regex_match(service.line(), std::regex("SMS code for 86 13800138000: [0-9]{6}")));
+    const std::string codeLine = service.line();
+    EXPECT_TRUE(std::regex_match(codeLine, std::regex("SMS code for 86 13800138000: [0-9]{6}")))
+        << codeLine;
     // Plain HTTP on the same port is no answer.
     const std::string plain = HttpUtil::HttpGet(
         "http" + SDKManager::KOVA_API_HOST.substr(5) + "/v1/phone/verify", {}, "text/plain");
