@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "account/AnswersVerb.h"
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
 #include "channel/ChannelScriptVerb.h"
@@ -302,7 +303,8 @@ int main(int argc, char** argv) {
     std::optional<engine::InputScript> script;
     if (options.script) {
         auto loaded = engine::InputScript::load(*options.script,
-                                                {ChannelScriptVerb::make(), SmsCodeVerb::make()});
+                                                {ChannelScriptVerb::make(), SmsCodeVerb::make(),
+                                                 AnswersVerb::make()});
         if (!loaded.ok()) {
             complain(loaded.error());
             return 2;

@@ -15,6 +15,7 @@
 #include <regex>
 #include <string>
 
+#include "AccountServiceFixture.h"
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
 #include "support/ProgramRun.h"
@@ -128,12 +129,13 @@ TEST(AccountServiceProgramTest, ServesOverTlsOnLoopbackAndPrintsCodes) {
         void OnFail(std::string messagel) override { outcome = messagel; }
     } recorder;
     SDKManager::LoginApply("86", "13800138000", &recorder);
+    account_testing::settle();
     EXPECT_EQ(recorder.outcome, "sent 13800138000");
     const std::string codeLine = service.line();
     EXPECT_TRUE(std::regex_match(codeLine, std::regex("SMS code for 86 13800138000: [0-9]{6}")))
         << codeLine;
     // Plain HTTP on the same port is no answer.
-    const std::string plain = HttpUtil::HttpGet(
+    const std::string plain = account_testing::getNow(
         "http" + SDKManager::KOVA_API_HOST.substr(5) + "/v1/phone/verify", {}, "text/plain");
     EXPECT_TRUE(plain.starts_with("the request failed")) << plain;
     EXPECT_EQ(service.stop(), 0);
