@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "engine/app/App.h"
@@ -31,6 +34,18 @@ public:
     const std::filesystem::path& dataDir() const { return m_folder.path(); }
     /// Runs `count` frames of 1/60 s.
     void frames(int count);
+    /// Fills the "Pool" service slot with an inactive object of this app's scene, as start-up
+    /// does, so the game's static helpers that reach the runtime through the service slots
+    /// (stored values, folders, random draws, TV keys) find this app. Returns this app.
+    TestApp& hostGameServices();
+
+    /// How many frames `runUntil` waits unless told otherwise: 5 s of game time.
+    static constexpr int kRunUntilLimit = 300;
+    /// Runs frames of 1/60 s until `done` holds, at most `limit` of them. Wrapped in
+    /// ASSERT_TRUE or EXPECT_TRUE, a wait that runs out fails the test with the condition that
+    /// never held and the bound that ran out.
+    [[nodiscard]] testing::AssertionResult runUntil(const std::function<bool()>& done,
+                                                    int limit = kRunUntilLimit);
 
 private:
     TempFolder m_folder;
