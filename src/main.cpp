@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 
+#include "account/AccountRequestStage.h"
 #include "account/AnswersVerb.h"
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
@@ -319,9 +320,8 @@ int main(int argc, char** argv) {
     std::optional<engine::InputScript> script;
     std::optional<double> scriptSeconds;
     if (options.script) {
-        auto loaded = engine::InputScript::load(*options.script,
-                                                {ChannelScriptVerb::make(), SmsCodeVerb::make(),
-                                                 AnswersVerb::make()});
+        auto loaded = engine::InputScript::load(
+            *options.script, {ChannelScriptVerb::make(), SmsCodeVerb::make(), AnswersVerb::make()});
         if (!loaded.ok()) {
             complain(loaded.error());
             return 2;
@@ -331,6 +331,8 @@ int main(int argc, char** argv) {
     }
 
     engine::App app(appOptions);
+    // The account requests' answers arrive at the start of a frame, on the main thread.
+    app.addStage(std::make_unique<kova::sdk::AccountRequestStage>());
     if (script) {
         app.addStage(std::make_unique<engine::InputScript>(std::move(*script)));
     }
