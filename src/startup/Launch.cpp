@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/MusicManager.h"
+#include "audio/SoundVolumes.h"
 #include "channel/ChannelSdkManager.h"
 #include "core/ConstValue.h"
 #include "core/GameMain.h"
@@ -88,7 +89,10 @@ void Launch::bringUpManagers() {
     self.addComponent<InputAddition>();
     UIManager::assetLoadManager = &self.addComponent<AssetManager>();
     UIManager::resourceLoadManager = &self.addComponent<ResourceLoadManager>();
-    UIManager::musicManager = &self.addComponent<MusicManager>();
+    MusicManager& music = self.addComponent<MusicManager>();
+    UIManager::musicManager = &music;
+    // The player's music and effects levels from an earlier run apply from the first sound on.
+    SoundVolumes::applyStored(music);
     engine::SceneObject& pool = runtime().scene().createObject("Pool");
     UIManager::Pool = &pool;
     pool.setActive(false);
