@@ -16,7 +16,9 @@ std::string_view keyOf(SoundVolumes::Channel channel) {
                                                    : SoundVolumes::kEffectsKey;
 }
 
-int clampLevel(int level) { return std::clamp(level, 0, SoundVolumes::kFullLevel); }
+int clampLevel(int level) {
+    return std::clamp(level, 0, SoundVolumes::kFullLevel);
+}
 
 }  // namespace
 

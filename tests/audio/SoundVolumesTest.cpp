@@ -42,15 +42,12 @@ TEST_P(SoundVolumesStoredTest, TheStoredLevelReachesBothPlayersWithinRange) {
     EXPECT_FLOAT_EQ(music.audioCenter->audioSource->volume(), c.volume);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, SoundVolumesStoredTest,
-                         testing::Values(StoredCase{"NothingStored", std::nullopt, 10, 1.0f},
-                                         StoredCase{"Off", 0, 0, 0.0f},
-                                         StoredCase{"Middle", 4, 4, 0.4f},
-                                         StoredCase{"AboveFull", 99, 10, 1.0f},
-                                         StoredCase{"Negative", -3, 0, 0.0f}),
-                         [](const testing::TestParamInfo<StoredCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SoundVolumesStoredTest,
+    testing::Values(StoredCase{"NothingStored", std::nullopt, 10, 1.0f},
+                    StoredCase{"Off", 0, 0, 0.0f}, StoredCase{"Middle", 4, 4, 0.4f},
+                    StoredCase{"AboveFull", 99, 10, 1.0f}, StoredCase{"Negative", -3, 0, 0.0f}),
+    [](const testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
 
 // Setting one level stores it and changes only its own player, at once: the music keeps
 // playing at the new volume, and the next one-shot plays at the effects level.
