@@ -54,8 +54,9 @@ int padButtonNumber(int sdlButton) {
 
 }  // namespace
 
-DeviceEvents::DeviceEvents(Runtime& runtime, InputQueue& queue, PointerState& pointer)
-    : m_runtime(runtime), m_queue(queue), m_pointer(pointer) {
+DeviceEvents::DeviceEvents(Runtime& runtime, SDL_Window* window, InputQueue& queue,
+                           PointerState& pointer)
+    : m_runtime(runtime), m_window(window), m_queue(queue), m_pointer(pointer) {
     if (!runtime.headless() && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         m_sdlControllers = true;
     }
@@ -160,7 +161,7 @@ float DeviceEvents::strongestAxis(bool horizontal) const {
 }
 
 void DeviceEvents::pointer(InputEvent::Kind kind, Vec2 position, int button) {
-    m_queue.push({kind, button, position, {}, 0});
+    m_queue.push({.kind = kind, .code = button, .position = position});
 }
 
 float DeviceEvents::shapeAxis(float value) {
@@ -180,7 +181,7 @@ Vec2 DeviceEvents::windowToRender(float x, float y) const {
     const Screen& screen = m_runtime.screen();
     int width = screen.width();
     int height = screen.height();
-    if (SDL_Window* window = m_runtime.nativeWindow()) {
+    if (SDL_Window* window = m_window) {
         SDL_GetWindowSize(window, &width, &height);
     }
     const Letterbox box =
@@ -199,15 +200,15 @@ void DeviceEvents::handle(const SDL_Event& event) {
             if (keyCode != 0) {
                 const auto kind =
                     event.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
-                m_queue.push({kind, keyCode, {}, {}, 0});
+                m_queue.push({.kind = kind, .code = keyCode});
             }
             return;
         }
         case SDL_TEXTINPUT:
-            m_queue.push({InputEvent::Kind::Text, 0, {}, event.text.text, 0});
+            m_queue.push({.kind = InputEvent::Kind::Text, .text = event.text.text});
             return;
         case SDL_TEXTEDITING:
-            m_queue.push({InputEvent::Kind::Composition, 0, {}, event.edit.text, 0});
+            m_queue.push({.kind = InputEvent::Kind::Composition, .text = event.edit.text});
             return;
         case SDL_MOUSEMOTION:
             if (event.motion.which != SDL_TOUCH_MOUSEID) {
@@ -242,7 +243,7 @@ void DeviceEvents::handle(const SDL_Event& event) {
             }
             int width = m_runtime.screen().width();
             int height = m_runtime.screen().height();
-            if (SDL_Window* window = m_runtime.nativeWindow()) {
+            if (SDL_Window* window = m_window) {
                 SDL_GetWindowSize(window, &width, &height);
             }
             const Vec2 position = windowToRender(event.tfinger.x * width, event.tfinger.y * height);
@@ -393,13 +394,11 @@ void DeviceEvents::pushPadButton(int padNumber, int button, bool down) {
         return;
     }
     const auto kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
-    m_queue.push({kind, code(KeyCode::JoystickButton0) + button, {}, {}, 0});
+    m_queue.push({.kind = kind, .code = code(KeyCode::JoystickButton0) + button});
     if (padNumber < kNumberedPads) {
-        m_queue.push({kind,
-                      code(KeyCode::Joystick1Button0) + kButtonsPerPad * padNumber + button,
-                      {},
-                      {},
-                      0});
+        m_queue.push(
+            {.kind = kind,
+             .code = code(KeyCode::Joystick1Button0) + kButtonsPerPad * padNumber + button});
     }
 }
 

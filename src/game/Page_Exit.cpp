@@ -5,8 +5,8 @@
 #include "audio/sliderfunc.h"
 #include "core/GameConst.h"
 #include "core/util/Util.h"
-#include "engine/app/App.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -85,8 +85,8 @@ void Page_Exit::OnClickContinue() {
 
 void Page_Exit::OnClickExit() {
     engine::Log::info("退出");
-    if (engine::App* app = engine::App::current()) {
-        app->quit();
+    if (engine::Host* host = this->host()) {
+        host->quit();
     }
 }
 

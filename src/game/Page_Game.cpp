@@ -9,8 +9,8 @@
 #include "core/LoadAssetpathName.h"
 #include "core/util/Util.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/runtime/TweenStage.h"
+#include "engine/scene/Host.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventDispatcher.h"
@@ -78,7 +78,7 @@ engine::Weak<engine::SceneObject> objectOf(engine::SceneObject* root, const std:
 void Page_Game::awake() {
     // A run with --seed replays the same tiles, tasks and talk.
     if (!m_randomSeeded) {
-        seedRandom(static_cast<uint64_t>(engine::Runtime::instance().random().nextInt()));
+        seedRandom(static_cast<uint64_t>(host()->random().nextInt()));
     }
 }
 
@@ -120,39 +120,28 @@ void Page_Game::findChildren() {
 }
 
 void Page_Game::wireButtons() {
-    const engine::Weak<Page_Game> self(this);
-    auto wire = [this](const engine::Weak<engine::Button>& button, std::function<void()> action) {
+    auto wire = [this](const engine::Weak<engine::Button>& button, void (Page_Game::*action)()) {
         if (button) {
-            m_clicks.push_back(button->onClick().connect(std::move(action)));
+            button->onClick().connect(this, action);
         }
     };
-    wire(btn_task0, [self] {
-        if (self) {
-            self->OnMyClick();
-        }
-    });
-    wire(btn_task1, [self] {
-        if (self) {
-            self->OnMyClick1();
-        }
-    });
-    wire(beginGameBtn, [self] {
-        if (self) {
-            self->BeginGame();
-        }
-    });
-    wire(userOkBtn, [self] {
-        if (self) {
-            setActive(self->userAgreementRoot, false);
-            setActive(self->beginGameBtn, true);
-            self->focus(self->beginGameBtn.get());
-        }
-    });
-    wire(userNoBtn, [self] {
-        if (self) {
-            engine::Runtime::instance().quit();
-        }
-    });
+    wire(btn_task0, &Page_Game::OnMyClick);
+    wire(btn_task1, &Page_Game::OnMyClick1);
+    wire(beginGameBtn, &Page_Game::BeginGame);
+    wire(userOkBtn, &Page_Game::acceptAgreement);
+    wire(userNoBtn, &Page_Game::declineAgreement);
+}
+
+void Page_Game::acceptAgreement() {
+    setActive(userAgreementRoot, false);
+    setActive(beginGameBtn, true);
+    focus(beginGameBtn.get());
+}
+
+void Page_Game::declineAgreement() {
+    if (host() != nullptr) {
+        host()->quit();
+    }
 }
 
 void Page_Game::OnLoadedUIObj() {
@@ -323,7 +312,7 @@ void Page_Game::runMove(slideVector direction) {
 
 void Page_Game::popCell(int row, int column) {
     engine::Image* image = boardImg[row][column].get();
-    engine::TweenStage* tweens = engine::TweenStage::current();
+    engine::TweenStage* tweens = engine::stageOf<engine::TweenStage>(host());
     if (image == nullptr || tweens == nullptr) {
         return;
     }
