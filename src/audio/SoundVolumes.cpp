@@ -6,7 +6,7 @@
 #include "audio/MusicManager.h"
 #include "core/ServiceSlots.h"
 #include "engine/audio/AudioPlayer.h"
-#include "engine/runtime/Runtime.h"
+#include "engine/scene/Host.h"
 #include "engine/store/SettingsStore.h"
 
 namespace {
@@ -22,22 +22,25 @@ int clampLevel(int level) {
 
 }  // namespace
 
-int SoundVolumes::level(Channel channel) {
-    const engine::SettingsStore& store = engine::Runtime::instance().settings();
+int SoundVolumes::level(const engine::SettingsStore& store, Channel channel) {
     return clampLevel(store.getInt(keyOf(channel), kFullLevel));
 }
 
-void SoundVolumes::setLevel(Channel channel, int level) {
+void SoundVolumes::setLevel(engine::SettingsStore& store, Channel channel, int level) {
     const int kept = clampLevel(level);
-    engine::Runtime::instance().settings().setInt(keyOf(channel), kept);
+    store.setInt(keyOf(channel), kept);
     if (MusicManager* music = ServiceSlots::musicManager.get()) {
         apply(*music, channel, kept);
     }
 }
 
 void SoundVolumes::applyStored(MusicManager& music) {
-    apply(music, Channel::Music, level(Channel::Music));
-    apply(music, Channel::Effects, level(Channel::Effects));
+    engine::Host* host = music.host();
+    if (host == nullptr) {
+        return;
+    }
+    apply(music, Channel::Music, level(host->settings(), Channel::Music));
+    apply(music, Channel::Effects, level(host->settings(), Channel::Effects));
 }
 
 float SoundVolumes::volumeOf(int level) {

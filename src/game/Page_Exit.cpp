@@ -91,12 +91,16 @@ void Page_Exit::OnClickExit() {
 }
 
 void Page_Exit::OnVolumeChanged(SoundVolumes::Channel channel, float value) {
+    engine::Host* running = host();
+    if (running == nullptr) {
+        return;
+    }
     const int level = static_cast<int>(std::lround(value));
-    SoundVolumes::setLevel(channel, level);
+    SoundVolumes::setLevel(running->settings(), channel, level);
     engine::Text* shown =
         channel == SoundVolumes::Channel::Music ? Txt_MusicLevel.get() : Txt_SoundLevel.get();
     if (shown != nullptr) {
-        shown->setText(levelText(SoundVolumes::level(channel)));
+        shown->setText(levelText(SoundVolumes::level(running->settings(), channel)));
     }
 }
 
@@ -108,6 +112,11 @@ std::string Page_Exit::levelText(int level) {
 }
 
 void Page_Exit::showStoredLevels() {
+    engine::Host* running = host();
+    if (running == nullptr) {
+        return;
+    }
+    const engine::SettingsStore& store = running->settings();
     // Without notifying: showing what is stored must not store it again or log a change.
     const auto show = [](engine::Slider* slider, engine::Text* text, int level) {
         if (slider != nullptr) {
@@ -119,9 +128,10 @@ void Page_Exit::showStoredLevels() {
             text->setText(levelText(level));
         }
     };
-    show(Sld_Music.get(), Txt_MusicLevel.get(), SoundVolumes::level(SoundVolumes::Channel::Music));
+    show(Sld_Music.get(), Txt_MusicLevel.get(),
+         SoundVolumes::level(store, SoundVolumes::Channel::Music));
     show(Sld_Sound.get(), Txt_SoundLevel.get(),
-         SoundVolumes::level(SoundVolumes::Channel::Effects));
+         SoundVolumes::level(store, SoundVolumes::Channel::Effects));
 }
 
 void Page_Exit::bindEffectsReport() {

@@ -35,8 +35,8 @@ TEST_P(SoundVolumesStoredTest, TheStoredLevelReachesBothPlayersWithinRange) {
         store.setInt(SoundVolumes::kMusicKey, *c.stored);
         store.setInt(SoundVolumes::kEffectsKey, *c.stored);
     }
-    EXPECT_EQ(SoundVolumes::level(Channel::Music), c.level);
-    EXPECT_EQ(SoundVolumes::level(Channel::Effects), c.level);
+    EXPECT_EQ(SoundVolumes::level(store, Channel::Music), c.level);
+    EXPECT_EQ(SoundVolumes::level(store, Channel::Effects), c.level);
     SoundVolumes::applyStored(music);
     EXPECT_FLOAT_EQ(music.audioSource->volume(), c.volume);
     EXPECT_FLOAT_EQ(music.audioCenter->audioSource->volume(), c.volume);
@@ -55,12 +55,12 @@ TEST(SoundVolumesTest, SettingALevelStoresItAndChangesOnlyItsOwnPlayer) {
     AudioRig rig;
     MusicManager& music = rig.startMusic();
     rig.settle();
-    SoundVolumes::setLevel(Channel::Effects, 25);
-    SoundVolumes::setLevel(Channel::Music, 2);
+    SoundVolumes::setLevel(rig.app().settings(), Channel::Effects, 25);
+    SoundVolumes::setLevel(rig.app().settings(), Channel::Music, 2);
     EXPECT_EQ(rig.app().settings().getInt(SoundVolumes::kEffectsKey, -1), 10) << "kept in range";
     EXPECT_EQ(rig.app().settings().getInt(SoundVolumes::kMusicKey, -1), 2);
     EXPECT_FLOAT_EQ(music.audioSource->volume(), 0.2f);
-    SoundVolumes::setLevel(Channel::Effects, 5);
+    SoundVolumes::setLevel(rig.app().settings(), Channel::Effects, 5);
     EXPECT_FLOAT_EQ(music.audioSource->volume(), 0.2f) << "the effects leave the music alone";
     music.PlaySound("move.wav", 1, 0);
     ASSERT_FALSE(rig.record().empty());

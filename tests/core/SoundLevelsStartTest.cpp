@@ -15,8 +15,8 @@ TEST_F(StartupWorld, LevelsChosenInOneRunAreHeardFromTheStartOfTheNext) {
     start();
     app->frames(1);
     EXPECT_FLOAT_EQ(UIManager::musicManager->audioSource->volume(), 1.0f) << "a first start";
-    SoundVolumes::setLevel(Channel::Music, 3);
-    SoundVolumes::setLevel(Channel::Effects, 6);
+    SoundVolumes::setLevel(app->app().settings(), Channel::Music, 3);
+    SoundVolumes::setLevel(app->app().settings(), Channel::Effects, 6);
     app.reset();
     startup_world::resetGame();
 
@@ -26,7 +26,7 @@ TEST_F(StartupWorld, LevelsChosenInOneRunAreHeardFromTheStartOfTheNext) {
     EXPECT_FLOAT_EQ(music.audioSource->volume(), 0.3f);
     EXPECT_FLOAT_EQ(AudioCenter::instance->audioSource->volume(), 0.6f);
     // Starting the music keeps the chosen level: the mixer sounds the loop at it.
-    engine::AudioSystem& audio = engine::AudioSystem::of(app->app());
+    engine::AudioSystem& audio = engine::AudioSystem::of(app->app().runtime());
     ASSERT_TRUE(app->runUntil([&] { return music.audioSource->isPlaying(); })) << "no music";
     EXPECT_FLOAT_EQ(audio.loudness(*music.audioSource), 0.3f);
 }

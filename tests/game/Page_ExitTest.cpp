@@ -75,7 +75,8 @@ TEST_F(Page_ExitTest, TheRemoteTurnsMusicOffAndEffectsDownAndBothAreStoredAndHea
     openFromThePanel();
     engine::LogCapture log;
     press(engine::KeyCode::UpArrow);
-    ASSERT_EQ(focusedObject(), &exitPage->Sld_Sound->sceneObject()) << "up from Continue";
+    ASSERT_EQ(focusedObject(), &exitPage->Sld_Sound->sceneObject())
+        << "up from Continue reached " << focusedObject()->name();
     EXPECT_EQ(exitPage->Sld_Sound->sceneObject().find("SelectedMark")->activeInHierarchy(), true);
     for (int i = 0; i < 3; ++i) {
         press(engine::KeyCode::LeftArrow);
@@ -96,7 +97,7 @@ TEST_F(Page_ExitTest, TheRemoteTurnsMusicOffAndEffectsDownAndBothAreStoredAndHea
 
     ASSERT_TRUE(UIManager::musicManager);
     EXPECT_FLOAT_EQ(UIManager::musicManager->audioSource->volume(), 0.0f);
-    engine::AudioSystem& audio = engine::AudioSystem::of(app->app());
+    engine::AudioSystem& audio = engine::AudioSystem::of(app->app().runtime());
     exitPage->OnClickContinue();
     app->frames(2);
     audio.clearPlayRecord();
