@@ -48,6 +48,13 @@ App::App(AppOptions options) : Runtime(setupFor(options)), m_options(std::move(o
 }
 
 App::~App() {
+    // The player sees the game end at once: what has been written is kept and the window
+    // leaves the screen before the services let go, which can take a while (closing the
+    // sound device waits for its thread to finish the buffer it plays).
+    saveSettings();
+    if (m_window) {
+        m_window->hide();
+    }
     // The scene goes first: its components may still use every service.
     m_scene.reset();
     m_tasks.clear();
@@ -56,12 +63,17 @@ App::~App() {
     m_window.reset();
     m_nativeWindow = nullptr;
     m_windowRenderer = nullptr;
+    // What the scene wrote as it was taken down.
+    saveSettings();
+    if (m_sdlStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+void App::saveSettings() {
     if (m_settings) {
         // A failed save is logged by the store; the program is ending either way.
         static_cast<void>(m_settings->save());
-    }
-    if (m_sdlStarted) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 }
 

@@ -69,6 +69,8 @@ public:
 private:
     void openSettings();
     void openWindow();
+    /// Commits the settings written so far.
+    void saveSettings();
     void addStandardStages();
     void advanceClocks(double seconds);
     void runFixedSteps();

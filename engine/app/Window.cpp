@@ -38,6 +38,12 @@ void Window::size(int& width, int& height) const {
     SDL_GetRendererOutputSize(m_renderer, &width, &height);
 }
 
+void Window::hide() {
+    SDL_HideWindow(m_window);
+    // Hand the request to the window system now; nothing else talks to it before the end.
+    SDL_PumpEvents();
+}
+
 void Window::presentBlank() {
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
