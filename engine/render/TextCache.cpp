@@ -17,7 +17,9 @@ namespace engine {
 namespace {
 
 // Characters of the game's own Chinese texts; the main font must have them all.
-constexpr std::u32string_view kProbe = U"中文开始继续返回设置分数最高任务游戏结束";
+constexpr std::string_view kProbe = "中文开始继续返回设置分数最高任务游戏结束";
+// Without a Chinese font, texts fall back to one with these.
+constexpr std::string_view kLatinProbe = "ABCabc0123";
 // Runs unused for this many frames are freed, past a small working set.
 constexpr uint64_t kIdleFrames = 120;
 constexpr size_t kKeptRuns = 64;
@@ -67,13 +69,17 @@ void TextCache::setFontFile(const std::filesystem::path& file) {
 const std::filesystem::path& TextCache::primary() {
     if (!m_primaryChosen) {
         m_primaryChosen = true;
-        if (auto found = FontLocator::covering(kProbe)) {
+        if (auto found = FontLocator::covering(utf8::decode(kProbe))) {
             m_primary = *found;
-        } else if (auto latin = FontLocator::covering(U"ABCabc0123")) {
+        } else if (auto latin = FontLocator::covering(utf8::decode(kLatinProbe))) {
             Log::warning("no installed font has Chinese characters; texts use " + latin->string());
             m_primary = *latin;
         } else {
-            Log::error("no usable font is installed; texts are not drawn");
+            Log::error(
+                "no usable font is installed: fontconfig has no scalable sans-serif "
+                "font with the characters \"" +
+                std::string(kProbe) + "\", nor one with \"" + std::string(kLatinProbe) +
+                "\"; texts are not drawn");
         }
     }
     return m_primary;
@@ -83,6 +89,11 @@ TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
     const auto key = std::make_pair(file.string(), pixels);
     if (auto found = m_fonts.find(key); found != m_fonts.end()) {
         return found->second;
+    }
+    // No file: no font was found, which primary() has said, naming what it asked for.
+    if (file.empty()) {
+        m_fonts[key] = nullptr;
+        return nullptr;
     }
     TTF_Font* opened = nullptr;
     std::string reason;
@@ -96,7 +107,9 @@ TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
     }
     if (opened == nullptr && !m_primaryMissingLogged) {
         m_primaryMissingLogged = true;
-        Log::error("cannot open the font " + file.string() + ": " + reason);
+        Log::error(
+            "cannot open the font " + file.string() + ": " +
+            (reason.empty() ? std::string("it is not a font file SDL_ttf can read") : reason));
     }
     m_fonts[key] = opened;
     return opened;
