@@ -357,6 +357,10 @@ void Page_Game::refresh_show() {
         playSound("move.wav");
         return;
     }
+    if (m_gameEnded) {
+        // A 4096 made in this move has ended the game already: it ends as a win, not a loss.
+        return;
+    }
     check_game_over();
     if (GameMain::if_game_over) {
         playSound("loss.wav");
@@ -370,6 +374,10 @@ void Page_Game::refreshDisplay() {
 
 void Page_Game::gameOver() {
     GameConst::Passed = true;
+    if (m_gameEnded) {
+        return;
+    }
+    m_gameEnded = true;
     GameTrace::event("game over score " + std::to_string(score));
     if (UIManager::openUI(kResultPage)) {
         UIManager::setUIDoFunc(kResultPage, "setData", std::any(score));
