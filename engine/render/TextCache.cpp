@@ -19,6 +19,29 @@ constexpr std::u32string_view kProbe = U"中文开始继续返回设置分数最
 // Runs unused for this many frames are freed, past a small working set.
 constexpr uint64_t kIdleFrames = 120;
 constexpr size_t kKeptRuns = 64;
+// The fonts the bootstrap installs, for a system whose fontconfig answers nothing; Chinese first.
+constexpr const char* kInstalledFonts[] = {
+    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+// The size the main font is tried at when nobody has drawn a text yet.
+constexpr int kProbePixels = 16;
+
+/// Where texts may come from, best first: fontconfig's Chinese font, the installed files, then
+/// fontconfig's Latin one.
+std::vector<std::filesystem::path> fontCandidates() {
+    std::vector<std::filesystem::path> candidates;
+    if (auto found = FontLocator::covering(kProbe)) {
+        candidates.push_back(*found);
+    }
+    for (const char* file : kInstalledFonts) {
+        candidates.emplace_back(file);
+    }
+    if (auto latin = FontLocator::covering(U"ABCabc0123")) {
+        candidates.push_back(*latin);
+    }
+    return candidates;
+}
 
 int wrappedAlign(TextAlign align) {
     switch (align) {
@@ -60,6 +83,16 @@ void TextCache::setFontFile(const std::filesystem::path& file) {
     m_primary = file;
     m_primaryChosen = !file.empty();
     m_primaryMissingLogged = false;
+    m_fontProblem.clear();
+}
+
+const std::string& TextCache::fontProblem() {
+    font(primary(), kProbePixels);
+    return m_fontProblem;
+}
+
+bool TextCache::hasFont() {
+    return font(primary(), kProbePixels) != nullptr;
 }
 
 const std::filesystem::path& TextCache::primary() {
@@ -67,11 +100,10 @@ const std::filesystem::path& TextCache::primary() {
         m_primaryChosen = true;
         if (auto found = FontLocator::covering(kProbe)) {
             m_primary = *found;
-        } else if (auto latin = FontLocator::covering(U"ABCabc0123")) {
-            Log::warning("no installed font has Chinese characters; texts use " + latin->string());
-            m_primary = *latin;
         } else {
-            Log::error("no usable font is installed; texts are not drawn");
+            // Fontconfig knows no Chinese font: the installed files are tried when the font
+            // is opened, and a Latin-only font comes last.
+            Log::warning("fontconfig knows no font with Chinese characters");
         }
     }
     return m_primary;
@@ -83,12 +115,46 @@ TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
         return found->second;
     }
     TTF_Font* opened = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixels);
-    if (opened == nullptr && !m_primaryMissingLogged) {
-        m_primaryMissingLogged = true;
-        Log::error("cannot open the font " + file.string() + ": " + TTF_GetError());
-    }
     m_fonts[key] = opened;
+    if (opened == nullptr && file == m_primary) {
+        // A copy: the replacement changes the main font that `file` may refer to.
+        const std::filesystem::path failed = file;
+        return replacePrimary(failed, pixels);
+    }
     return opened;
+}
+
+TTF_Font* TextCache::replacePrimary(const std::filesystem::path& failed, int pixels) {
+    if (!failed.empty() && m_fontProblem != failed.string()) {
+        // A font that was asked for by name and is unusable is a fault worth telling.
+        Log::error("cannot open the font " + failed.string() + ": " + TTF_GetError());
+        m_fontProblem = failed.string();
+    }
+    for (const std::filesystem::path& candidate : fontCandidates()) {
+        if (candidate == failed) {
+            continue;
+        }
+        TTF_Font* opened = TTF_OpenFont(candidate.c_str(), pixels);
+        if (opened == nullptr) {
+            continue;
+        }
+        m_primary = candidate;
+        m_fonts[std::make_pair(candidate.string(), pixels)] = opened;
+        Log::warning("texts use the font " + candidate.string());
+        return opened;
+    }
+    if (!m_primaryMissingLogged) {
+        m_primaryMissingLogged = true;
+        std::string tried;
+        for (const std::filesystem::path& candidate : fontCandidates()) {
+            tried += " " + candidate.string();
+        }
+        Log::error("no usable font is installed; texts are not drawn (tried" + tried + ")");
+        if (m_fontProblem.empty()) {
+            m_fontProblem = failed.empty() ? std::string(kInstalledFonts[0]) : failed.string();
+        }
+    }
+    return nullptr;
 }
 
 std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int pixels) {

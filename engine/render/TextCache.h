@@ -41,6 +41,11 @@ public:
     void setFontFile(const std::filesystem::path& file);
     /// The file texts are drawn with, once one has been chosen.
     const std::filesystem::path& fontFile() const { return m_primary; }
+    /// The font that was asked for and could not be opened (\"\" when texts have the font they
+    /// asked for); texts then use the first installed font that opens, if any.
+    const std::string& fontProblem();
+    /// Whether any font could be opened for texts.
+    bool hasFont();
 
     /// The run for a text, made now if needed; nullptr for an empty text or a failure.
     const Run* run(const std::string& text, int pixels, int wrapPixels, TextAlign align);
@@ -66,6 +71,8 @@ private:
 
     TTF_Font* font(const std::filesystem::path& file, int pixels);
     const std::filesystem::path& primary();
+    /// Opens the first installed font other than `failed` in place of the main font.
+    TTF_Font* replacePrimary(const std::filesystem::path& failed, int pixels);
     /// The font each character is drawn with.
     std::vector<TTF_Font*> fontsFor(const std::u32string& characters, int pixels);
     std::vector<Line> layout(const std::string& text, int pixels, int wrapPixels);
@@ -74,6 +81,7 @@ private:
     std::filesystem::path m_primary;
     bool m_primaryChosen = false;
     bool m_primaryMissingLogged = false;
+    std::string m_fontProblem;
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
     std::map<char32_t, std::filesystem::path> m_fallbacks;
     std::map<std::tuple<std::string, int, int, int>, Run> m_runs;
