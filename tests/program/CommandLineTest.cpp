@@ -58,12 +58,19 @@ TEST_F(CommandLineTest, BadOptionsEndWithOneLineAndAFailure) {
         "--size 99999x99999",
         "--assets /no/such/folder",
         "--data-dir ''",
+        "--data-dir /dev/null",
+        "--data-dir /etc/passwd/vornex",  // a file as the parent
+        "--data-dir /proc/1",
+        "--api-host https://user:pw@accounts.example.com",
+        "--api-host https://user@accounts.example.com/",
         "--script /dev/zero",
     };
     for (const char* arguments : cases) {
         const Outcome outcome = Outcome::run(std::string("--headless ") + arguments);
         EXPECT_NE(outcome.exitCode, 0) << arguments;
         EXPECT_TRUE(isOnePrintableLine(outcome.output)) << arguments << ": " << outcome.output;
+        EXPECT_EQ(outcome.output.find(":pw@"), std::string::npos)
+            << "a password is repeated: " << outcome.output;
     }
 }
 
