@@ -157,6 +157,17 @@ TTF_Font* TextCache::replacePrimary(const std::filesystem::path& failed, int pix
     return nullptr;
 }
 
+std::filesystem::path TextCache::installedFontWith(char32_t point, int pixels) {
+    // Fontconfig may know nothing at all: the installed files are asked themselves.
+    for (const char* file : kInstalledFonts) {
+        TTF_Font* candidate = font(file, pixels);
+        if (candidate != nullptr && TTF_GlyphIsProvided32(candidate, point) != 0) {
+            return file;
+        }
+    }
+    return primary();
+}
+
 std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int pixels) {
     TTF_Font* main = font(primary(), pixels);
     std::vector<TTF_Font*> fonts(characters.size(), main);
@@ -176,7 +187,7 @@ std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int
                 m_fallbacks[point] = *together;
             } else {
                 const auto alone = FontLocator::covering(std::u32string(1, point));
-                m_fallbacks[point] = alone ? *alone : primary();
+                m_fallbacks[point] = alone ? *alone : installedFontWith(point, pixels);
             }
         }
     }

@@ -73,6 +73,8 @@ private:
     const std::filesystem::path& primary();
     /// Opens the first installed font other than `failed` in place of the main font.
     TTF_Font* replacePrimary(const std::filesystem::path& failed, int pixels);
+    /// The first installed font file that has `point`, else the main font.
+    std::filesystem::path installedFontWith(char32_t point, int pixels);
     /// The font each character is drawn with.
     std::vector<TTF_Font*> fontsFor(const std::u32string& characters, int pixels);
     std::vector<Line> layout(const std::string& text, int pixels, int wrapPixels);

@@ -156,8 +156,7 @@ TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOrOkQuits) {
         ASSERT_TRUE(engine::FileBytes::writeAtomically(file, bytes.value()).ok());
     };
     const DamageCase cases[] = {
-        {"manifest missing", [](auto&, auto& s) { fs::remove(s / "StreamingAssets"); },
-         "资源清单"},
+        {"manifest missing", [](auto&, auto& s) { fs::remove(s / "StreamingAssets"); }, "资源清单"},
         {"manifest truncated", [&](auto&, auto& s) { truncated(s / "StreamingAssets", 60); },
          "资源清单"},
         {"manifest random",
