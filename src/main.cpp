@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 
+#include "account/AnswersVerb.h"
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
 #include "channel/ChannelScriptVerb.h"
@@ -327,7 +328,8 @@ int main(int argc, char** argv) {
     std::optional<engine::InputScript> script;
     if (options.script) {
         auto loaded = engine::InputScript::load(*options.script,
-                                                {ChannelScriptVerb::make(), SmsCodeVerb::make()});
+                                                {ChannelScriptVerb::make(), SmsCodeVerb::make(),
+                                                 AnswersVerb::make()});
         if (!loaded.ok()) {
             complain(loaded.error());
             return 2;
