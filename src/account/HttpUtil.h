@@ -9,6 +9,7 @@
 
 #include "account/HttpError.h"
 #include "account/HttpOptions.h"
+#include "core/StaticResets.h"
 #include "engine/assets/HttpClient.h"
 #include "engine/base/Result.h"
 
@@ -79,6 +80,8 @@ public:
 
     /// Back to the default options; requests not answered yet are dropped.
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 };
 
 }  // namespace kova::sdk

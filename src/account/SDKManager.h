@@ -9,6 +9,7 @@
 #include "account/ILoginInterface.h"
 #include "account/LoginResult.h"
 #include "account/UserMeResult.h"
+#include "core/StaticResets.h"
 #include "engine/base/Result.h"
 
 namespace kova::sdk {
@@ -71,6 +72,8 @@ public:
 
     /// Back to the default host.
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 };
 
 }  // namespace kova::sdk
