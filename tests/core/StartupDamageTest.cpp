@@ -104,7 +104,7 @@ class StartupDamageTest : public StartupWorld {
 protected:
     /// Frames until the notice is up or the title shows, at most five seconds of game time.
     void runStartup() {
-        runUntil([this] { return !noticeText().empty() || titleShown(); }, 300);
+        EXPECT_TRUE(app->runUntil([this] { return !noticeText().empty() || titleShown(); }));
     }
 
     bool titleShown() {
