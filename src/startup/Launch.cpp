@@ -15,7 +15,8 @@
 #include "core/LoadErrorNotice.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
-#include "engine/runtime/Runtime.h"
+#include "engine/runtime/Screen.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "resources/AssetManager.h"
@@ -86,8 +87,9 @@ std::string streamingPath(const std::string& bundle) {
 
 }  // namespace
 
-engine::Runtime& Launch::runtime() {
-    return engine::Runtime::instance();
+engine::Host& Launch::runtime() const {
+    // Launch lives on the first scene's start-up object from the start.
+    return *host();
 }
 
 void Launch::awake() {
@@ -167,7 +169,7 @@ engine::FrameTask Launch::watchStartup() {
 
 std::vector<Problem> Launch::startupProblems() {
     std::vector<Problem> problems;
-    if (engine::Renderer* renderer = engine::Renderer::current()) {
+    if (auto* renderer = runtime().stage<engine::Renderer>()) {
         const std::string font = renderer->fontProblem();
         if (!font.empty()) {
             problems.push_back({"字体文件", font});

@@ -8,7 +8,7 @@
 #include "engine/scene/FrameTask.h"
 
 namespace engine {
-class Runtime;
+class Host;
 }
 
 /// The start-up component on the first scene's start-up object. When created it sets the
@@ -43,7 +43,7 @@ protected:
     void start() override;
 
 private:
-    static engine::Runtime& runtime();
+    engine::Host& runtime() const;
     void bringUpManagers();
     /// Watches the start-up until the pages are up: tells the player, and the log, what did
     /// not load as soon as it is known (tables that are merely slow once they are overdue),
