@@ -4,8 +4,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
+#include "engine/assets/FileBytes.h"
 #include "engine/base/Utf8.h"
 #include "engine/log/Log.h"
 #include "engine/render/FontLocator.h"
@@ -114,27 +116,44 @@ TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
     if (auto found = m_fonts.find(key); found != m_fonts.end()) {
         return found->second;
     }
-    TTF_Font* opened = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixels);
+    std::string reason;
+    TTF_Font* opened = openFont(file, pixels, reason);
     m_fonts[key] = opened;
     if (opened == nullptr && file == m_primary) {
         // A copy: the replacement changes the main font that `file` may refer to.
         const std::filesystem::path failed = file;
-        return replacePrimary(failed, pixels);
+        return replacePrimary(failed, reason, pixels);
     }
     return opened;
 }
 
-TTF_Font* TextCache::replacePrimary(const std::filesystem::path& failed, int pixels) {
+TTF_Font* TextCache::openFont(const std::filesystem::path& file, int pixels, std::string& reason) {
+    const std::vector<uint8_t>* bytes = fontBytes(file, reason);
+    if (bytes == nullptr) {
+        return nullptr;
+    }
+    // Every size reads the one copy in memory; the font owns only the stream over it.
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    TTF_Font* opened = stream != nullptr ? TTF_OpenFontRW(stream, 1, pixels) : nullptr;
+    if (opened == nullptr) {
+        reason = TTF_GetError();
+    }
+    return opened;
+}
+
+TTF_Font* TextCache::replacePrimary(const std::filesystem::path& failed, const std::string& reason,
+                                    int pixels) {
     if (!failed.empty() && m_fontProblem != failed.string()) {
         // A font that was asked for by name and is unusable is a fault worth telling.
-        Log::error("cannot open the font " + failed.string() + ": " + TTF_GetError());
+        Log::error("cannot open the font " + failed.string() + ": " + reason);
         m_fontProblem = failed.string();
     }
     for (const std::filesystem::path& candidate : fontCandidates()) {
         if (candidate == failed) {
             continue;
         }
-        TTF_Font* opened = TTF_OpenFont(candidate.c_str(), pixels);
+        std::string ignored;
+        TTF_Font* opened = openFont(candidate, pixels, ignored);
         if (opened == nullptr) {
             continue;
         }
@@ -166,6 +185,24 @@ std::filesystem::path TextCache::installedFontWith(char32_t point, int pixels) {
         }
     }
     return primary();
+}
+
+const std::vector<uint8_t>* TextCache::fontBytes(const std::filesystem::path& file,
+                                                 std::string& reason) {
+    if (file.empty()) {
+        reason = "no font file";
+        return nullptr;
+    }
+    if (auto found = m_fontFiles.find(file.string()); found != m_fontFiles.end()) {
+        return &found->second;
+    }
+    auto bytes = FileBytes::read(file, kMostFontBytes);
+    if (!bytes || bytes.value().empty() ||
+        bytes.value().size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        reason = bytes ? "the file is empty" : bytes.error();
+        return nullptr;
+    }
+    return &(m_fontFiles[file.string()] = std::move(bytes.value()));
 }
 
 std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int pixels) {
