@@ -1060,7 +1060,8 @@ Status Renderer::saveScreenshot(const std::filesystem::path& file) {
     if (!encoded) {
         return Error{"cannot write the screenshot " + file.string() + ": " + encoded.error()};
     }
-    if (auto written = FileBytes::write(file, encoded.value()); !written) {
+    // A picture that cannot be written whole leaves no partial file behind.
+    if (auto written = FileBytes::writeWhole(file, encoded.value()); !written) {
         return Error{"cannot write the screenshot: " + written.error()};
     }
     return {};

@@ -17,7 +17,9 @@ namespace engine {
 namespace {
 
 // Characters of the game's own Chinese texts; the main font must have them all.
-constexpr std::u32string_view kProbe = U"中文开始继续返回设置分数最高任务游戏结束";
+constexpr std::string_view kProbe = "中文开始继续返回设置分数最高任务游戏结束";
+// Without a Chinese font, texts fall back to one with these.
+constexpr std::string_view kLatinProbe = "ABCabc0123";
 // Runs unused for this many frames are freed, past a small working set.
 constexpr uint64_t kIdleFrames = 120;
 constexpr size_t kKeptRuns = 64;
@@ -33,13 +35,13 @@ constexpr int kProbePixels = 16;
 /// fontconfig's Latin one.
 std::vector<std::filesystem::path> fontCandidates() {
     std::vector<std::filesystem::path> candidates;
-    if (auto found = FontLocator::covering(kProbe)) {
+    if (auto found = FontLocator::covering(utf8::decode(kProbe))) {
         candidates.push_back(*found);
     }
     for (const char* file : kInstalledFonts) {
         candidates.emplace_back(file);
     }
-    if (auto latin = FontLocator::covering(U"ABCabc0123")) {
+    if (auto latin = FontLocator::covering(utf8::decode(kLatinProbe))) {
         candidates.push_back(*latin);
     }
     return candidates;
@@ -100,12 +102,16 @@ bool TextCache::hasFont() {
 const std::filesystem::path& TextCache::primary() {
     if (!m_primaryChosen) {
         m_primaryChosen = true;
-        if (auto found = FontLocator::covering(kProbe)) {
+        if (auto found = FontLocator::covering(utf8::decode(kProbe))) {
             m_primary = *found;
+        } else if (auto latin = FontLocator::covering(utf8::decode(kLatinProbe))) {
+            Log::warning("no installed font has Chinese characters; texts use " + latin->string());
+            m_primary = *latin;
         } else {
-            // Fontconfig knows no Chinese font: the installed files are tried when the font
-            // is opened, and a Latin-only font comes last.
-            Log::warning("fontconfig knows no font with Chinese characters");
+            // The installed font files are tried when the font is opened.
+            Log::warning("fontconfig has no scalable sans-serif font with the characters \"" +
+                         std::string(kProbe) + "\", nor one with \"" + std::string(kLatinProbe) +
+                         "\"");
         }
     }
     return m_primary;
@@ -145,7 +151,9 @@ TTF_Font* TextCache::replacePrimary(const std::filesystem::path& failed, const s
                                     int pixels) {
     if (!failed.empty() && m_fontProblem != failed.string()) {
         // A font that was asked for by name and is unusable is a fault worth telling.
-        Log::error("cannot open the font " + failed.string() + ": " + reason);
+        Log::error(
+            "cannot open the font " + failed.string() + ": " +
+            (reason.empty() ? std::string("it is not a font file SDL_ttf can read") : reason));
         m_fontProblem = failed.string();
     }
     for (const std::filesystem::path& candidate : fontCandidates()) {
@@ -168,7 +176,9 @@ TTF_Font* TextCache::replacePrimary(const std::filesystem::path& failed, const s
         for (const std::filesystem::path& candidate : fontCandidates()) {
             tried += " " + candidate.string();
         }
-        Log::error("no usable font is installed; texts are not drawn (tried" + tried + ")");
+        Log::error("no usable font is installed: fontconfig has none for \"" + std::string(kProbe) +
+                   "\" or \"" + std::string(kLatinProbe) + "\", and none of" + tried +
+                   " opens; texts are not drawn");
         if (m_fontProblem.empty()) {
             m_fontProblem = failed.empty() ? std::string(kInstalledFonts[0]) : failed.string();
         }
