@@ -358,6 +358,14 @@ std::filesystem::path Renderer::fontFile() const {
     return m_texts ? m_texts->fontFile() : std::filesystem::path();
 }
 
+std::string Renderer::fontProblem() {
+    return m_texts ? m_texts->fontProblem() : std::string();
+}
+
+bool Renderer::hasFont() {
+    return m_texts && m_texts->hasFont();
+}
+
 // ---- the frame ----------------------------------------------------------------------------
 
 void Renderer::onSdlEvent(const SDL_Event& event) {

@@ -254,7 +254,9 @@ void Page_Game::focus(engine::Button* button) {
 // ============================================================================================
 
 void Page_Game::onGuiEvent(const engine::GuiEvent& event) {
-    if (GameConst::Passed) {
+    // Without its visual no game has started (the page was opened without a template that
+    // loaded): a swipe would move tiles nobody can see.
+    if (GameConst::Passed || !bShowUILoaded()) {
         return;
     }
     if (event.type == engine::GuiEvent::Type::PointerDown) {
