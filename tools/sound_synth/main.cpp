@@ -1,10 +1,12 @@
 // sound_synth: renders a sound recipe (JSON: instruments, notes, envelopes, filters, echo)
 // into a 16-bit WAV file, or an Ogg Vorbis file when the output ends in ".ogg". Used by the
-// build to make the game's music and effects.
+// build to make the game's music and effects. Prints nothing on success unless --verbose
+// comes first, which reports how smooth the join of a looped Ogg came out.
 
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "OggFile.h"
@@ -21,8 +23,13 @@ constexpr float kOggQuality = 0.5f;
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool verbose = argc > 1 && std::string_view(argv[1]) == "--verbose";
+    if (verbose) {
+        --argc;
+        ++argv;
+    }
     if (argc != 3) {
-        std::cerr << "usage: sound_synth RECIPE.json OUT.wav|OUT.ogg\n";
+        std::cerr << "usage: sound_synth [--verbose] RECIPE.json OUT.wav|OUT.ogg\n";
         return 2;
     }
     try {
@@ -32,7 +39,7 @@ int main(int argc, char** argv) {
         const std::vector<float> samples = renderer.render();
         if (output.extension() == ".ogg") {
             sound_synth::writeOgg(output, samples, recipe.channels, recipe.sampleRate, kOggQuality,
-                                  recipe.loop);
+                                  recipe.loop, verbose);
         } else {
             sound_synth::writeWav(output, samples, recipe.channels, recipe.sampleRate);
         }
