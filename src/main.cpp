@@ -228,7 +228,7 @@ void buildFirstScene(engine::Scene& scene) {
 
 int main(int argc, char** argv) {
     CLI::App cli{"Vornex: slide the tiles, merge equal numbers, reach 2048."};
-    cli.set_version_flag("--version", std::string("vornex ") + "0.1.0");
+    cli.set_version_flag("--version", std::string("vornex ") + VORNEX_VERSION);
     // One line for every mistake on the command line.
     cli.failure_message([](const CLI::App*, const CLI::Error& error) {
         return "vornex: " + engine::PrintableText::oneLine(error.what()) + " (see --help)\n";
