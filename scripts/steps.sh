@@ -14,11 +14,11 @@ show_log_end() {
   tail -n 40 "$log" | sed 's/^/    /'
 }
 
-# Runs "cmake --preset default ARGS..." with its output in build/logs/configure.log.
+# Runs "cmake ARGS..." (a configure) with its output in build/logs/NAME-configure.log.
 configure_build() {
   mkdir -p build/logs
-  local log=build/logs/configure.log
-  if ! cmake --preset default "$@" >"$log" 2>&1; then
+  local log=build/logs/$(basename "$0")-configure.log
+  if ! cmake "$@" >"$log" 2>&1; then
     say "configuring failed"
     show_log_end "$log"
     return 1
@@ -53,14 +53,14 @@ show_build_progress() {
   fi
 }
 
-# Runs "cmake --build --preset default ARGS..." showing its progress, with its output in
-# build/logs/build.log.
+# Runs "cmake --build ARGS..." showing its progress as LABEL, with its output in
+# build/logs/NAME-build.log (NAME is the calling script).
 build_with_progress() {
   local label=$1
   shift
   mkdir -p build/logs
-  local log=build/logs/build.log started=$SECONDS
-  if ! cmake --build --preset default "$@" 2>&1 | tee "$log" | show_build_progress "$label"; then
+  local log=build/logs/$(basename "$0")-build.log started=$SECONDS
+  if ! cmake --build "$@" 2>&1 | tee "$log" | show_build_progress "$label"; then
     say "the build failed"
     show_log_end "$log"
     return 1
