@@ -68,7 +68,7 @@ build_with_progress() {
   say "built in $((SECONDS - started)) s"
 }
 
-# The number of compile jobs: every core.
+# The number of compile and test jobs: every core, or VORNEX_JOBS when it is set.
 job_count() {
-  nproc 2>/dev/null || echo 2
+  echo "${VORNEX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
