@@ -19,8 +19,17 @@ add_custom_command(
   COMMAND gzip -9nf -k ${changelog}
   DEPENDS ${changelog}
   VERBATIM)
-add_custom_target(vornex_changelog ALL DEPENDS ${changelog}.gz)
+# And a manual page for every program, compressed the same way.
+set(manual ${PROJECT_BINARY_DIR}/package/vornex.6)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/package/vornex.6 ${manual} COPYONLY)
+add_custom_command(
+  OUTPUT ${manual}.gz
+  COMMAND gzip -9nf -k ${manual}
+  DEPENDS ${manual}
+  VERBATIM)
+add_custom_target(vornex_package_docs ALL DEPENDS ${changelog}.gz ${manual}.gz)
 install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vornex)
+install(FILES ${manual}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vornex)
