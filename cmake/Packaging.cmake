@@ -40,11 +40,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sliding-tile puzzle: merge equal numbers, reach 4096")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Swipe across the board, or drag with the mouse, and every tile slides toward\n"
-    "that edge; two equal tiles that meet merge into one of double value. A 2048\n"
-    "tile shows the win banner, a 4096 tile finishes the game. Three tasks per game\n"
-    "pay score bonuses, a companion comments on the play, and four tile skins are\n"
-    "on the settings page. Plays with a mouse, a touch screen, a keyboard or a TV\n"
-    "remote.")
+    "that edge, and two equal tiles that meet merge into one of double value. A\n"
+    "2048 tile shows the win banner, a 4096 tile finishes the game. Three tasks per\n"
+    "game pay score bonuses, a companion comments on the play, and four tile skins\n"
+    "are on the settings page. Plays with a mouse, a touch screen, a keyboard or a\n"
+    "TV remote.")
 list(JOIN CPACK_DEBIAN_PACKAGE_DESCRIPTION "" CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VORNEX_PACKAGE_MAINTAINER}")
