@@ -14,7 +14,6 @@
 
 #include "audio/MusicManager.h"
 #include "channel/ChannelSdkManager.h"
-#include "core/GameComponents.h"
 #include "core/GameConst.h"
 #include "data/TalkDataConfigDB.h"
 #include "data/TaskDataConfigDB.h"
@@ -27,6 +26,7 @@
 #include "game/Page_Game.h"
 #include "resources/AssetManager.h"
 #include "resources/ResourceLoadManager.h"
+#include "startup/GameComponents.h"
 #include "ui/UIManager.h"
 
 namespace {

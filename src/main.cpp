@@ -19,8 +19,6 @@
 #include "account/SDKManager.h"
 #include "channel/ChannelScriptVerb.h"
 #include "core/ConstValue.h"
-#include "core/Launch.h"
-#include "core/StartupTimings.h"
 #include "engine/app/App.h"
 #include "engine/base/PrintableText.h"
 #include "engine/input/InputScript.h"
@@ -31,6 +29,8 @@
 #include "engine/scene/SceneObject.h"
 #include "game/GameTrace.h"
 #include "settings/SmsCodeVerb.h"
+#include "startup/Launch.h"
+#include "startup/StartupTimings.h"
 #include "ui/FPSLabel.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "audio/AudioCenter.h"
 #include "core/LoadAssetpathName.h"
+#include "core/ServiceSlots.h"
 #include "core/util/Util.h"
 #include "engine/app/App.h"
 #include "engine/log/Log.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/Camera.h"
 #include "resources/PoolMgr.h"
 #include "resources/ResourceLoadManager.h"
-#include "ui/UIManager.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace {
 constexpr float kReturnMargin = 0.1f;
 
 ResourceLoadManager* loader(const std::string& what) {
-    ResourceLoadManager* found = UIManager::resourceLoadManager.get();
+    ResourceLoadManager* found = ServiceSlots::resourceLoadManager.get();
     if (found == nullptr) {
         engine::Log::error("MusicManager: no resource loader is running to load " + what);
     }
@@ -226,7 +226,7 @@ void MusicManager::PlaySound(const std::string& path, float strenth, float time)
 }
 
 void MusicManager::PlayPooled(engine::SceneObject& pooled, float time) {
-    engine::SceneObject* voiceRoot = UIManager::voiceRoot.get();
+    engine::SceneObject* voiceRoot = ServiceSlots::voiceRoot.get();
     if (voiceRoot == nullptr) {
         engine::Log::error("MusicManager: there is no voice root to play \"" + pooled.name() +
                            "\" under");
@@ -247,7 +247,7 @@ void MusicManager::OnTimedSoundLoaded(const std::string& path, float strenth, fl
         engine::Log::error(path + "播放失败");
         return;
     }
-    engine::SceneObject* voiceRoot = UIManager::voiceRoot.get();
+    engine::SceneObject* voiceRoot = ServiceSlots::voiceRoot.get();
     ResourceLoadManager* resources = loader("the sound \"" + path + "\"");
     if (voiceRoot == nullptr || resources == nullptr) {
         if (voiceRoot == nullptr) {

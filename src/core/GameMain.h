@@ -21,7 +21,7 @@ public:
     /// Puts every static back as the program starts.
     static void resetStatics();
 
-    // ---- start-up ---------------------------------------------------------------------------
+    // ---- start-up (defined in startup/GameMain.cpp, above every folder they reach) ----------
     /// Starts loading the task and the talk table; each load holds LoadNum up by one.
     static void LoadData();
     /// One table has loaded; the last one starts the game.

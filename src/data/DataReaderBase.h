@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/GameMain.h"
+#include "core/ServiceSlots.h"
 #include "core/TSingleton.h"
 #include "data/ConfigTable.h"
 #include "data/LoadSuccess.h"
@@ -19,7 +20,6 @@
 #include "engine/assets/RawBytesAsset.h"
 #include "engine/log/Log.h"
 #include "resources/ResourceLoadManager.h"
-#include "ui/UIManager.h"
 
 /// A config table read once from its file through the resource loader, indexed by record ID.
 ///
@@ -50,7 +50,7 @@ public:
             waitForLoadInFlight(dataPath, std::move(func));
             return;
         }
-        ResourceLoadManager* loader = UIManager::resourceLoadManager.get();
+        ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
         if (loader == nullptr) {
             engine::Log::error("load Table" + dataPath + "failed!! no resource loader is running");
             return;
@@ -117,7 +117,7 @@ private:
             return;
         }
         const auto* path = std::any_cast<std::string>(&param);
-        ResourceLoadManager* loader = UIManager::resourceLoadManager.get();
+        ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
         auto asset = (path != nullptr && loader != nullptr) ? loader->getRes(*path) : nullptr;
         const auto* raw = dynamic_cast<const engine::RawBytesAsset*>(asset.get());
         if (raw == nullptr) {

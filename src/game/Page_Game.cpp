@@ -1,18 +1,13 @@
 #include "game/Page_Game.h"
 
-#include <algorithm>
 #include <any>
 #include <string>
 
 #include "audio/MusicManager.h"
-#include "channel/ChannelSdkManager.h"
 #include "core/GameConst.h"
 #include "core/GameMain.h"
 #include "core/LoadAssetpathName.h"
 #include "core/util/Util.h"
-#include "data/TalkDataConfigDB.h"
-#include "data/TaskDataConfigDB.h"
-#include "engine/base/Assert.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/TweenStage.h"
@@ -22,203 +17,23 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/GameTrace.h"
+#include "game/Page_GameParts.h"
 #include "resources/LoadSpriteManager.h"
 #include "ui/UIManager.h"
 
-namespace {
-
-constexpr int kCellCount = Page_Game::kSide * Page_Game::kSide;
-constexpr int kLast = Page_Game::kSide - 1;
-
-}  // namespace
-
-// ============================================================================================
-// Slide moves
-// ============================================================================================
-
-/// How a move walks the board: line `line` and step `step` (0 at the edge the tiles move
-/// toward) map to the cell at row rowBase + line * rowPerLine + step * rowPerStep, and the
-/// same for columns. All four moves are one routine over one of these.
-struct Page_Game::LineWalk {
-    int rowBase = 0;
-    int rowPerLine = 0;
-    int rowPerStep = 0;
-    int columnBase = 0;
-    int columnPerLine = 0;
-    int columnPerStep = 0;
-
-    int row(int line, int step) const { return rowBase + line * rowPerLine + step * rowPerStep; }
-    int column(int line, int step) const {
-        return columnBase + line * columnPerLine + step * columnPerStep;
-    }
-};
-
-// Lines are rows for the horizontal moves and columns for the vertical ones.
-
-void Page_Game::toLeft() {
-    slide({.rowPerLine = 1, .columnPerStep = 1});
-}
-
-void Page_Game::toRight() {
-    m_movingRight = true;
-    slide({.rowPerLine = 1, .columnBase = kLast, .columnPerStep = -1});
-    m_movingRight = false;
-}
-
-void Page_Game::toUp() {
-    slide({.rowPerStep = 1, .columnPerLine = 1});
-}
-
-void Page_Game::toBottom() {
-    slide({.rowBase = kLast, .rowPerStep = -1, .columnPerLine = 1});
-}
-
-int& Page_Game::cellAt(const LineWalk& walk, int line, int step) {
-    return board[walk.row(line, step)][walk.column(line, step)];
-}
-
-void Page_Game::slide(const LineWalk& walk) {
-    for (int line = 0; line < kSide; ++line) {
-        slideLine(walk, line);
-    }
-    add_rand_num();
-}
-
-// The target starts at the leading edge; each source behind it either merges into it, lands
-// on it when it is empty (where a later source may still merge), or stops right behind it.
-// Cells are read through their coordinates every time because the hooks run in between.
-void Page_Game::slideLine(const LineWalk& walk, int line) {
-    int target = 0;
-    for (int source = 1; source < kSide; ++source) {
-        const int value = cellAt(walk, line, source);
-        if (value <= 0) {
-            continue;
-        }
-        const int targetValue = cellAt(walk, line, target);
-        if (targetValue == value) {
-            merge(walk, line, target, source);
-            ++target;
-        } else if (targetValue != 0) {
-            ++target;
-            if (target == source) {
-                continue;
-            }
-            cellAt(walk, line, target) = value;
-            cellAt(walk, line, source) = 0;
-            addRandom = true;
-        } else {
-            cellAt(walk, line, target) = value;
-            cellAt(walk, line, source) = 0;
-            addRandom = true;
-        }
-    }
-}
-
-void Page_Game::merge(const LineWalk& walk, int line, int target, int source) {
-    const int row = walk.row(line, target);
-    const int column = walk.column(line, target);
-    const int merged = 2 * board[row][column];
-    popCell(row, column);
-    checkTask(merged);
-    checkGradeTalk(merged);
-    score += merged;
-    board[row][column] = merged;
-    checkScoreEnd(merged);
-    cellAt(walk, line, source) = 0;
-    addRandom = true;
-}
-
-// ============================================================================================
-// New tiles, end test, new game
-// ============================================================================================
-
-void Page_Game::add_rand_num() {
-    const int emptyCells = get_null_count();
-    if (emptyCells == 0 || !addRandom) {
-        return;
-    }
-    addRandom = false;
-    int skip = drawBelow(emptyCells);
-    for (int index = 0; index < kCellCount; ++index) {
-        int& cell = board[index / kSide][index % kSide];
-        if (cell != 0) {
-            continue;
-        }
-        if (skip == 0) {
-            cell = drawBelow(3) == 0 ? 4 : 2;
-            return;
-        }
-        --skip;
-    }
-}
-
-int Page_Game::get_null_count() const {
-    int count = 0;
-    for (const auto& row : board) {
-        for (int value : row) {
-            count += value == 0 ? 1 : 0;
-        }
-    }
-    return count;
-}
-
-void Page_Game::check_game_over() {
-    for (int i = 0; i < kSide; ++i) {
-        for (int j = 1; j < kSide; ++j) {
-            if (board[i][j - 1] == board[i][j] || board[j - 1][i] == board[j][i]) {
-                GameMain::if_game_over = false;
-                return;
-            }
-        }
-    }
-    GameMain::if_game_over = true;
-}
-
-void Page_Game::reset_game() {
-    GameConst::Passed = false;
-    score = 0;
-    curMaxGrade = 0;
-    lastTalkId = 0;
-    GameMain::if_game_over = false;
-    addRandom = true;
-    hideWinAndTalk();
-
-    const int first = drawBelow(kCellCount);
-    board = Board{};
-    board[first / kSide][first % kSide] = 2;
-    add_rand_num();
-
-    refreshDisplay();
-    chooseTasks();
-    startTalk();
-}
-
-// ============================================================================================
-// Random source
-// ============================================================================================
-
-void Page_Game::seedRandom(uint64_t seed) {
-    m_random.reseed(seed);
-    m_talkRandom.reseed(seed ^ 0x9E3779B97F4A7C15ull);
-    m_randomSeeded = true;
-}
-
-int Page_Game::drawRandom() {
-    return m_random.nextInt();
-}
-
-int Page_Game::drawBelow(int bound) {
-    const int value = drawRandom();
-    // A negative draw would turn into a negative cell index.
-    ENGINE_ASSERT(value >= 0, "random draws are non-negative");
-    return value % bound;
-}
+using Page_GameParts::kExitPage;
+using Page_GameParts::kResultPage;
+using Page_GameParts::kSettingsPage;
+using Page_GameParts::kTaskSlots;
+using Page_GameParts::setActive;
 
 // ============================================================================================
 // Page: children, buttons, opening
 // ============================================================================================
 
 namespace {
+
+constexpr int kCellCount = Page_Game::kSide * Page_Game::kSide;
 
 /// The name of a swipe direction in the trace.
 const char* directionName(slideVector direction) {
@@ -240,16 +55,6 @@ const char* directionName(slideVector direction) {
 constexpr float kPopScale = 1.3f;
 constexpr float kPopSeconds = 0.01f;
 constexpr float kBeginDelay = 0.17f;
-constexpr float kBubbleSeconds = 2;
-constexpr float kBannerSeconds = 2;
-constexpr int kTaskSlots = 3;
-constexpr uint32_t kFirstRandomTalk = 4;
-
-// The other pages, opened by name: they are registered by the start-up sequence when they
-// exist, and until then opening one logs that it is not registered.
-constexpr const char* kResultPage = "Page_End";
-constexpr const char* kExitPage = "Page_Exit";
-constexpr const char* kSettingsPage = "Page_Setting";
 
 template <class T>
 engine::Weak<T> childOf(engine::SceneObject* root, const std::string& path) {
@@ -266,19 +71,6 @@ engine::Weak<engine::SceneObject> objectOf(engine::SceneObject* root, const std:
         engine::Log::error("Page_Game: the template has no " + path);
     }
     return engine::Weak<engine::SceneObject>(found);
-}
-
-void setActive(const engine::Weak<engine::SceneObject>& object, bool active) {
-    if (object) {
-        object->setActive(active);
-    }
-}
-
-template <class T>
-void setActive(const engine::Weak<T>& component, bool active) {
-    if (component) {
-        component->sceneObject().setActive(active);
-    }
 }
 
 }  // namespace
@@ -469,79 +261,6 @@ void Page_Game::focus(engine::Button* button) {
 }
 
 // ============================================================================================
-// Channel login
-// ============================================================================================
-
-void Page_Game::startChannelLogin() {
-    ChannelSdkManager* channel = ChannelSdkManager::Instance.get();
-    if (channel == nullptr) {
-        engine::Log::error("Page_Game: no channel adapter is running, so nobody can log in");
-        return;
-    }
-    channel->OnInit();
-    channel->SDK()->login();
-    const engine::Weak<Page_Game> self(this);
-    channel->OnLoginSuccessEvent = [self](const ChannelUser& user) {
-        if (self) {
-            self->onLoginSuccess(user);
-        }
-    };
-    channel->OnLoginFailedEvent = [self](const ChannelError& error) {
-        if (self) {
-            self->onLoginFailed(error);
-        }
-    };
-    channel->OnLogoutEvent = [self] {
-        if (self) {
-            self->onLogout();
-        }
-    };
-    channel->OnSwitchAccountEvent = [self] {
-        if (self) {
-            self->onSwitchAccount();
-        }
-    };
-}
-
-// The channel's token is a secret and stays out of the log.
-void Page_Game::onLoginSuccess(const ChannelUser& user) {
-    GameConst::IsLogin = true;
-    engine::Log::info("onLoginSuccess --> UID:" + user.userId + " UserName:" + user.userName);
-    setActive(userAgreementRoot, true);
-    focus(userOkBtn.get());
-}
-
-void Page_Game::onLoginFailed(const ChannelError& error) {
-    engine::Log::error("onLoginFailed -- > " + error.errorText);
-    if (ChannelSdkManager* channel = ChannelSdkManager::Instance.get(); channel && channel->SDK()) {
-        channel->SDK()->login();
-    }
-}
-
-void Page_Game::onLogout() {
-    if (Tran_Begin && !Tran_Begin->activeSelf()) {
-        UIManager::closeUIInRoot(kResultPage);
-        UIManager::closeUIInRoot(kExitPage);
-        UIManager::closeUIInRoot(kSettingsPage);
-        GameConst::Passed = true;
-        stopAllTasks();
-        setActive(Tran_Game, false);
-        showTitle();
-    }
-    setActive(beginGameBtn, false);
-    if (ChannelSdkManager* channel = ChannelSdkManager::Instance.get(); channel && channel->SDK()) {
-        channel->SDK()->login();
-    }
-}
-
-void Page_Game::onSwitchAccount() {
-    engine::Log::info("----------->>OnSwitchAccountEvent");
-    GameConst::IsLogin = true;
-    setActive(userAgreementRoot, true);
-    focus(userOkBtn.get());
-}
-
-// ============================================================================================
 // Swipes, redraw, end of a game
 // ============================================================================================
 
@@ -678,210 +397,4 @@ void Page_Game::playSound(const char* file) {
 void Page_Game::hideWinAndTalk() {
     setActive(Tran_win, false);
     setActive(Tran_tips, false);
-}
-
-// ============================================================================================
-// Tasks, talk and score goals
-// ============================================================================================
-
-void Page_Game::chooseTasks() {
-    reset_Task();
-}
-
-// Draws IDs from 1 to the record count until three distinct tasks with distinct target values
-// are found. A table that cannot give three (too few findable records, or repeated target
-// values) would keep this drawing for ever; the build refuses such tables, and here every ID
-// is tried at most once, so a bad table gets fewer tasks and one error line instead.
-void Page_Game::reset_Task() {
-    taskList.clear();
-    taskRecords.clear();
-    const TaskDataConfigDB& table = TaskDataConfigDB::Instance();
-    const int count = table.config ? table.config->items_size() : 0;
-    std::vector<int> untried(count);
-    for (int i = 0; i < count; ++i) {
-        untried[i] = i + 1;
-    }
-    while (taskList.size() < kTaskSlots && !untried.empty()) {
-        const int pick = m_talkRandom.range(0, static_cast<int>(untried.size()));
-        const int id = untried[pick];
-        untried.erase(untried.begin() + pick);
-        const DataCfg::TaskDataConfig* task = table.GetItemByID(static_cast<uint32_t>(id));
-        if (task == nullptr || taskRecords.contains(task->targetlevel())) {
-            continue;
-        }
-        const size_t slot = taskList.size();
-        if (taskTxts[slot]) {
-            taskTxts[slot]->setText("0/" + std::to_string(task->number()));
-        }
-        UISystem::LoadSpriteManager::setImageSprite(
-            taskIcons[slot].get(),
-            std::string(LoadAssetpathName::SpriteObj) +
-                GameConst::GetSpriteIcon(task->targetlevel()),
-            false);
-        taskList.push_back(*task);
-        taskRecords[task->targetlevel()] = 0;
-        GameTrace::event("task " + std::to_string(slot) + " target " +
-                         std::to_string(task->targetlevel()) + " 0/" +
-                         std::to_string(task->number()));
-    }
-    if (taskList.size() < kTaskSlots) {
-        engine::Log::error("Page_Game: the task table gives only " +
-                           std::to_string(taskList.size()) +
-                           " tasks with IDs from 1 to its record count and distinct target "
-                           "values; three are needed");
-    }
-    // Slots without a task show nothing.
-    for (size_t slot = taskList.size(); slot < kTaskSlots; ++slot) {
-        if (taskTxts[slot]) {
-            taskTxts[slot]->setText("");
-        }
-    }
-}
-
-void Page_Game::drawTaskIcons() {
-    for (size_t slot = 0; slot < taskList.size() && slot < kTaskSlots; ++slot) {
-        UISystem::LoadSpriteManager::setImageSprite(
-            taskIcons[slot].get(),
-            std::string(LoadAssetpathName::SpriteObj) +
-                GameConst::GetSpriteIcon(taskList[slot].targetlevel()),
-            false);
-    }
-}
-
-void Page_Game::checkTask(int addScore) {
-    auto found = std::find_if(taskList.begin(), taskList.end(),
-                              [&](const auto& task) { return task.targetlevel() == addScore; });
-    if (found == taskList.end()) {
-        return;
-    }
-    const size_t slot = static_cast<size_t>(found - taskList.begin());
-    const int count = ++taskRecords[addScore];
-    const int needed = found->number();
-    if (count < needed) {
-        if (taskTxts[slot]) {
-            taskTxts[slot]->setText(std::to_string(count) + "/" + std::to_string(needed));
-        }
-        GameTrace::event("task " + std::to_string(slot) + " " + std::to_string(count) + "/" +
-                         std::to_string(needed));
-        return;
-    }
-    score += found->score();
-    if (taskTxts[slot]) {
-        taskTxts[slot]->setText("已完成");
-    }
-    GameTrace::event("task " + std::to_string(slot) + " done bonus " +
-                     std::to_string(found->score()));
-    if (count == needed) {
-        playSound("taskOver.wav");
-    }
-}
-
-void Page_Game::checkGradeTalk(int addGrade) {
-    if (curMaxGrade >= addGrade) {
-        return;
-    }
-    curMaxGrade = addGrade;
-    uint32_t talkId = 0;
-    switch (addGrade) {
-        case 256:
-            talkId = 1;
-            break;
-        case 512:
-            talkId = 2;
-            break;
-        case 1024:
-            talkId = 3;
-            break;
-        default:
-            return;
-    }
-    setTalkText(talkId);
-    showTalk();
-}
-
-void Page_Game::checkScoreEnd(int addScore) {
-    if (addScore == 2048) {
-        showWin();
-    } else if (addScore == 4096) {
-        GameMain::if_game_over = true;
-        gameOver();
-    }
-}
-
-void Page_Game::showWin() {
-    setActive(Tran_win, true);
-    GameMain::if_game_over = true;
-    playSound("win.wav");
-    GameTrace::event("banner shown");
-    const engine::Weak<Page_Game> self(this);
-    Util::DelayCall(kBannerSeconds, [self] {
-        GameMain::if_game_over = false;
-        if (self) {
-            setActive(self->Tran_win, false);
-            GameTrace::event("banner hidden");
-        }
-    });
-}
-
-void Page_Game::setTalkText(uint32_t talkId) {
-    const DataCfg::TalkDataConfig* line = TalkDataConfigDB::Instance().GetItemByID(talkId);
-    if (line == nullptr) {
-        engine::Log::error("Page_Game: the talk table has no line " + std::to_string(talkId));
-        return;
-    }
-    if (Txt_Tips) {
-        Txt_Tips->setText(line->talktxt());
-    }
-    GameTrace::event("talk " + std::to_string(talkId) + " " + line->talktxt());
-}
-
-void Page_Game::showTalk() {
-    setActive(Tran_tips, true);
-    const engine::Weak<Page_Game> self(this);
-    Util::DelayCall(kBubbleSeconds, [self] {
-        if (self) {
-            setActive(self->Tran_tips, false);
-        }
-    });
-}
-
-// The random line may not follow itself, so with a single random line the draw of the next
-// one would go on for ever: then that line comes again, and the run says so once per game.
-void Page_Game::startTalk() {
-    if (!isActiveAndEnabled()) {
-        return;
-    }
-    const TalkDataConfigDB& table = TalkDataConfigDB::Instance();
-    const int lineCount = table.config ? table.config->items_size() : 0;
-    if (lineCount < static_cast<int>(kFirstRandomTalk)) {
-        engine::Log::error(
-            "Page_Game: the talk table holds no random line from 4 up, so "
-            "there is no random talk");
-        return;
-    }
-    if (lineCount == static_cast<int>(kFirstRandomTalk)) {
-        engine::Log::error("Page_Game: the talk table holds a single random line, so it repeats");
-    }
-    startTask(changeTalk());
-}
-
-engine::FrameTask Page_Game::changeTalk() {
-    const int first = static_cast<int>(kFirstRandomTalk);
-    while (true) {
-        const TalkDataConfigDB& table = TalkDataConfigDB::Instance();
-        const int last = table.config ? table.config->items_size() : 0;
-        if (last < first) {
-            co_return;
-        }
-        int waitSeconds = 0;
-        int id = 0;
-        do {
-            waitSeconds = m_talkRandom.range(5, 11);
-            id = m_talkRandom.range(first, last + 1);
-        } while (id == lastTalkId && last > first);
-        lastTalkId = id;
-        co_await engine::seconds(static_cast<float>(waitSeconds));
-        setTalkText(static_cast<uint32_t>(id));
-        showTalk();
-    }
 }

@@ -1,10 +1,10 @@
 #include "resources/LoadSpriteManager.h"
 
+#include "core/ServiceSlots.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/SpriteDisplay.h"
 #include "engine/log/Log.h"
 #include "resources/ResourceLoadManager.h"
-#include "ui/UIManager.h"
 
 namespace UISystem {
 
@@ -28,7 +28,7 @@ void LoadSpriteManager::setImageSprite(engine::Image* image, const std::string& 
         }
         return;
     }
-    ResourceLoadManager* loader = UIManager::resourceLoadManager.get();
+    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
     if (loader == nullptr) {
         engine::Log::error("sprite \"" + key + "\" cannot load: no resource loader is running");
         return;
@@ -46,7 +46,7 @@ void LoadSpriteManager::_onLoadedSprite(std::any o, eLoadedNotify loadedNotify) 
         return;
     }
     const auto* param = std::any_cast<LoadParam>(&o);
-    ResourceLoadManager* loader = UIManager::resourceLoadManager.get();
+    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
     if (param == nullptr || loader == nullptr) {
         return;
     }
@@ -100,7 +100,7 @@ void LoadSpriteManager::_addMatETC1(const std::shared_ptr<const engine::Texture>
     if (texture == nullptr || _mdicmat.contains(texture->id())) {
         return;
     }
-    ResourceLoadManager* loader = UIManager::resourceLoadManager.get();
+    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
     if (loader == nullptr) {
         return;
     }

@@ -1,12 +1,12 @@
 #include "resources/ObjLoadManager.h"
 
+#include "core/ServiceSlots.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/log/Log.h"
 #include "resources/ResourceLoadManager.h"
-#include "ui/UIManager.h"
 
 void ObjLoadManager::LoadObj(const std::string& path, LoadedFunc func) {
-    ResourceLoadManager* loader = UIManager::resourceLoadManager.get();
+    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
     if (loader == nullptr) {
         engine::Log::error("object \"" + path + "\" cannot load: no resource loader is running");
         return;
@@ -14,7 +14,7 @@ void ObjLoadManager::LoadObj(const std::string& path, LoadedFunc func) {
     loader->requestRes<engine::ObjectTemplate>(
         path, engine::AssetKind::Any,
         [path, func = std::move(func)](std::any, eLoadedNotify notify) {
-            ResourceLoadManager* owner = UIManager::resourceLoadManager.get();
+            ResourceLoadManager* owner = ServiceSlots::resourceLoadManager.get();
             if (notify != Load_OneSuccessfull || owner == nullptr) {
                 return;
             }

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
+#include "core/ServiceSlots.h"
 #include "engine/app/App.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
-#include "ui/UIManager.h"
 
 engine::SceneObject* PoolMgr::GetObj(const std::string& name) {
     auto found = objPool.find(name);
@@ -46,7 +46,7 @@ engine::SceneObject* PoolMgr::GetObj(const engine::SceneObject& target) {
 }
 
 void PoolMgr::pushToPool(engine::SceneObject& obj) {
-    engine::SceneObject* root = UIManager::Pool.get();
+    engine::SceneObject* root = ServiceSlots::Pool.get();
     if (root == nullptr) {
         engine::Log::error("cannot pool \"" + obj.name() + "\": there is no pool root");
         return;
@@ -56,7 +56,7 @@ void PoolMgr::pushToPool(engine::SceneObject& obj) {
 }
 
 void PoolMgr::pushToPool(std::unique_ptr<engine::SceneObject> obj) {
-    engine::SceneObject* root = UIManager::Pool.get();
+    engine::SceneObject* root = ServiceSlots::Pool.get();
     if (obj == nullptr) {
         return;
     }

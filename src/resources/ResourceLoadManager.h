@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/ServiceSlots.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/BuiltinResources.h"
 #include "engine/log/Log.h"
@@ -15,7 +16,6 @@
 #include "resources/AssetManager.h"
 #include "resources/ResFunc.h"
 #include "resources/eLoadedNotify.h"
-#include "ui/UIManager.h"
 
 /// The one place the game asks for assets by path. Each request takes the built-in route
 /// (the UI root and loading screen, and every raw-bytes table) or the bundle route (the
@@ -79,7 +79,7 @@ public:
             reportFailure(func);
             return;
         }
-        AssetManager* manager = UIManager::assetLoadManager.get();
+        AssetManager* manager = ServiceSlots::assetLoadManager.get();
         if (manager == nullptr) {
             engine::Log::error("resource \"" + path +
                                "\" cannot load: no bundle manager is running");

@@ -1,7 +1,6 @@
 #include "ui/InputAddition.h"
 
 #include "engine/scene/SceneObject.h"
-#include "game/Page_Exit.h"
 #include "ui/TVInput.h"
 #include "ui/UIManager.h"
 
@@ -13,6 +12,7 @@ void InputAddition::update() {
     if (current == nullptr || current->sceneObject().name() != "Page_Game") {
         return;
     }
-    UIManager::addUIToRoot<Page_Exit>("gameui/Page_Exit");
-    UIManager::openUI<Page_Exit>();
+    // The game flow registers the exit page together with the game page, so it is there
+    // whenever the game page is on top; it is named here, as this folder sits below the pages.
+    UIManager::openUI(std::string_view("Page_Exit"));
 }

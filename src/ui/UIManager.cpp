@@ -435,11 +435,7 @@ void UIManager::resetPages() {
 }
 
 void UIManager::resetStatics() {
-    resourceLoadManager.reset();
-    assetLoadManager.reset();
-    musicManager.reset();
-    Pool.reset();
-    voiceRoot.reset();
+    resetSlots();
     resetPages();
 }
 

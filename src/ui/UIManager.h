@@ -7,16 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ServiceSlots.h"
 #include "engine/base/Vectors.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
 #include "resources/eLoadedNotify.h"
 #include "ui/FuncInfo.h"
 #include "ui/UIBase.h"
-
-class ResourceLoadManager;
-class AssetManager;
-class MusicManager;
 
 namespace engine {
 class Camera;
@@ -25,22 +22,10 @@ class EventDispatcher;
 
 /// The page manager: owns the UI root, registers pages under it, opens and closes them,
 /// knows the page on top, and delivers calls to pages by method name once they have loaded.
-/// Its service slots are how every part of the game reaches the managers that the start-up
-/// object carries; they are filled once at start-up and never cleared.
-class UIManager {
+/// Its service slots (`UIManager::musicManager` and so on) come from ServiceSlots, at the
+/// bottom of the game's folders.
+class UIManager : public ServiceSlots {
 public:
-    // ---- service slots --------------------------------------------------------------------
-    /// The resource loader; its object also hosts the delayed calls.
-    static inline engine::Weak<ResourceLoadManager> resourceLoadManager;
-    /// The bundle manager.
-    static inline engine::Weak<AssetManager> assetLoadManager;
-    /// The music player.
-    static inline engine::Weak<MusicManager> musicManager;
-    /// The inactive parent of pooled objects ("Pool").
-    static inline engine::Weak<engine::SceneObject> Pool;
-    /// The parent of positional sound sources ("VoiceRoot").
-    static inline engine::Weak<engine::SceneObject> voiceRoot;
-
     // ---- pages ----------------------------------------------------------------------------
     /// The UI root, once its template has loaded.
     static inline engine::Weak<engine::SceneObject> _mUIRoot;

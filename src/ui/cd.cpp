@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "core/GameMain.h"
+#include "core/LogManager.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/FieldReader.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "settings/Page_Setting.h"
 #include "ui/UIManager.h"
 
 std::string cd::FormatTime(float seconds) {
@@ -82,7 +82,10 @@ void cd::update() {
 
 void cd::runOut() {
     isCooling = false;
-    UIManager::closeUIInRoot<Page_Setting>();
+    // By name: the settings page sits in a folder above this widget.
+    if (!UIManager::closeUIInRoot(std::string_view("Page_Setting"))) {
+        LogManager::LogError("closeUI failed! ==Page_Setting== not found!");
+    }
     GameMain::if_game_over = false;
     show(false);
 }

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 
-#include "core/GameComponents.h"
+#include "startup/GameComponents.h"
 
 namespace testing_support {
 

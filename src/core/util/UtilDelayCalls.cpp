@@ -1,8 +1,7 @@
 #include "core/util/Util.h"
 
+#include "core/ServiceSlots.h"
 #include "engine/log/Log.h"
-#include "resources/ResourceLoadManager.h"
-#include "ui/UIManager.h"
 
 // ---- delayed calls ------------------------------------------------------------------------
 
@@ -10,14 +9,14 @@ Util* Util::Instance() {
     if (Util* existing = _Instance.get()) {
         return existing;
     }
-    ResourceLoadManager* loader = UIManager::resourceLoadManager.get();
-    if (loader == nullptr) {
+    engine::SceneObject* loaderObject = ServiceSlots::resourceLoadManager.hostObject();
+    if (loaderObject == nullptr) {
         engine::Log::error(
             "Util.Instance: the resource loader is not running, so there is no object to host "
             "delayed calls");
         return nullptr;
     }
-    Util& host = loader->sceneObject().addComponent<Util>();
+    Util& host = loaderObject->addComponent<Util>();
     _Instance = &host;
     return &host;
 }

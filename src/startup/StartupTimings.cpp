@@ -1,4 +1,4 @@
-#include "core/StartupTimings.h"
+#include "startup/StartupTimings.h"
 
 #include "engine/scene/SceneObject.h"
 #include "game/Page_Game.h"

@@ -1,4 +1,4 @@
-#include "core/GameComponents.h"
+#include "startup/GameComponents.h"
 
 #include "ui/ButtonExtend.h"
 #include "ui/ContentMgr.h"

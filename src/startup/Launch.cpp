@@ -1,4 +1,4 @@
-#include "core/Launch.h"
+#include "startup/Launch.h"
 
 #include <cmath>
 #include <string>
@@ -7,7 +7,6 @@
 #include "audio/MusicManager.h"
 #include "channel/ChannelSdkManager.h"
 #include "core/ConstValue.h"
-#include "core/GameComponents.h"
 #include "core/GameMain.h"
 #include "core/LoadErrorNotice.h"
 #include "engine/log/Log.h"
@@ -16,6 +15,7 @@
 #include "engine/scene/SceneObject.h"
 #include "resources/AssetManager.h"
 #include "resources/ResourceLoadManager.h"
+#include "startup/GameComponents.h"
 #include "ui/InputAddition.h"
 #include "ui/UIManager.h"
 
