@@ -94,10 +94,11 @@ TEST_F(InstallTest, AProgramWithoutItsAssetsSaysSo) {
     fs::create_directories(lonely);
     fs::copy_file(root() / "bin/vornex", lonely / "vornex");
     const fs::path log = elsewhere.path() / "lonely.log";
-    const int status = run("SDL_VIDEODRIVER=dummy \"" + (lonely / "vornex").string() +
-                               "\" --headless --frames 1 --data-dir \"" +
-                               (elsewhere.path() / "data").string() + "\"",
-                           log);
+    const int status = run(
+        "SDL_VIDEODRIVER=dummy " +
+            testing_support::ProgramRun::builtProgramCommand((lonely / "vornex").string()) +
+            " --headless --frames 1 --data-dir \"" + (elsewhere.path() / "data").string() + "\"",
+        log);
     EXPECT_NE(status, 0);
     EXPECT_NE(readFile(log).find("--assets"), std::string::npos) << readFile(log);
 }
