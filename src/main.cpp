@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
 #include <system_error>
 
+#include "account/AnswersVerb.h"
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
 #include "channel/ChannelScriptVerb.h"
@@ -41,12 +43,13 @@ constexpr uint64_t kMaxFrames = 1'000'000'000;
 constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 constexpr uint64_t kMaxSeed = INT64_MAX;
 constexpr int kMaxScreenSide = 8192;
+/// A headless script run without a length lasts until its quit step, or its last step and this
+/// grace for what that step sets off, in game seconds; and never longer than the bound.
+constexpr double kScriptGraceSeconds = 1;
+constexpr double kMaxScriptSeconds = 600;
 
 struct CommandLine {
     bool headless = false;
-    std::string framesText;
-    std::string secondsText;
-    std::string seedText;
     uint64_t frames = 0;
     double seconds = 0;
     std::optional<uint64_t> seed;
@@ -90,51 +93,41 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return width <= kMaxScreenSide && height <= kMaxScreenSide;
 }
 
-bool checkFrames(CommandLine& options) {
-    if (options.framesText.empty()) {
-        return true;
-    }
-    auto frames = wholeNumber(options.framesText, 1, kMaxFrames);
-    if (!frames) {
-        complain("--frames wants a whole number from 1 to " + std::to_string(kMaxFrames) +
-                 ", not " + options.framesText);
-        return false;
-    }
-    options.frames = *frames;
-    return true;
-}
-
-bool checkSeconds(CommandLine& options) {
-    if (options.secondsText.empty()) {
-        return true;
-    }
-    const char* text = options.secondsText.c_str();
+/// Seconds written as a finite number above 0 and up to kMaxSeconds; strtod also reads "inf"
+/// and "nan", and a run must end.
+bool runLength(const std::string& text) {
     char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    // strtod also reads "inf" and "nan"; a run must end, so only finite numbers pass.
-    if (end == text || *end != '\0' || !std::isfinite(seconds) || seconds <= 0 ||
-        seconds > kMaxSeconds) {
-        complain("--seconds wants a number of seconds above 0 and up to " +
-                 std::to_string(static_cast<uint64_t>(kMaxSeconds)) + ", not " +
-                 options.secondsText);
-        return false;
-    }
-    options.seconds = seconds;
-    return true;
+    const double seconds = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' && std::isfinite(seconds) && seconds > 0 &&
+           seconds <= kMaxSeconds;
 }
 
-bool checkSeed(CommandLine& options) {
-    if (options.seedText.empty()) {
-        return true;
+/// A range check for a number option. A refusal keeps the option's own one-line message in
+/// `refusal` (main prints it and fails with 2), instead of the parser's wording.
+CLI::Validator numberCheck(std::optional<std::string>& refusal, std::string wants,
+                           std::function<bool(const std::string&)> accepts) {
+    return CLI::Validator(
+        [&refusal, wants = std::move(wants), accepts = std::move(accepts)](std::string& text) {
+            if (accepts(text)) {
+                return std::string();
+            }
+            refusal = wants + ", not " + text;
+            return *refusal;
+        },
+        "");
+}
+
+/// The game seconds a headless script run lasts when no length is given. A quit step ends the
+/// run by itself; the grace after it only bounds a quit that is ignored.
+double scriptRunSeconds(const engine::InputScript& script) {
+    double last = 0;
+    for (const engine::InputScript::Step& step : script.steps()) {
+        last = std::max(last, step.time);
+        if (step.action == engine::InputScript::Action::Quit) {
+            break;
+        }
     }
-    auto seed = wholeNumber(options.seedText, 0, kMaxSeed);
-    if (!seed) {
-        complain("--seed wants a whole number from 0 to " + std::to_string(kMaxSeed) + ", not " +
-                 options.seedText);
-        return false;
-    }
-    options.seed = *seed;
-    return true;
+    return std::min(last + kScriptGraceSeconds, kMaxScriptSeconds);
 }
 
 /// Turns a folder option into an absolute path; an empty or unusable one is an error.
@@ -235,9 +228,27 @@ int main(int argc, char** argv) {
     });
     CommandLine options;
     cli.add_flag("--headless", options.headless, "Run without a window, on a manual clock");
-    cli.add_option("--frames", options.framesText, "Stop after N frames");
-    cli.add_option("--seconds", options.secondsText, "Stop after S seconds");
-    cli.add_option("--seed", options.seedText, "Fix the random source");
+    std::optional<std::string> refusal;
+    cli.add_option("--frames", options.frames, "Stop after N frames")
+        ->type_name("N")
+        ->check(numberCheck(
+            refusal, "--frames wants a whole number from 1 to " + std::to_string(kMaxFrames),
+            [](const std::string& text) { return wholeNumber(text, 1, kMaxFrames).has_value(); }));
+    cli.add_option("--seconds", options.seconds, "Stop after S seconds")
+        ->type_name("S")
+        ->check(numberCheck(refusal,
+                            "--seconds wants a number of seconds above 0 and up to " +
+                                std::to_string(static_cast<uint64_t>(kMaxSeconds)),
+                            runLength));
+    uint64_t seed = 0;
+    CLI::Option* seedOption =
+        cli.add_option("--seed", seed, "Fix the random source")
+            ->type_name("N")
+            ->check(numberCheck(refusal,
+                                "--seed wants a whole number from 0 to " + std::to_string(kMaxSeed),
+                                [](const std::string& text) {
+                                    return wholeNumber(text, 0, kMaxSeed).has_value();
+                                }));
     cli.add_option("--data-dir", options.dataDir, "Folder for settings, caches and keys");
     cli.add_option("--assets", options.assetsDir, "Folder holding Resources/ and StreamingAssets/")
         ->check(CLI::ExistingDirectory);
@@ -258,10 +269,16 @@ int main(int argc, char** argv) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
+        if (refusal) {
+            complain(*refusal);
+            return 2;
+        }
         return cli.exit(error);
     }
-    if (!checkFrames(options) || !checkSeconds(options) || !checkSeed(options) ||
-        !applyAccountOptions(accountOptions)) {
+    if (seedOption->count() > 0) {
+        options.seed = seed;
+    }
+    if (!applyAccountOptions(accountOptions)) {
         return 2;
     }
 
@@ -300,14 +317,17 @@ int main(int argc, char** argv) {
     }
 
     std::optional<engine::InputScript> script;
+    std::optional<double> scriptSeconds;
     if (options.script) {
         auto loaded = engine::InputScript::load(*options.script,
-                                                {ChannelScriptVerb::make(), SmsCodeVerb::make()});
+                                                {ChannelScriptVerb::make(), SmsCodeVerb::make(),
+                                                 AnswersVerb::make()});
         if (!loaded.ok()) {
             complain(loaded.error());
             return 2;
         }
         script.emplace(std::move(loaded.value()));
+        scriptSeconds = scriptRunSeconds(*script);
     }
 
     engine::App app(appOptions);
@@ -332,9 +352,17 @@ int main(int argc, char** argv) {
         meter.keepAcrossScenes();
         FPSLabel::create(meter);
     }
-    const uint64_t frames =
-        options.headless && options.frames == 0 && options.seconds == 0 ? 1 : options.frames;
-    app.run(frames, options.seconds);
+    uint64_t frames = options.frames;
+    double seconds = options.seconds;
+    if (options.headless && frames == 0 && seconds == 0) {
+        // Without a length, a plain headless run draws one frame and a script run plays out.
+        if (scriptSeconds) {
+            seconds = *scriptSeconds;
+        } else {
+            frames = 1;
+        }
+    }
+    app.run(frames, seconds);
     if (options.screenshot) {
         return saveScreenshot(app, *options.screenshot);
     }

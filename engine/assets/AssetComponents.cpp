@@ -1,5 +1,7 @@
 #include "engine/assets/AssetComponents.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/SpriteDisplay.h"
 #include "engine/scene/ComponentRegistry.h"
 

@@ -58,6 +58,7 @@ Result<std::unique_ptr<CurlLibrary>> CurlLibrary::open(const std::string& file) 
     need("curl_multi_remove_handle", library->multiRemoveHandle);
     need("curl_multi_perform", library->multiPerform);
     need("curl_multi_info_read", library->multiInfoRead);
+    need("curl_multi_wait", library->multiWait);
     need("curl_slist_append", library->slistAppend);
     need("curl_slist_free_all", library->slistFreeAll);
     if (missing != nullptr) {

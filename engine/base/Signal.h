@@ -53,8 +53,25 @@ public:
 
     [[nodiscard]] Connection connect(std::function<void(Args...)> listener) {
         auto alive = std::make_shared<bool>(true);
-        m_state->slots.push_back(std::make_shared<Slot>(Slot{alive, std::move(listener)}));
+        auto slot = std::make_shared<Slot>();
+        slot->alive = alive;
+        slot->listener = std::move(listener);
+        m_state->slots.push_back(std::move(slot));
         return Connection(alive);
+    }
+
+    /// Connects a member function of an object that watches its own life through
+    /// lifeToken() (scene objects and components do). The listener stays connected for as long
+    /// as the object and the signal live, and is dropped once the object is destroyed, so it is
+    /// never called on a dead object and needs no Connection kept beside it.
+    template <class T>
+    void connect(T* object, void (T::*method)(Args...)) {
+        auto slot = std::make_shared<Slot>();
+        slot->alive = std::make_shared<bool>(true);
+        slot->listener = [object, method](Args... args) { (object->*method)(args...); };
+        slot->owner = object->lifeToken();
+        slot->hasOwner = true;
+        m_state->slots.push_back(std::move(slot));
     }
 
     /// Disconnects every listener.
@@ -73,7 +90,7 @@ public:
         const size_t count = state->slots.size();
         for (size_t i = 0; i < count && !state->destroyed; ++i) {
             const std::shared_ptr<Slot> slot = state->slots[i];
-            if (*slot->alive) {
+            if (slot->live()) {
                 slot->listener(args...);
             }
         }
@@ -84,7 +101,7 @@ public:
     size_t listenerCount() const {
         size_t count = 0;
         for (const auto& slot : m_state->slots) {
-            count += *slot->alive ? 1 : 0;
+            count += slot->live() ? 1 : 0;
         }
         return count;
     }
@@ -93,6 +110,17 @@ private:
     struct Slot {
         std::shared_ptr<bool> alive;
         std::function<void(Args...)> listener;
+        /// The object whose member function the listener calls, when it has one.
+        std::weak_ptr<const void> owner;
+        bool hasOwner = false;
+
+        /// Connected, and its object (if any) not destroyed; a destroyed object disconnects.
+        bool live() {
+            if (*alive && hasOwner && owner.expired()) {
+                *alive = false;
+            }
+            return *alive;
+        }
     };
     struct State {
         std::vector<std::shared_ptr<Slot>> slots;
@@ -103,7 +131,7 @@ private:
     /// Drops disconnected slots unless an emit is walking them by index.
     static void compact(State& state) {
         if (state.emitting == 0) {
-            std::erase_if(state.slots, [](const auto& slot) { return !*slot->alive; });
+            std::erase_if(state.slots, [](const auto& slot) { return !slot->live(); });
         }
     }
 

@@ -160,7 +160,7 @@ float DeviceEvents::strongestAxis(bool horizontal) const {
 }
 
 void DeviceEvents::pointer(InputEvent::Kind kind, Vec2 position, int button) {
-    m_queue.push({kind, button, position, {}, 0});
+    m_queue.push({.kind = kind, .code = button, .position = position});
 }
 
 float DeviceEvents::shapeAxis(float value) {
@@ -199,15 +199,15 @@ void DeviceEvents::handle(const SDL_Event& event) {
             if (keyCode != 0) {
                 const auto kind =
                     event.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
-                m_queue.push({kind, keyCode, {}, {}, 0});
+                m_queue.push({.kind = kind, .code = keyCode});
             }
             return;
         }
         case SDL_TEXTINPUT:
-            m_queue.push({InputEvent::Kind::Text, 0, {}, event.text.text, 0});
+            m_queue.push({.kind = InputEvent::Kind::Text, .text = event.text.text});
             return;
         case SDL_TEXTEDITING:
-            m_queue.push({InputEvent::Kind::Composition, 0, {}, event.edit.text, 0});
+            m_queue.push({.kind = InputEvent::Kind::Composition, .text = event.edit.text});
             return;
         case SDL_MOUSEMOTION:
             if (event.motion.which != SDL_TOUCH_MOUSEID) {
@@ -393,13 +393,11 @@ void DeviceEvents::pushPadButton(int padNumber, int button, bool down) {
         return;
     }
     const auto kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
-    m_queue.push({kind, code(KeyCode::JoystickButton0) + button, {}, {}, 0});
+    m_queue.push({.kind = kind, .code = code(KeyCode::JoystickButton0) + button});
     if (padNumber < kNumberedPads) {
-        m_queue.push({kind,
-                      code(KeyCode::Joystick1Button0) + kButtonsPerPad * padNumber + button,
-                      {},
-                      {},
-                      0});
+        m_queue.push(
+            {.kind = kind,
+             .code = code(KeyCode::Joystick1Button0) + kButtonsPerPad * padNumber + button});
     }
 }
 

@@ -77,42 +77,43 @@ void Input::setTextInputArea(Vec2 topLeft, Vec2 size) {
 // ---- injection ----------------------------------------------------------------------------
 
 void Input::pressKey(int keyCode) {
-    m_queue.push({InputEvent::Kind::KeyDown, keyCode, {}, {}, 0});
+    m_queue.push({.kind = InputEvent::Kind::KeyDown, .code = keyCode});
     // A tap: the key comes up on the frame after the one it went down on.
-    m_queue.push({InputEvent::Kind::KeyUp, keyCode, {}, {}, 0}, 1);
+    m_queue.push({.kind = InputEvent::Kind::KeyUp, .code = keyCode}, 1);
 }
 
 void Input::holdKey(int keyCode) {
-    m_queue.push({InputEvent::Kind::KeyDown, keyCode, {}, {}, 0});
+    m_queue.push({.kind = InputEvent::Kind::KeyDown, .code = keyCode});
 }
 
 void Input::releaseKey(int keyCode) {
-    m_queue.push({InputEvent::Kind::KeyUp, keyCode, {}, {}, 0});
+    m_queue.push({.kind = InputEvent::Kind::KeyUp, .code = keyCode});
 }
 
 void Input::pointerDown(Vec2 position, int button) {
-    m_queue.push({InputEvent::Kind::PointerDown, button, position, {}, 0});
+    m_queue.push({.kind = InputEvent::Kind::PointerDown, .code = button, .position = position});
 }
 
 void Input::pointerUp(Vec2 position, int button) {
-    m_queue.push({InputEvent::Kind::PointerUp, button, position, {}, 0});
+    m_queue.push({.kind = InputEvent::Kind::PointerUp, .code = button, .position = position});
 }
 
 void Input::pointerMove(Vec2 position) {
-    m_queue.push({InputEvent::Kind::PointerMove, 0, position, {}, 0});
+    m_queue.push({.kind = InputEvent::Kind::PointerMove, .position = position});
 }
 
 void Input::typeText(std::string_view text) {
-    m_queue.push({InputEvent::Kind::Text, 0, {}, std::string(text), 0});
+    m_queue.push({.kind = InputEvent::Kind::Text, .text = std::string(text)});
 }
 
 void Input::setComposition(std::string_view text) {
-    m_queue.push({InputEvent::Kind::Composition, 0, {}, std::string(text), 0});
+    m_queue.push({.kind = InputEvent::Kind::Composition, .text = std::string(text)});
 }
 
 void Input::setAxis(std::string_view name, float value) {
-    m_queue.push(
-        {InputEvent::Kind::Axis, 0, {}, std::string(name), std::clamp(value, -1.0f, 1.0f)});
+    m_queue.push({.kind = InputEvent::Kind::Axis,
+                  .text = std::string(name),
+                  .value = std::clamp(value, -1.0f, 1.0f)});
 }
 
 Status Input::click(std::string_view path) {

@@ -23,10 +23,11 @@ struct InputEvent {
     Kind kind = Kind::KeyDown;
     /// The key number, or the pointer button.
     int code = 0;
-    /// Where the pointer is, in render pixels.
-    Vec2 position;
+    /// Where the pointer is, in render pixels. (Every field has an initialiser, so events are
+    /// built with designated initialisers naming only the fields that matter.)
+    Vec2 position{};
     /// Typed text, the composition, or the axis name.
-    std::string text;
+    std::string text{};
     /// The axis reading.
     float value = 0;
 };

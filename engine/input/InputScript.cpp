@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/assets/FileBytes.h"
+#include "engine/base/PrintableText.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
@@ -279,7 +280,7 @@ void InputScript::run(Runtime& runtime, const Step& step) {
         }
         case Action::Click:
             if (Status clicked = input.click(step.path); !clicked.ok()) {
-                Log::error("script: " + clicked.error());
+                Log::error("script: " + PrintableText::oneLine(clicked.error()));
             }
             break;
         case Action::Press:
@@ -310,7 +311,7 @@ void InputScript::run(Runtime& runtime, const Step& step) {
 // A tap on the field starts editing it; the text arrives on the next frame.
 void InputScript::type(Runtime& runtime, const Step& step) {
     if (Status clicked = runtime.stage<Input>()->click(step.path); !clicked.ok()) {
-        Log::error("script: " + clicked.error() + ", so nothing is typed");
+        Log::error("script: " + PrintableText::oneLine(clicked.error()) + ", so nothing is typed");
         return;
     }
     m_textPending.push_back(step.text);

@@ -124,31 +124,52 @@ bool cutsExactly(const DrawCommand& command) {
 }
 
 // Whether two commands draw the same pixels (the fields the frame hash reads).
+uint64_t textureId(const std::shared_ptr<const Texture>& texture) {
+    return texture ? texture->id() : 0;
+}
+
+// The one list of the fields that decide a command's pixels: visit is called with each field
+// of every command given (one for the frame hash, two to compare), field by field, because the
+// padding inside the structs holds no defined bytes.
+template <class Visit, class... Commands>
+void visitPixelFields(Visit&& visit, const Commands&... commands) {
+    visit(commands.kind...);
+    visit(commands.quad.x...);
+    visit(commands.quad.y...);
+    visit(commands.quad.width...);
+    visit(commands.quad.height...);
+    visit(commands.quad.angle...);
+    visit(commands.quad.flipVertical...);
+    visit(commands.clip.enabled...);
+    visit(commands.clip.x...);
+    visit(commands.clip.y...);
+    visit(commands.clip.width...);
+    visit(commands.clip.height...);
+    visit(commands.color...);
+    visit(static_cast<bool>(commands.sprite)...);
+    if ((static_cast<bool>(commands.sprite) && ...)) {
+        visit(textureId(commands.sprite->texture)...);
+        visit(textureId(commands.sprite->alphaTexture)...);
+        visit(commands.source.x...);
+        visit(commands.source.y...);
+        visit(commands.source.width...);
+        visit(commands.source.height...);
+        visit(commands.material.get()...);
+    }
+    if (((commands.kind == DrawCommand::Kind::Text) && ...)) {
+        visit(commands.text...);
+        visit(commands.fontPixels...);
+        visit(commands.textScale...);
+        visit(commands.wrapPixels...);
+        visit(commands.align...);
+        visit(commands.caret...);
+    }
+}
+
 bool sameCommand(const DrawCommand& a, const DrawCommand& b) {
-    const auto textureId = [](const std::shared_ptr<const Texture>& texture) -> uint64_t {
-        return texture ? texture->id() : 0;
-    };
-    const auto sameQuad = [](const PixelQuad& p, const PixelQuad& q) {
-        return p.x == q.x && p.y == q.y && p.width == q.width && p.height == q.height &&
-               p.angle == q.angle && p.flipVertical == q.flipVertical;
-    };
-    if (a.kind != b.kind || !sameQuad(a.quad, b.quad) || !(a.clip == b.clip) ||
-        !(a.color == b.color)) {
-        return false;
-    }
-    if (a.kind == DrawCommand::Kind::Sprite) {
-        const bool sameSprite =
-            a.sprite && b.sprite && textureId(a.sprite->texture) == textureId(b.sprite->texture) &&
-            textureId(a.sprite->alphaTexture) == textureId(b.sprite->alphaTexture);
-        return sameSprite && a.source.x == b.source.x && a.source.y == b.source.y &&
-               a.source.width == b.source.width && a.source.height == b.source.height &&
-               a.material == b.material;
-    }
-    if (a.kind == DrawCommand::Kind::Text) {
-        return a.text == b.text && a.fontPixels == b.fontPixels && a.textScale == b.textScale &&
-               a.wrapPixels == b.wrapPixels && a.align == b.align && a.caret == b.caret;
-    }
-    return true;
+    bool same = true;
+    visitPixelFields([&](const auto& x, const auto& y) { same = same && x == y; }, a, b);
+    return same;
 }
 
 }  // namespace
@@ -266,37 +287,7 @@ uint64_t Renderer::hashFrame() const {
     hash.add(m_height);
     hash.add(m_frame.background);
     for (const DrawCommand& command : m_frame.commands) {
-        // Field by field: the padding inside the structs holds no defined bytes.
-        hash.add(command.kind);
-        hash.add(command.quad.x);
-        hash.add(command.quad.y);
-        hash.add(command.quad.width);
-        hash.add(command.quad.height);
-        hash.add(command.quad.angle);
-        hash.add(command.quad.flipVertical);
-        hash.add(command.clip.enabled);
-        hash.add(command.clip.x);
-        hash.add(command.clip.y);
-        hash.add(command.clip.width);
-        hash.add(command.clip.height);
-        hash.add(command.color);
-        if (command.sprite) {
-            hash.add(command.sprite->texture ? command.sprite->texture->id() : 0);
-            hash.add(command.sprite->alphaTexture ? command.sprite->alphaTexture->id() : 0);
-            hash.add(command.source.x);
-            hash.add(command.source.y);
-            hash.add(command.source.width);
-            hash.add(command.source.height);
-            hash.add(command.material.get());
-        }
-        if (command.kind == DrawCommand::Kind::Text) {
-            hash.add(command.text);
-            hash.add(command.fontPixels);
-            hash.add(command.textScale);
-            hash.add(command.wrapPixels);
-            hash.add(command.align);
-            hash.add(command.caret);
-        }
+        visitPixelFields([&](const auto& field) { hash.add(field); }, command);
     }
     return hash.value();
 }

@@ -197,6 +197,25 @@ std::vector<TextCache::Line> TextCache::layout(const std::string& text, int pixe
         appendUtf8(token.text, point);
         tokens.push_back(std::move(token));
     }
+    // A word wider than the whole line breaks between its characters instead of running past
+    // the edge (a long address or a reply without blanks).
+    if (wrapPixels > 0) {
+        std::vector<Token> split;
+        split.reserve(tokens.size());
+        for (Token& token : tokens) {
+            if (token.lineBreak || token.space || utf8::length(token.text) < 2 ||
+                widthOf(token.font, token.text) <= wrapPixels) {
+                split.push_back(std::move(token));
+                continue;
+            }
+            for (size_t at = 0; at < token.text.size();) {
+                const size_t next = utf8::next(token.text, at);
+                split.push_back({token.font, token.text.substr(at, next - at), false, false});
+                at = next;
+            }
+        }
+        tokens = std::move(split);
+    }
 
     std::vector<Line> lines(1);
     int lineWidth = 0;

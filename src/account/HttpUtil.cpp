@@ -5,12 +5,14 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "account/AccountRequestStage.h"
 #include "account/HttpError.h"
-#include "engine/assets/CurlLibrary.h"
 
 namespace kova::sdk {
 
@@ -58,52 +60,7 @@ std::string refusedHeader(const HeaderList& headers, const std::string& contentT
     return {};
 }
 
-// ---- libcurl plumbing ---------------------------------------------------------------------
-
-struct CurlDeleter {
-    const engine::CurlLibrary* curl;
-    void operator()(CURL* easy) const { curl->easyCleanup(easy); }
-};
-struct HeaderListDeleter {
-    const engine::CurlLibrary* curl;
-    void operator()(curl_slist* list) const { curl->slistFreeAll(list); }
-};
-
-struct Reply {
-    std::string body;
-    size_t limit = 0;
-    bool tooLong = false;
-    /// The reason phrase of the last status line, e.g. "Internal Server Error".
-    std::string reason;
-};
-
-size_t receiveBody(char* data, size_t size, size_t count, void* user) {
-    auto* reply = static_cast<Reply*>(user);
-    const size_t bytes = size * count;
-    if (reply->body.size() + bytes > reply->limit) {
-        reply->tooLong = true;
-        return 0;
-    }
-    reply->body.append(data, bytes);
-    return bytes;
-}
-
-size_t receiveHeader(char* data, size_t size, size_t count, void* user) {
-    auto* reply = static_cast<Reply*>(user);
-    const std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/")) {
-        // "HTTP/1.1 500 Internal Server Error\r\n": the reason follows the second blank.
-        const size_t first = line.find(' ');
-        const size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
-        std::string_view reason =
-            second == std::string_view::npos ? std::string_view() : line.substr(second + 1);
-        while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n')) {
-            reason.remove_suffix(1);
-        }
-        reply->reason = std::string(reason);
-    }
-    return size * count;
-}
+// ---- exchanges ----------------------------------------------------------------------------
 
 /// Adds the configured extra authorities to the TLS context's trust store.
 CURLcode trustExtraAuthorities(CURL* /*easy*/, void* context, void* user) {
@@ -131,104 +88,140 @@ Outcome failure(std::string text, bool sent) {
     return {false, std::move(text), sent};
 }
 
-Outcome exchange(const std::string& url, const std::string* postData, const HeaderList& headers,
-                 const std::string& contentType) {
-    if (const std::string refused = refusedHeader(headers, contentType); !refused.empty()) {
-        return failure("the request was not sent: " + refused, false);
+/// What the caller is told of an ended exchange.
+Outcome outcomeOf(engine::HttpResult result, size_t limit) {
+    if (!result.notStarted.empty()) {
+        return failure(HttpUtil::kNotSent + result.notStarted, false);
     }
-    const engine::Result<const engine::CurlLibrary*> library = engine::CurlLibrary::shared();
-    if (!library) {
-        return failure("the request was not sent: " + library.error(), false);
+    if (result.tooLong) {
+        return failure("the reply is longer than " + std::to_string(limit) + " bytes", result.sent);
     }
-    const engine::CurlLibrary& curl = **library;
-    const std::unique_ptr<CURL, CurlDeleter> easy(curl.easyInit(), CurlDeleter{&curl});
-    if (!easy) {
-        return failure("the request was not sent: no HTTP session could be made", false);
+    if (result.code != CURLE_OK) {
+        return failure(HttpUtil::kFailed + result.error, result.sent);
     }
-    const HttpOptions& options = HttpUtil::Options;
-    CURL* handle = easy.get();
-    Reply reply;
-    reply.limit = options.maxReplyBytes;
-    char errorText[CURL_ERROR_SIZE] = {};
-
-    std::unique_ptr<curl_slist, HeaderListDeleter> headerList(nullptr, HeaderListDeleter{&curl});
-    auto append = [&headerList, &curl](const std::string& line) {
-        headerList.reset(curl.slistAppend(headerList.release(), line.c_str()));
-    };
-    append("Content-Type: " + contentType);
-    for (const auto& [name, value] : headers) {
-        append(name + ": " + value);
-    }
-    append("Expect:");  // no 100-continue round trip before a body
-
-    curl.easySetopt(handle, CURLOPT_URL, url.c_str());
-    curl.easySetopt(handle, CURLOPT_PROTOCOLS_STR, "https");
-    curl.easySetopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl.easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl.easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                    static_cast<long>(options.connectTimeout.count()));
-    curl.easySetopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
-    curl.easySetopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl.easySetopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.extraCaPem.empty()) {
-        curl.easySetopt(handle, CURLOPT_SSL_CTX_FUNCTION, trustExtraAuthorities);
-        curl.easySetopt(handle, CURLOPT_SSL_CTX_DATA, &options.extraCaPem);
-    }
-    curl.easySetopt(handle, CURLOPT_HTTPHEADER, headerList.get());
-    curl.easySetopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
-    curl.easySetopt(handle, CURLOPT_WRITEDATA, &reply);
-    curl.easySetopt(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
-    curl.easySetopt(handle, CURLOPT_HEADERDATA, &reply);
-    curl.easySetopt(handle, CURLOPT_ERRORBUFFER, errorText);
-    if (postData != nullptr) {
-        curl.easySetopt(handle, CURLOPT_POST, 1L);
-        curl.easySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
-                        static_cast<curl_off_t>(postData->size()));
-        curl.easySetopt(handle, CURLOPT_POSTFIELDS, postData->data());
-    } else {
-        curl.easySetopt(handle, CURLOPT_HTTPGET, 1L);
-    }
-
-    const CURLcode code = curl.easyPerform(handle);
-    long requestBytes = 0;
-    curl.easyGetinfo(handle, CURLINFO_REQUEST_SIZE, &requestBytes);
-    const bool sent = requestBytes > 0;
-    if (reply.tooLong) {
-        return failure("the reply is longer than " + std::to_string(reply.limit) + " bytes", sent);
-    }
-    if (code != CURLE_OK) {
-        const std::string detail = errorText[0] != '\0' ? errorText : curl.easyStrerror(code);
-        return failure("the request failed: " + detail, sent);
-    }
-    long status = 0;
-    curl.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400) {
-        std::string text = "the server answered with status " + std::to_string(status);
-        if (!reply.reason.empty()) {
-            text += " (" + reply.reason + ")";
+    // A redirect is not followed (the service never sends one, and a token must not travel
+    // to another host): it is a failure like an error status, not an empty answer.
+    if (result.status >= 300) {
+        std::string text = HttpUtil::kStatus + std::to_string(result.status);
+        if (!result.reason.empty()) {
+            text += " (" + result.reason + ")";
         }
         return failure(std::move(text), true);
     }
-    return {true, std::move(reply.body), true};
+    return {true, std::move(result.body), true};
+}
+
+engine::HttpRequest requestFor(const std::string& url, const std::string* postData,
+                               const HeaderList& headers, const std::string& contentType) {
+    const HttpOptions& options = HttpUtil::Options;
+    engine::HttpRequest request;
+    request.url = url;
+    request.protocols = "https";
+    request.connectTimeoutMs = static_cast<long>(options.connectTimeout.count());
+    request.totalTimeoutMs = static_cast<long>(options.totalTimeout.count());
+    request.maxReplyBytes = options.maxReplyBytes;
+    if (!options.extraCaPem.empty()) {
+        request.trustHook = trustExtraAuthorities;
+        request.trustData = options.extraCaPem;
+    }
+    request.headerLines.push_back("Content-Type: " + contentType);
+    for (const auto& [name, value] : headers) {
+        request.headerLines.push_back(name + ": " + value);
+    }
+    request.headerLines.push_back("Expect:");  // no 100-continue round trip before a body
+    if (postData != nullptr) {
+        request.post = true;
+        request.body = *postData;
+    }
+    return request;
+}
+
+engine::HttpClient& client() {
+    static engine::HttpClient requests;
+    return requests;
+}
+
+/// Every request starts here: the running game polls the requests once per frame from then
+/// on.
+engine::HttpClient& started() {
+    AccountRequestStage::attachToRunningGame();
+    return client();
 }
 
 }  // namespace
 
-std::string HttpUtil::HttpPost(const std::string& url, const std::string& data,
-                               const HeaderList& headDic, const std::string& contentType) {
-    Outcome outcome = exchange(url, &data, headDic, contentType);
-    if (!outcome.ok && !outcome.sent) {
-        throw HttpError(outcome.text);
+HttpUtil::Request HttpUtil::HttpPost(const std::string& url, const std::string& data,
+                                     const HeaderList& headDic, const std::string& contentType,
+                                     ReplyHandler onReply, UnsentHandler onUnsent) {
+    if (const std::string refused = refusedHeader(headDic, contentType); !refused.empty()) {
+        throw HttpError(kNotSent + refused);
     }
-    return std::move(outcome.text);
+    const size_t limit = Options.maxReplyBytes;
+    return started().start(requestFor(url, &data, headDic, contentType),
+                           [limit, onReply = std::move(onReply),
+                            onUnsent = std::move(onUnsent)](engine::HttpResult result) {
+                               Outcome outcome = outcomeOf(std::move(result), limit);
+                               if (!outcome.ok && !outcome.sent) {
+                                   const HttpError error(outcome.text);
+                                   if (!onUnsent) {
+                                       throw error;
+                                   }
+                                   onUnsent(error);
+                                   return;
+                               }
+                               if (onReply) {
+                                   onReply(std::move(outcome.text));
+                               }
+                           });
 }
 
-std::string HttpUtil::HttpGet(const std::string& url, const HeaderList& headDic,
-                              const std::string& contentType) {
-    try {
-        return exchange(url, nullptr, headDic, contentType).text;
-    } catch (const std::exception& error) {
-        return std::string("the request failed: ") + error.what();
+HttpUtil::Request HttpUtil::HttpGet(const std::string& url, const HeaderList& headDic,
+                                    const std::string& contentType, ReplyHandler onReply) {
+    const size_t limit = Options.maxReplyBytes;
+    auto deliver = [limit, onReply = std::move(onReply)](engine::HttpResult result) {
+        if (onReply) {
+            onReply(outcomeOf(std::move(result), limit).text);
+        }
+    };
+    if (const std::string refused = refusedHeader(headDic, contentType); !refused.empty()) {
+        return started().refuse(refused, std::move(deliver));
+    }
+    return started().start(requestFor(url, nullptr, headDic, contentType), std::move(deliver));
+}
+
+void HttpUtil::Poll() {
+    client().poll();
+}
+
+size_t HttpUtil::Pending() {
+    return client().pending();
+}
+
+bool HttpUtil::WhenAnswered(Request request, std::function<void()> then) {
+    return request != 0 && client().afterDelivery(request, std::move(then));
+}
+
+bool HttpUtil::IsPending(Request request) {
+    return request != 0 && client().isPending(request);
+}
+
+bool HttpUtil::Cancel(Request request) {
+    return request != 0 && client().cancel(request);
+}
+
+bool HttpUtil::WaitForAll(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        Poll();
+        if (Pending() == 0) {
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        client().wait(static_cast<int>(std::min<int64_t>(left.count(), 50)));
     }
 }
 
@@ -260,6 +253,7 @@ engine::Status HttpUtil::AddTrustedCaFile(const std::filesystem::path& file) {
 }
 
 void HttpUtil::resetStatics() {
+    client().cancelAll();
     Options = HttpOptions{};
 }
 

@@ -1,19 +1,8 @@
 #include "account/MiningSessionData.h"
 
-#include <nlohmann/json.hpp>
-
 namespace kova::sdk {
 
-MiningSessionData::MiningSessionData(const nlohmann::json& node) {
-    if (!node.is_object()) {
-        return;
-    }
-    m_StartTime = JsonField::text(node, "startTime");
-    m_EndTime = JsonField::text(node, "endTime");
-    m_Rate = JsonField::number(node, "rate");
-    m_BaseRate = JsonField::number(node, "baseRate");
-    m_Pending = JsonField::number(node, "pending");
-    m_ReferralRate = JsonField::number(node, "referralRate");
-}
+MiningSessionData::MiningSessionData(const nlohmann::json& node)
+    : SessionRatesReader(node, "startTime", "endTime") {}
 
 }  // namespace kova::sdk

@@ -2,30 +2,15 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "account/JsonField.h"
+#include "account/SessionRatesReader.h"
 
 namespace kova::sdk {
 
 /// The mining session of a login answer's user, from the node under "miningSession".
-class MiningSessionData final {
+class MiningSessionData final : public SessionRatesReader {
 public:
     /// Reads the node; any value that is not an object gives every field its default.
     explicit MiningSessionData(const nlohmann::json& node);
-
-    const OptionalText& StartTime() const { return m_StartTime; }
-    const OptionalText& EndTime() const { return m_EndTime; }
-    double Rate() const { return m_Rate; }
-    double BaseRate() const { return m_BaseRate; }
-    double Pending() const { return m_Pending; }
-    double ReferralRate() const { return m_ReferralRate; }
-
-private:
-    OptionalText m_StartTime;
-    OptionalText m_EndTime;
-    double m_Rate = 0;
-    double m_BaseRate = 0;
-    double m_Pending = 0;
-    double m_ReferralRate = 0;
 };
 
 }  // namespace kova::sdk

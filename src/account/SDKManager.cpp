@@ -5,6 +5,7 @@
 #include "account/FormEncoding.h"
 #include "account/HttpUtil.h"
 #include "account/JwtBlanker.h"
+#include "account/LoggedText.h"
 #include "account/LoginApplyResult.h"
 #include "account/RecordError.h"
 #include "engine/log/Log.h"
@@ -31,7 +32,7 @@ HeaderList tokenAndUser(const std::string& jwt, const std::string& userId) {
 }
 
 void logReply(const std::string& reply, const std::string& jwt = {}) {
-    engine::Log::info(JwtBlanker::blank(reply, jwt));
+    engine::Log::info(LoggedText::of(reply, jwt));
 }
 
 /// The UserMeResult step shared by the profile and set-up requests.
@@ -44,8 +45,19 @@ void deliverUserMe(const std::string& reply, const std::string& jwt,
             callback(std::move(result));
         }
     } catch (const std::exception& error) {
-        engine::Log::error(JwtBlanker::blank(error.what(), jwt));
+        engine::Log::error(LoggedText::of(error.what(), jwt));
     }
+}
+
+/// What happens to the error of a POST that could not be sent: the caller's handler, or,
+/// without one, the error raised where the answer is delivered.
+HttpUtil::UnsentHandler unsentTo(SDKManager::UnsentCallback callback, std::string jwt) {
+    if (!callback) {
+        return {};
+    }
+    return [callback = std::move(callback), jwt = std::move(jwt)](const HttpError& error) {
+        callback(HttpError(JwtBlanker::blank(error.what(), jwt)));
+    };
 }
 
 }  // namespace
@@ -69,77 +81,93 @@ engine::Status SDKManager::UseApiHost(const std::string& url) {
     return engine::Status::success();
 }
 
-void SDKManager::LoginApply(const std::string& countryCode, const std::string& number,
-                            ILoginApplyInterface* callback) {
-    const std::string reply =
-        HttpUtil::HttpGet(url("/v1/phone/verify?code=") + FormEncoding::encode(countryCode) +
-                              "&number=" + FormEncoding::encode(number),
-                          {}, kGetContentType);
-    if (callback == nullptr) {
-        return;
-    }
-    const std::string shown = JwtBlanker::blank(reply);
-    try {
-        const LoginApplyResult result = LoginApplyResult::FromJson(reply);
-        if (result.message == "sms is sent") {
-            callback->OnSuccess(countryCode, number);
-        } else {
-            callback->OnFail(shown);
-        }
-    } catch (const std::exception&) {
-        // A failing OnFail is called a second time, and then its error is the caller's.
-        callback->OnFail(shown);
-    }
+HttpUtil::Request SDKManager::LoginApply(const std::string& countryCode, const std::string& number,
+                                         ILoginApplyInterface* callback) {
+    return HttpUtil::HttpGet(
+        url("/v1/phone/verify?code=") + FormEncoding::encode(countryCode) +
+            "&number=" + FormEncoding::encode(number),
+        {}, kGetContentType, [countryCode, number, callback](const std::string& reply) {
+            if (callback == nullptr) {
+                return;
+            }
+            const std::string shown = JwtBlanker::blank(reply);
+            try {
+                const LoginApplyResult result = LoginApplyResult::FromJson(reply);
+                if (result.message == "sms is sent") {
+                    callback->OnSuccess(countryCode, number);
+                } else {
+                    callback->OnFail(shown);
+                }
+            } catch (const std::exception&) {
+                // A failing OnFail is called a second time, and then its error is the
+                // caller's: it reaches whoever delivers the answer.
+                callback->OnFail(shown);
+            }
+        });
 }
 
-void SDKManager::OnLogin(const std::string& countryCode, const std::string& number,
-                         const std::string& smsToken, ILoginInterface* callback) {
-    const std::string reply = HttpUtil::HttpGet(
+HttpUtil::Request SDKManager::OnLogin(const std::string& countryCode, const std::string& number,
+                                      const std::string& smsToken, ILoginInterface* callback) {
+    return HttpUtil::HttpGet(
         url("/v1/auth/phone/callback?&code=") + FormEncoding::encode(countryCode) + "&number=" +
             FormEncoding::encode(number) + "&access_token=" + FormEncoding::encode(smsToken),
-        {}, kGetContentType);
-    const std::string shown = JwtBlanker::blank(reply);
-    engine::Log::info(shown);
-    std::string jwt;
-    try {
-        LoginResult result(reply);
-        jwt = result.JWT().value_or("");
-        if (callback != nullptr) {
-            callback->OnSuccess(std::move(result));
-        }
-    } catch (const std::exception& error) {
-        engine::Log::error(JwtBlanker::blank(error.what(), jwt));
-        if (callback != nullptr) {
-            callback->OnFail(jwt.empty() ? shown : JwtBlanker::blank(reply, jwt));
-        }
-    }
+        {}, kGetContentType, [callback](const std::string& reply) {
+            engine::Log::info(LoggedText::of(reply));
+            std::string jwt;
+            try {
+                LoginResult result(reply);
+                jwt = result.JWT().value_or("");
+                if (callback != nullptr) {
+                    callback->OnSuccess(std::move(result));
+                }
+            } catch (const std::exception& error) {
+                engine::Log::error(LoggedText::of(error.what(), jwt));
+                if (callback != nullptr) {
+                    callback->OnFail(JwtBlanker::blank(reply, jwt));
+                }
+            }
+        });
 }
 
-void SDKManager::FetchMe(const std::string& jwt, const UserMeCallback& callback) {
-    deliverUserMe(HttpUtil::HttpGet(url("/v1/user/me"), bearer(jwt), kGetContentType), jwt,
-                  callback);
+HttpUtil::Request SDKManager::FetchMe(const std::string& jwt, UserMeCallback callback) {
+    return HttpUtil::HttpGet(url("/v1/user/me"), bearer(jwt), kGetContentType,
+                             [jwt, callback = std::move(callback)](const std::string& reply) {
+                                 deliverUserMe(reply, jwt, callback);
+                             });
 }
 
-void SDKManager::SetupAccount(const std::string& nickName, const std::string& userName,
-                              const std::string& jwt, const UserMeCallback& callback) {
+HttpUtil::Request SDKManager::SetupAccount(const std::string& nickName, const std::string& userName,
+                                           const std::string& jwt, UserMeCallback callback,
+                                           UnsentCallback onUnsent) {
     const std::string body =
         "name=" + FormEncoding::encode(nickName) + "&username=" + FormEncoding::encode(userName);
-    deliverUserMe(HttpUtil::HttpPost(url("/v1/user/setup"), body, bearer(jwt), kPostContentType),
-                  jwt, callback);
+    return HttpUtil::HttpPost(
+        url("/v1/user/setup"), body, bearer(jwt), kPostContentType,
+        [jwt, callback = std::move(callback)](const std::string& reply) {
+            deliverUserMe(reply, jwt, callback);
+        },
+        unsentTo(std::move(onUnsent), jwt));
 }
 
-void SDKManager::UserMine(const std::string& jwt, const std::string& user_id) {
-    logReply(
-        HttpUtil::HttpPost(url("/v1/user/mine"), "", tokenAndUser(jwt, user_id), kPostContentType),
-        jwt);
+HttpUtil::Request SDKManager::UserMine(const std::string& jwt, const std::string& user_id,
+                                       UnsentCallback onUnsent) {
+    return HttpUtil::HttpPost(
+        url("/v1/user/mine"), "", tokenAndUser(jwt, user_id), kPostContentType,
+        [jwt](const std::string& reply) { logReply(reply, jwt); },
+        unsentTo(std::move(onUnsent), jwt));
 }
 
-void SDKManager::InvitedBy(const std::string& userName, const std::string& jwt,
-                           const std::string& user_id) {
-    logReply(
-        HttpUtil::HttpPost(url("/v1/user/invitedby"), "username=" + FormEncoding::encode(userName),
-                           tokenAndUser(jwt, user_id), kPostContentType),
-        jwt);
+HttpUtil::Request SDKManager::InvitedBy(const std::string& userName, const std::string& jwt,
+                                        const std::string& user_id, UnsentCallback onUnsent) {
+    return HttpUtil::HttpPost(
+        url("/v1/user/invitedby"), "username=" + FormEncoding::encode(userName),
+        tokenAndUser(jwt, user_id), kPostContentType,
+        [jwt](const std::string& reply) { logReply(reply, jwt); },
+        unsentTo(std::move(onUnsent), jwt));
+}
+
+bool SDKManager::Cancel(HttpUtil::Request request) {
+    return HttpUtil::Cancel(request);
 }
 
 bool SDKManager::CheckUserIsOkByLoginData(const LoginResult& result) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "account/LoggedText.h"
 #include "account/SDKManager.h"
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -14,17 +15,18 @@ namespace kova::sdk {
 namespace {
 
 std::string shown(const OptionalText& text) {
-    return text.value_or("(none)");
+    return LoggedText::of(text.value_or("(none)"));
 }
 
 /// Writes the outcome of a code request.
 class ApplyLog : public ILoginApplyInterface {
 public:
     void OnSuccess(std::string countryCode, std::string number) override {
-        engine::Log::info("SDKTest LoginApply sent a code to " + countryCode + " " + number);
+        engine::Log::info("SDKTest LoginApply sent a code to " + LoggedText::of(countryCode) + " " +
+                          LoggedText::maskedNumber(LoggedText::of(number)));
     }
     void OnFail(std::string messagel) override {
-        engine::Log::warning("SDKTest LoginApply failed: " + messagel);
+        engine::Log::warning("SDKTest LoginApply failed: " + LoggedText::of(messagel));
     }
 };
 
@@ -38,7 +40,7 @@ public:
                           " (" + shown(data.User().Id()) + ")");
     }
     void OnFail(std::string messagel) override {
-        engine::Log::warning("SDKTest OnLogin failed: " + messagel);
+        engine::Log::warning("SDKTest OnLogin failed: " + LoggedText::of(messagel));
     }
 
 private:
@@ -47,7 +49,27 @@ private:
 
 }  // namespace
 
+SDKTest::SDKTest() = default;
+
+SDKTest::~SDKTest() {
+    onDestroy();
+}
+
+void SDKTest::onDestroy() {
+    for (const HttpUtil::Request request : m_requests) {
+        SDKManager::Cancel(request);
+    }
+    m_requests.clear();
+}
+
+void SDKTest::keep(HttpUtil::Request request) {
+    std::erase_if(m_requests, [](HttpUtil::Request kept) { return !HttpUtil::IsPending(kept); });
+    m_requests.push_back(request);
+}
+
 void SDKTest::start() {
+    m_applyLog = std::make_unique<ApplyLog>();
+    m_loginLog = std::make_unique<LoginLog>(m_jwt);
     engine::SceneObject& self = sceneObject();
     if (engine::SceneObject* field = self.find("CodeInputField")) {
         m_codeInput = field->getComponent<engine::InputField>();
@@ -69,24 +91,22 @@ void SDKTest::start() {
 }
 
 void SDKTest::LoginApply() {
-    ApplyLog log;
-    SDKManager::LoginApply(kCountryCode, kTestNumber, &log);
+    keep(SDKManager::LoginApply(kCountryCode, kTestNumber, m_applyLog.get()));
 }
 
 void SDKTest::OnLogin() {
     const std::string code = m_codeInput ? m_codeInput->text() : std::string();
-    LoginLog log(m_jwt);
-    SDKManager::OnLogin(kCountryCode, kTestNumber, code, &log);
+    keep(SDKManager::OnLogin(kCountryCode, kTestNumber, code, m_loginLog.get()));
 }
 
 void SDKTest::FetchMe() {
     if (m_jwt.empty()) {
         engine::Log::warning("SDKTest FetchMe: no login yet, sending without a token");
     }
-    SDKManager::FetchMe(m_jwt, [](UserMeResult me) {
+    keep(SDKManager::FetchMe(m_jwt, [](UserMeResult me) {
         engine::Log::info("SDKTest FetchMe: user " + shown(me.UserName()) + " (" + shown(me.Id()) +
                           "), name " + shown(me.Name()));
-    });
+    }));
 }
 
 std::unique_ptr<engine::Component> SDKTest::clone() const {

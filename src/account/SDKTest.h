@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "account/HttpUtil.h"
+#include "account/ILoginApplyInterface.h"
+#include "account/ILoginInterface.h"
 #include "engine/base/Signal.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Weak.h"
@@ -36,13 +40,25 @@ public:
 
     std::unique_ptr<engine::Component> clone() const override;
 
+    SDKTest();
+    ~SDKTest() override;
+
 protected:
     void start() override;
+    /// Drops the requests not answered yet: their callbacks point here.
+    void onDestroy() override;
 
 private:
+    /// Forgets the requests that have been answered.
+    void keep(HttpUtil::Request request);
+
     engine::Weak<engine::InputField> m_codeInput;
     std::string m_jwt;
     std::vector<engine::Connection> m_clicks;
+    /// The callbacks of the requests, alive as long as the component.
+    std::unique_ptr<ILoginApplyInterface> m_applyLog;
+    std::unique_ptr<ILoginInterface> m_loginLog;
+    std::vector<HttpUtil::Request> m_requests;
 };
 
 }  // namespace kova::sdk

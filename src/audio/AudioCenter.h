@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/StaticResets.h"
 #include "engine/assets/Downloader.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioPlayer.h"
@@ -23,6 +24,8 @@ public:
     static inline engine::Weak<AudioCenter> instance;
     /// Forgets the live AudioCenter, as at the start of a run.
     static void resetStatics() { instance.reset(); }
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
     /// The effects player, on this component's object.
     engine::Weak<engine::AudioPlayer> audioSource;
     /// Sound name to sound ID, for every sound registered with loadSound.

@@ -5,6 +5,7 @@
 
 #include "channel/ChannelSdkListener.h"
 #include "channel/LocalChannelSdk.h"
+#include "core/StaticResets.h"
 #include "engine/scene/Weak.h"
 
 /// The game's adapter to the channel SDK: registers itself as the SDK's listener, logs the
@@ -42,6 +43,8 @@ public:
 
     /// Forgets the adapter, for a fresh run.
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
 protected:
     void awake() override;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "channel/ChannelRecords.h"
+#include "core/StaticResets.h"
 #include "engine/scene/Weak.h"
 
 class ChannelSdkListener;
@@ -36,6 +37,8 @@ public:
 
     /// Forgets listener, player and requests, for a fresh run.
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
 private:
     LocalChannelSdk() = default;

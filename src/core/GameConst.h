@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "core/StaticResets.h"
+
 /// Static game state shared by the pages: board input lock, login, tile skin and sprite names.
 class GameConst {
 public:
@@ -24,4 +26,6 @@ public:
 
     /// Puts every static back as the program starts.
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 };

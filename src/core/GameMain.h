@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/StaticResets.h"
+
 /// Game-wide flags shared by the pages; the start-up operations come with the start-up sequence.
 class GameMain {
 public:
@@ -20,6 +22,8 @@ public:
 
     /// Puts every static back as the program starts.
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
     // ---- start-up (defined in startup/GameMain.cpp, above every folder they reach) ----------
     /// Starts loading the task and the talk table; each load holds LoadNum up by one.

@@ -3,6 +3,10 @@
 #include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
 
+void LogManager::resetStatics() {
+    m_bShowLog = true;
+}
+
 bool LogManager::ShowLog() {
     m_bShowLog = false;
     return m_bShowLog;

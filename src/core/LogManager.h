@@ -5,6 +5,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "core/StaticResets.h"
+
 /// The game's logging front-end. Reading ShowLog switches it off, and every write reads it,
 /// so nothing sent through here reaches the engine log; the pages write the lines that must
 /// always appear straight to engine::Log instead.
@@ -14,6 +16,10 @@ public:
 
     /// The switch; starts on, and the first read of ShowLog turns it off for good.
     static inline bool m_bShowLog = true;
+    /// Turns the switch back on, as at the start of a run.
+    static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
     /// Turns logging off and reports the (now false) switch.
     static bool ShowLog();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/StaticResets.h"
 #include "data/DataCfg.h"
 #include "data/DataReaderBase.h"
 
@@ -21,4 +22,6 @@ protected:
 
 private:
     friend class TSingleton<TaskDataConfigDB>;
+    /// Registers the reader's reset wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&TaskDataConfigDB::resetStatics);
 };

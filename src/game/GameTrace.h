@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "core/StaticResets.h"
+
 /// The game's trace for black-box runs (--trace): one line per recognised swipe with the board
 /// after it, and one per task, talk, banner and game-over event. Off unless switched on.
 class GameTrace {
@@ -21,6 +23,8 @@ public:
 
     /// Switches the trace off, for a fresh run.
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
 private:
     static void write(const std::string& line);

@@ -120,39 +120,26 @@ void Page_Game::findChildren() {
 }
 
 void Page_Game::wireButtons() {
-    const engine::Weak<Page_Game> self(this);
-    auto wire = [this](const engine::Weak<engine::Button>& button, std::function<void()> action) {
+    auto wire = [this](const engine::Weak<engine::Button>& button, void (Page_Game::*action)()) {
         if (button) {
-            m_clicks.push_back(button->onClick().connect(std::move(action)));
+            button->onClick().connect(this, action);
         }
     };
-    wire(btn_task0, [self] {
-        if (self) {
-            self->OnMyClick();
-        }
-    });
-    wire(btn_task1, [self] {
-        if (self) {
-            self->OnMyClick1();
-        }
-    });
-    wire(beginGameBtn, [self] {
-        if (self) {
-            self->BeginGame();
-        }
-    });
-    wire(userOkBtn, [self] {
-        if (self) {
-            setActive(self->userAgreementRoot, false);
-            setActive(self->beginGameBtn, true);
-            self->focus(self->beginGameBtn.get());
-        }
-    });
-    wire(userNoBtn, [self] {
-        if (self) {
-            engine::Runtime::instance().quit();
-        }
-    });
+    wire(btn_task0, &Page_Game::OnMyClick);
+    wire(btn_task1, &Page_Game::OnMyClick1);
+    wire(beginGameBtn, &Page_Game::BeginGame);
+    wire(userOkBtn, &Page_Game::acceptAgreement);
+    wire(userNoBtn, &Page_Game::declineAgreement);
+}
+
+void Page_Game::acceptAgreement() {
+    setActive(userAgreementRoot, false);
+    setActive(beginGameBtn, true);
+    focus(beginGameBtn.get());
+}
+
+void Page_Game::declineAgreement() {
+    engine::Runtime::instance().quit();
 }
 
 void Page_Game::OnLoadedUIObj() {

@@ -175,6 +175,10 @@ private:
     // ---- page helpers -------------------------------------------------------------------------
     void findChildren();
     void wireButtons();
+    /// The agreement's OK button: hides the prompt and shows the begin button.
+    void acceptAgreement();
+    /// The agreement's No button: ends the program.
+    void declineAgreement();
     void onSwipeRelease(engine::Vec2 position);
     void runMove(slideVector direction);
     void drawCells();
@@ -190,7 +194,6 @@ private:
     void setTalkText(uint32_t talkId);
     void showWin();
 
-    std::vector<engine::Connection> m_clicks;
     engine::Random m_random;
     /// Task and talk draws, apart from the tiles so that talk timing never changes the tiles.
     engine::Random m_talkRandom;

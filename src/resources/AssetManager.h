@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StaticResets.h"
 #include "engine/assets/Bundle.h"
 #include "engine/assets/BundleCache.h"
 #include "engine/assets/BundleManifest.h"
@@ -86,6 +87,8 @@ public:
     static engine::Downloader& Downloads();
     /// Forgets every bundle, fetch, error and operation, as at the start of a run.
     static void ResetAll();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&ResetAll);
 
     // ---- component operations -------------------------------------------------------------
     /// Loads `assetname` of class T from the bundle `abname` (lower-cased) and calls `func`

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/StaticResets.h"
 #include "engine/assets/MaterialAsset.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
@@ -64,6 +65,8 @@ public:
 
     /// Forgets every sprite, material and waiting request, for a fresh App.
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
 private:
     static inline uint64_t s_lastTicket = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "core/StaticResets.h"
 #include "core/TSingleton.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
@@ -40,6 +41,8 @@ public:
 
     /// Empties the pool, as at the start of a run.
     static void resetStatics() { Instance().objPool.clear(); }
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
     /// The full (demangled) name of a type, namespaces included.
     static std::string typeKey(const std::type_info& type);

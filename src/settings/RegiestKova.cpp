@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "account/LoggedText.h"
 #include "account/SDKManager.h"
 #include "engine/base/Utf8.h"
 #include "engine/log/Log.h"
@@ -95,9 +96,27 @@ Page_Setting::RegiestKova::RegiestKova(engine::SceneObject& node) : m_Root(&node
         name->setActive(false);
     }
     errTips = control<engine::Text>("codeError");
+
+    m_applyCallback.OnFailEvent = [this](const std::string& message) {
+        m_phoneNumber.clear();
+        showFailure(FailureNotice::Step::CodeRequest, message);
+    };
+    m_applyCallback.OnSuccessEvent = [this](const std::string&, const std::string& sentTo) {
+        m_phoneNumber = sentTo;
+    };
+    m_loginCallback.OnSuccessEvent = [this](const kova::sdk::LoginResult& record) {
+        onLoggedIn(record);
+    };
+    m_loginCallback.OnFailEvent = [this](const std::string& message) {
+        engine::Log::error(kova::sdk::LoggedText::of(message));
+        showFailure(FailureNotice::Step::Login, message);
+    };
 }
 
-Page_Setting::RegiestKova::~RegiestKova() = default;
+Page_Setting::RegiestKova::~RegiestKova() {
+    // The answer's callbacks point here.
+    kova::sdk::SDKManager::Cancel(m_request);
+}
 
 engine::SceneObject* Page_Setting::RegiestKova::child(const std::string& path) const {
     engine::SceneObject* root = m_Root.get();
@@ -168,41 +187,65 @@ void Page_Setting::RegiestKova::showError(const std::string& message) {
     }
 }
 
+void Page_Setting::RegiestKova::showFailure(FailureNotice::Step step, const std::string& failure) {
+    showError(FailureNotice::forPlayer(step, failure));
+}
+
+// ============================================================================================
+// Requests
+// ============================================================================================
+
+bool Page_Setting::RegiestKova::waiting() const {
+    return kova::sdk::HttpUtil::IsPending(m_request);
+}
+
+void Page_Setting::RegiestKova::await(kova::sdk::HttpUtil::Request request) {
+    m_request = request;
+    if (kova::sdk::HttpUtil::WhenAnswered(request, [this] { answered(); })) {
+        setButtonsLive(false);
+    }
+}
+
+void Page_Setting::RegiestKova::answered() {
+    m_request = 0;
+    setButtonsLive(true);
+}
+
+void Page_Setting::RegiestKova::setButtonsLive(bool live) {
+    for (const engine::Weak<engine::Button>* button : {&regionBtn, &sendCodeBtn, &nameBtn}) {
+        if (engine::Button* control = button->get()) {
+            control->setInteractable(live);
+        }
+    }
+}
+
 // ============================================================================================
 // Buttons
 // ============================================================================================
 
 void Page_Setting::RegiestKova::RegiestNumber() {
+    if (waiting()) {
+        return;  // one request at a time: the answer to the last one decides the next step
+    }
     const std::string number = textOf(numberInput);
     if (number.empty() || engine::utf8::length(number) != kPhoneNumberLength) {
         showError(kWrongNumber);
         return;
     }
-    LoginApplyCallback callback;
-    callback.OnFailEvent = [this](const std::string& message) {
-        m_phoneNumber.clear();
-        showError(message);
-    };
-    callback.OnSuccessEvent = [this](const std::string&, const std::string& sentTo) {
-        m_phoneNumber = sentTo;
-    };
-    kova::sdk::SDKManager::LoginApply(kCountryCode, number, &callback);
+    await(kova::sdk::SDKManager::LoginApply(kCountryCode, number, &m_applyCallback));
 }
 
 void Page_Setting::RegiestKova::SendCode() {
+    if (waiting()) {
+        return;
+    }
     const std::string code = textOf(codeInput);
     if (code.empty()) {
         showError(kWrongCode);
         return;
     }
-    LoginCallback callback;
-    callback.OnSuccessEvent = [this](const kova::sdk::LoginResult& record) { onLoggedIn(record); };
-    callback.OnFailEvent = [this](const std::string& message) {
-        engine::Log::error(message);
-        showError(message);
-    };
     // The number is the one the last code went to, not what the field shows now.
-    kova::sdk::SDKManager::OnLogin(kCountryCode, m_phoneNumber, code, &callback);
+    await(kova::sdk::SDKManager::OnLogin(kCountryCode, m_phoneNumber, code, &m_loginCallback));
 }
 
 void Page_Setting::RegiestKova::onLoggedIn(const kova::sdk::LoginResult& record) {
@@ -222,6 +265,9 @@ void Page_Setting::RegiestKova::onLoggedIn(const kova::sdk::LoginResult& record)
 }
 
 void Page_Setting::RegiestKova::SetName() {
+    if (waiting()) {
+        return;
+    }
     const std::string name = textOf(nameInput);
     if (name.empty()) {
         showError(kNoName);
@@ -231,12 +277,16 @@ void Page_Setting::RegiestKova::SetName() {
         showError(kTempName);
         return;
     }
+    const auto unsent = [this](const kova::sdk::HttpError& failure) {
+        engine::Log::error(kova::sdk::LoggedText::of(failure.what()));
+        showFailure(FailureNotice::Step::SetName, failure.what());
+    };
     try {
         // The one name is both the display name and the user name.
-        kova::sdk::SDKManager::SetupAccount(name, name, m_tempJWT,
-                                            [this](const kova::sdk::UserMeResult&) { complete(); });
-    } catch (const std::exception& failure) {
-        engine::Log::error(failure.what());
+        await(kova::sdk::SDKManager::SetupAccount(
+            name, name, m_tempJWT, [this](const kova::sdk::UserMeResult&) { complete(); }, unsent));
+    } catch (const kova::sdk::HttpError& failure) {
+        unsent(failure);
     }
 }
 

@@ -3,12 +3,14 @@
 #include <functional>
 #include <string>
 
+#include "account/HttpUtil.h"
 #include "account/ILoginApplyInterface.h"
 #include "account/ILoginInterface.h"
 #include "account/LoginResult.h"
 #include "engine/base/Signal.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
+#include "settings/FailureNotice.h"
 #include "settings/Page_Setting.h"
 
 namespace engine {
@@ -21,6 +23,8 @@ class Text;
 /// login) and a name group (name, set name), with one message line. It asks the account
 /// service for an SMS code, logs in with it, lets a player whose account still has a
 /// "temp-" name choose one, and then keeps the service's token, sealed, and tells its owner.
+/// A request's answer arrives on a later frame; until then the page goes on and the panel's
+/// buttons send nothing.
 class Page_Setting::RegiestKova {
 public:
     /// The country code of every request.
@@ -75,6 +79,15 @@ private:
     void onLoggedIn(const kova::sdk::LoginResult& record);
     void complete();
     void showError(const std::string& message);
+    /// Shows and logs a failure of the service for the player.
+    void showFailure(FailureNotice::Step step, const std::string& failure);
+    /// Whether a request of the panel waits for its answer.
+    bool waiting() const;
+    /// Keeps the request until it is answered; the panel's buttons send nothing meanwhile.
+    void await(kova::sdk::HttpUtil::Request request);
+    /// The answer has been delivered: the buttons send again.
+    void answered();
+    void setButtonsLive(bool live);
     engine::SceneObject* child(const std::string& path) const;
     template <class T>
     engine::Weak<T> control(const std::string& path) const;
@@ -96,4 +109,9 @@ private:
     engine::Connection m_regionConnection;
     engine::Connection m_sendCodeConnection;
     engine::Connection m_nameConnection;
+    /// The callbacks of the code request and the login: they must outlive the request.
+    LoginApplyCallback m_applyCallback;
+    LoginCallback m_loginCallback;
+    /// The request that waits for its answer, or 0.
+    kova::sdk::HttpUtil::Request m_request = 0;
 };

@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "engine/base/PrintableText.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Runtime.h"
@@ -28,14 +29,15 @@ engine::Result<Arguments> split(std::string_view argument) {
 void typeCode(engine::Runtime& app, const std::string& argument) {
     auto arguments = split(argument);
     if (!arguments.ok()) {
-        engine::Log::error("script: " + arguments.error());
+        engine::Log::error("script: " + engine::PrintableText::oneLine(arguments.error()));
         return;
     }
     std::ifstream in(arguments.value().file, std::ios::binary);
     const std::string output(std::istreambuf_iterator<char>(in), {});
     const std::optional<std::string> code = SmsCodeVerb::lastCode(output);
     if (!code) {
-        engine::Log::error("script: no SMS code in " + arguments.value().file);
+        engine::Log::error("script: no SMS code in " +
+                           engine::PrintableText::oneLine(arguments.value().file));
         return;
     }
     engine::Input* input = app.stage<engine::Input>();
@@ -43,7 +45,8 @@ void typeCode(engine::Runtime& app, const std::string& argument) {
         return;
     }
     if (engine::Status clicked = input->click(arguments.value().path); !clicked.ok()) {
-        engine::Log::error("script: " + clicked.error() + ", so no code is typed");
+        engine::Log::error("script: " + engine::PrintableText::oneLine(clicked.error()) +
+                           ", so no code is typed");
         return;
     }
     // The tap and the text reach the field in order on the next frame.

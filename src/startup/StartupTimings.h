@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/StaticResets.h"
 #include "engine/runtime/FrameStage.h"
 
 /// The start-up milestones, each reported once on standard error as "first frame N ms" and so
@@ -25,6 +26,8 @@ public:
 
     /// Reporting off, nothing reached, for a fresh run.
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
     void draw(engine::Runtime& runtime) override;
 

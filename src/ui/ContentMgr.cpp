@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ui/ScrollView.h"
 
 // ---- derived values -----------------------------------------------------------------------

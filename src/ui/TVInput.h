@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/StaticResets.h"
+
 /// Edge-detecting readers of a TV remote, keyboard or game pad: each answers whether its key
 /// or direction was pressed this frame. A stick counts as a press only at full deflection
 /// (exactly -1 or +1) and only once until it leaves that value.
@@ -20,6 +22,8 @@ public:
 
     /// Back to the start values, for a fresh run.
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
 private:
     /// One direction: reads `axis`, stores the reading unless it is `unstored` or unchanged,

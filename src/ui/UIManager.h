@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ServiceSlots.h"
+#include "core/StaticResets.h"
 #include "engine/base/Vectors.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
@@ -149,6 +150,8 @@ public:
     static void resetPages();
     /// Puts every static back as the program starts: no services, no pages, no root.
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
 private:
     static std::string simpleTypeName(const char* mangled);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/StaticResets.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Weak.h"
@@ -47,6 +48,8 @@ public:
     static void registerType(engine::ComponentRegistry& registry);
 
     static void resetStatics();
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
 protected:
     void start() override;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AccountService.h"
@@ -14,6 +17,47 @@
 #include "support/TestApp.h"
 
 namespace account_testing {
+
+/// Delivers the answers of every request made so far: without a frame loop the test polls
+/// the client itself. An error a handler raises reaches the caller; a request that is not
+/// answered within seconds fails the test instead of waiting for CTest's time-out.
+inline void settle() {
+    EXPECT_TRUE(kova::sdk::HttpUtil::WaitForAll(std::chrono::seconds(20)))
+        << kova::sdk::HttpUtil::Pending() << " account requests are not answered";
+}
+
+/// Runs `frame` (a step of the game's frame loop, which polls the requests) until every
+/// request made so far is answered, for at most a few seconds of real time; false when one
+/// is still waiting then.
+inline bool stepUntilAnswered(const std::function<void()>& frame) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (kova::sdk::HttpUtil::Pending() > 0 && std::chrono::steady_clock::now() < deadline) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    frame();  // the frame after the answer, as a player sees it
+    return kova::sdk::HttpUtil::Pending() == 0;
+}
+
+/// GETs url and waits for the reply text.
+inline std::string getNow(const std::string& url, const kova::sdk::HeaderList& headers,
+                          const std::string& contentType) {
+    std::string reply = "<no reply>";
+    kova::sdk::HttpUtil::HttpGet(url, headers, contentType,
+                                 [&reply](std::string text) { reply = std::move(text); });
+    settle();
+    return reply;
+}
+
+/// POSTs data to url and waits for the reply text; an unsent request raises HttpError.
+inline std::string postNow(const std::string& url, const std::string& data,
+                           const kova::sdk::HeaderList& headers, const std::string& contentType) {
+    std::string reply = "<no reply>";
+    kova::sdk::HttpUtil::HttpPost(url, data, headers, contentType,
+                                  [&reply](std::string text) { reply = std::move(text); });
+    settle();
+    return reply;
+}
 
 /// The local account service on a free loopback port, trusted by the client, with the
 /// client's statics reset around each test and the engine log captured.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "AccountServiceFixture.h"
 #include "account/FormEncoding.h"
@@ -18,6 +19,8 @@
 namespace {
 
 using account_service::Fault;
+using account_testing::getNow;
+using account_testing::postNow;
 using kova::sdk::HeaderList;
 using kova::sdk::HttpError;
 using kova::sdk::HttpUtil;
@@ -45,9 +48,9 @@ TEST_F(HttpUtilTest, RefusedRequestsRaiseOnPostAndDescribeOnGet) {
     };
     for (const auto& c : cases) {
         const std::string target = c.url.empty() ? url("/v1/user/me") : c.url;
-        EXPECT_THROW(HttpUtil::HttpPost(target, "", c.headers, c.contentType), HttpError) << c.name;
+        EXPECT_THROW(postNow(target, "", c.headers, c.contentType), HttpError) << c.name;
         std::string reply;
-        EXPECT_NO_THROW(reply = HttpUtil::HttpGet(target, c.headers, c.contentType)) << c.name;
+        EXPECT_NO_THROW(reply = getNow(target, c.headers, c.contentType)) << c.name;
         EXPECT_TRUE(reply.starts_with("the request")) << c.name << ": " << reply;
         // A refused value is never quoted: it may be a token.
         EXPECT_EQ(reply.find("Bearer"), std::string::npos) << c.name << ": " << reply;
@@ -57,12 +60,67 @@ TEST_F(HttpUtilTest, RefusedRequestsRaiseOnPostAndDescribeOnGet) {
 
 TEST_F(HttpUtilTest, SendsHeadersInOrderAndLimitsTheReply) {
     service.setFault("/big", Fault{200, std::string(2000, 'x')});
-    EXPECT_EQ(HttpUtil::HttpGet(url("/big"), {}, "text/plain"), std::string(2000, 'x'));
+    EXPECT_EQ(getNow(url("/big"), {}, "text/plain"), std::string(2000, 'x'));
     HttpUtil::Options.maxReplyBytes = 1000;
-    EXPECT_EQ(HttpUtil::HttpGet(url("/big"), {}, "text/plain"),
-              "the reply is longer than 1000 bytes");
-    EXPECT_EQ(HttpUtil::HttpPost(url("/big"), "a=1", {}, "text/plain"),
-              "the reply is longer than 1000 bytes");
+    EXPECT_EQ(getNow(url("/big"), {}, "text/plain"), "the reply is longer than 1000 bytes");
+    EXPECT_EQ(postNow(url("/big"), "a=1", {}, "text/plain"), "the reply is longer than 1000 bytes");
+}
+
+TEST_F(HttpUtilTest, AnswersArriveOnLaterPollsInTheOrderTheRequestsWereMade) {
+    Fault silent;
+    silent.stall = true;
+    service.setFault("/slow", silent);
+    service.setFault("/fast", Fault{200, "fast"});
+    std::vector<std::string> answers;
+    HttpUtil::HttpGet(url("/slow"), {}, "text/plain",
+                      [&](std::string reply) { answers.push_back("slow: " + reply); });
+    HttpUtil::HttpGet(url("/fast"), {}, "text/plain",
+                      [&](std::string reply) { answers.push_back("fast: " + reply); });
+    HttpUtil::HttpGet(url("/fast"), {{"bad name", "x"}}, "text/plain",
+                      [&](std::string reply) { answers.push_back("refused: " + reply); });
+    EXPECT_TRUE(answers.empty()) << "no answer is delivered inside the call";
+    EXPECT_EQ(HttpUtil::Pending(), 3u);
+
+    // The fast answer comes in, but waits behind the slow one made before it.
+    const auto seen = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!service.lastRequest("/fast") && std::chrono::steady_clock::now() < seen) {
+        HttpUtil::Poll();
+    }
+    ASSERT_TRUE(service.lastRequest("/fast"));
+    const auto answered = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < answered) {
+        HttpUtil::Poll();
+    }
+    EXPECT_TRUE(answers.empty()) << answers.front();
+
+    service.setFault("/slow", std::nullopt);  // the service gives up with 503
+    account_testing::settle();
+    EXPECT_EQ(answers,
+              (std::vector<std::string>{
+                  "slow: the server answered with status 503 (Service Unavailable)", "fast: fast",
+                  "refused: the request was not sent: \"bad name\" is not a valid "
+                  "header name"}));
+}
+
+TEST_F(HttpUtilTest, ACancelledRequestIsNeverAnswered) {
+    Fault silent;
+    silent.stall = true;
+    service.setFault("/slow", silent);
+    bool answered = false;
+    const HttpUtil::Request request =
+        HttpUtil::HttpGet(url("/slow"), {}, "text/plain", [&](std::string) { answered = true; });
+    EXPECT_TRUE(HttpUtil::IsPending(request));
+    EXPECT_TRUE(HttpUtil::Cancel(request));
+    EXPECT_FALSE(HttpUtil::IsPending(request));
+    service.setFault("/slow", std::nullopt);
+    account_testing::settle();
+    EXPECT_FALSE(answered);
+}
+
+TEST_F(HttpUtilTest, ARedirectIsAFailureWithItsStatus) {
+    service.setFault("/moved", Fault{302, ""});
+    EXPECT_EQ(getNow(url("/moved"), {}, "text/plain"),
+              "the server answered with status 302 (Found)");
 }
 
 TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
@@ -78,13 +136,26 @@ TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
 
+    // The handshake that never comes holds no poll: the frame loop goes on. (The limit is
+    // far above what five polls take on a loaded machine.)
+    HttpUtil::Options.connectTimeout = std::chrono::milliseconds(1500);
+    bool answered = false;
+    HttpUtil::HttpGet(url, {}, "text/plain", [&](std::string) { answered = true; });
+    for (int frame = 0; frame < 5; ++frame) {
+        HttpUtil::Poll();
+    }
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(HttpUtil::Pending(), 1u);
+    account_testing::settle();
+    EXPECT_TRUE(answered);
+
     HttpUtil::Options.connectTimeout = std::chrono::milliseconds(200);
     const auto started = std::chrono::steady_clock::now();
-    const std::string reply = HttpUtil::HttpGet(url, {}, "text/plain");
+    const std::string reply = getNow(url, {}, "text/plain");
     EXPECT_TRUE(reply.find("timed out") != std::string::npos ||
                 reply.find("timeout") != std::string::npos)
         << reply;
-    EXPECT_THROW(HttpUtil::HttpPost(url, "a=1", {}, "text/plain"), HttpError);
+    EXPECT_THROW(postNow(url, "a=1", {}, "text/plain"), HttpError);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     ::close(listener);
     HttpUtil::resetStatics();

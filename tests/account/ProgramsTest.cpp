@@ -12,6 +12,7 @@
 #include <regex>
 #include <string>
 
+#include "AccountServiceFixture.h"
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
 #include "support/ProgramRun.h"
@@ -108,11 +109,12 @@ TEST(AccountServiceProgramTest, ServesOverTlsOnLoopbackAndPrintsCodes) {
         void OnFail(std::string messagel) override { outcome = messagel; }
     } recorder;
     SDKManager::LoginApply("86", "13800138000", &recorder);
+    account_testing::settle();
     EXPECT_EQ(recorder.outcome, "sent 13800138000");
     EXPECT_TRUE(
         std::regex_match(service.line(), std::regex("SMS code for 86 13800138000: [0-9]{6}")));
     // Plain HTTP on the same port is no answer.
-    const std::string plain = HttpUtil::HttpGet(
+    const std::string plain = account_testing::getNow(
         "http" + SDKManager::KOVA_API_HOST.substr(5) + "/v1/phone/verify", {}, "text/plain");
     EXPECT_TRUE(plain.starts_with("the request failed")) << plain;
     EXPECT_EQ(service.stop(), 0);

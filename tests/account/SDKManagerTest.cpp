@@ -14,6 +14,7 @@
 namespace {
 
 using account_service::Fault;
+using account_testing::settle;
 using kova::sdk::HttpError;
 using kova::sdk::HttpUtil;
 using kova::sdk::LoginResult;
@@ -64,9 +65,11 @@ protected:
     LoginResult login(const std::string& number = kNumber) {
         ApplyRecorder apply;
         SDKManager::LoginApply("86", number, &apply);
+        settle();
         EXPECT_EQ(apply.failures, std::vector<std::string>{});
         LoginRecorder recorder;
         SDKManager::OnLogin("86", number, printedCode(number), &recorder);
+        settle();
         EXPECT_EQ(recorder.failures, std::vector<std::string>{});
         if (!recorder.result) {
             throw std::runtime_error("no login");
@@ -85,6 +88,7 @@ protected:
     std::optional<UserMeResult> fetchMe(const std::string& jwt) {
         std::optional<UserMeResult> me;
         SDKManager::FetchMe(jwt, [&](UserMeResult result) { me.emplace(std::move(result)); });
+        settle();
         return me;
     }
 };
@@ -92,6 +96,7 @@ protected:
 TEST_F(SDKManagerTest, RegistersAPhoneNumberAndChoosesAName) {
     ApplyRecorder apply;
     SDKManager::LoginApply("86", kNumber, &apply);
+    settle();
     EXPECT_EQ(apply.successes, std::vector<std::string>{"86 13800138000"});
     EXPECT_TRUE(apply.failures.empty());
     auto verify = service.lastRequest("/v1/phone/verify");
@@ -104,6 +109,7 @@ TEST_F(SDKManagerTest, RegistersAPhoneNumberAndChoosesAName) {
     ASSERT_EQ(code.size(), 6u);
     LoginRecorder recorder;
     SDKManager::OnLogin("86", kNumber, code, &recorder);
+    settle();
     ASSERT_TRUE(recorder.result) << (recorder.failures.empty() ? "" : recorder.failures[0]);
     const std::string jwt = recorder.result->JWT().value_or("");
     EXPECT_FALSE(SDKManager::CheckUserIsOkByLoginData(*recorder.result));
@@ -119,6 +125,7 @@ TEST_F(SDKManagerTest, RegistersAPhoneNumberAndChoosesAName) {
     std::optional<UserMeResult> setUp;
     SDKManager::SetupAccount("Ann & Bo=1", "annbo", jwt,
                              [&](UserMeResult result) { setUp.emplace(std::move(result)); });
+    settle();
     ASSERT_TRUE(setUp);
     EXPECT_EQ(setUp->Name(), "Ann & Bo=1");
     EXPECT_EQ(setUp->UserName(), "annbo");
@@ -145,11 +152,13 @@ TEST_F(SDKManagerTest, RegistersAPhoneNumberAndChoosesAName) {
 TEST_F(SDKManagerTest, MiningAndInvitationCarryTheTokenAndUserIdAsHeaders) {
     const LoginResult inviter = login("13900139000");
     SDKManager::SetupAccount("Inviter", "inviter", *inviter.JWT(), nullptr);
+    settle();
     const LoginResult user = login();
     const std::string jwt = *user.JWT();
     const std::string id = *user.User().Id();
 
     SDKManager::UserMine(jwt, id);
+    settle();
     auto mine = service.lastRequest("/v1/user/mine");
     ASSERT_TRUE(mine);
     EXPECT_EQ(mine->method, "POST");
@@ -159,6 +168,7 @@ TEST_F(SDKManagerTest, MiningAndInvitationCarryTheTokenAndUserIdAsHeaders) {
     EXPECT_TRUE(log.contains("\"miningSession\""));
 
     SDKManager::InvitedBy("inviter", jwt, id);
+    settle();
     auto invited = service.lastRequest("/v1/user/invitedby");
     ASSERT_TRUE(invited);
     EXPECT_EQ(invited->body, "username=inviter");
@@ -166,18 +176,22 @@ TEST_F(SDKManagerTest, MiningAndInvitationCarryTheTokenAndUserIdAsHeaders) {
     EXPECT_TRUE(log.contains("invitation recorded"));
     // A wrong user id is the service's error, logged like any reply.
     SDKManager::UserMine(jwt, "someone-else");
+    settle();
     EXPECT_TRUE(log.contains("status 403"));
     expectTokenNeverLogged(jwt);
 }
 
 TEST_F(SDKManagerTest, EveryInsertedValueIsFormEncoded) {
     SDKManager::LoginApply("+86", "1380 0138&x=1", nullptr);
+    settle();
     EXPECT_EQ(service.lastRequest("/v1/phone/verify")->target,
               "/v1/phone/verify?code=%2B86&number=1380+0138%26x%3D1");
     SDKManager::OnLogin("86", "", "12&34", nullptr);
+    settle();
     EXPECT_EQ(service.lastRequest("/v1/auth/phone/callback")->target,
               "/v1/auth/phone/callback?&code=86&number=&access_token=12%2634");
     SDKManager::InvitedBy("a=b&c", "token", "id");
+    settle();
     EXPECT_EQ(service.lastRequest("/v1/user/invitedby")->body, "username=a%3Db%26c");
 }
 
@@ -202,6 +216,7 @@ TEST_F(SDKManagerTest, CodeRequestsSucceedOnlyOnTheExactMessage) {
         service.setFault("/v1/phone/verify", c.fault);
         ApplyRecorder recorder;
         SDKManager::LoginApply("86", kNumber, &recorder);
+        settle();
         EXPECT_TRUE(recorder.successes.empty()) << c.name;
         EXPECT_EQ(recorder.failures, std::vector<std::string>{c.expectedFailure}) << c.name;
     }
@@ -209,6 +224,7 @@ TEST_F(SDKManagerTest, CodeRequestsSucceedOnlyOnTheExactMessage) {
     service.setFault("/v1/phone/verify", std::nullopt);
     ApplyRecorder shortNumber;
     SDKManager::LoginApply("86", "1380013800", &shortNumber);
+    settle();
     EXPECT_EQ(shortNumber.failures,
               std::vector<std::string>{"the server answered with status 400 (Bad Request)"});
     // Nothing of a code request is logged.
@@ -219,6 +235,7 @@ TEST_F(SDKManagerTest, FailingCallbacksOfACodeRequestEndInOnFail) {
     ApplyRecorder brokenSuccess;
     brokenSuccess.throwOnSuccess = true;
     SDKManager::LoginApply("86", kNumber, &brokenSuccess);
+    settle();
     EXPECT_EQ(brokenSuccess.successes.size(), 1u);
     ASSERT_EQ(brokenSuccess.failures.size(), 1u);
     EXPECT_NE(brokenSuccess.failures[0].find("sms is sent"), std::string::npos);
@@ -228,20 +245,24 @@ TEST_F(SDKManagerTest, FailingCallbacksOfACodeRequestEndInOnFail) {
     service.setFault("/v1/phone/verify", Fault{200, refused});
     ApplyRecorder brokenFail;
     brokenFail.throwOnFail = true;
-    EXPECT_THROW(SDKManager::LoginApply("86", kNumber, &brokenFail), std::runtime_error);
+    SDKManager::LoginApply("86", kNumber, &brokenFail);
+    EXPECT_THROW(settle(), std::runtime_error);
     EXPECT_EQ(brokenFail.failures, (std::vector<std::string>{refused, refused}));
 
     // Without a callback the request is still sent.
     service.setFault("/v1/phone/verify", std::nullopt);
     SDKManager::LoginApply("86", "13700137000", nullptr);
+    settle();
     EXPECT_FALSE(printedCode("13700137000").empty());
 }
 
 TEST_F(SDKManagerTest, LoginFailuresReachOnFailWithTheTokenBlanked) {
     // A wrong code: the service's refusal.
     SDKManager::LoginApply("86", kNumber, nullptr);
+    settle();
     LoginRecorder wrongCode;
     SDKManager::OnLogin("86", kNumber, "000000x", &wrongCode);
+    settle();
     EXPECT_FALSE(wrongCode.result);
     EXPECT_EQ(wrongCode.failures,
               std::vector<std::string>{"the server answered with status 401 (Unauthorized)"});
@@ -250,16 +271,19 @@ TEST_F(SDKManagerTest, LoginFailuresReachOnFailWithTheTokenBlanked) {
     service.setFault("/v1/auth/phone/callback", Fault{200, "gateway says hello"});
     LoginRecorder plain;
     SDKManager::OnLogin("86", kNumber, "123456", &plain);
+    settle();
     EXPECT_EQ(plain.failures, std::vector<std::string>{"gateway says hello"});
     EXPECT_TRUE(log.contains("gateway says hello"));
     service.setFault("/v1/auth/phone/callback", std::nullopt);
 
     // A success handler that fails: its message is an error line, OnFail gets the reply.
     SDKManager::LoginApply("86", kNumber, nullptr);
+    settle();
     LoginRecorder broken;
     broken.throwOnSuccess = true;
     log.clear();
     SDKManager::OnLogin("86", kNumber, printedCode(kNumber), &broken);
+    settle();
     ASSERT_TRUE(broken.result);
     const std::string jwt = *broken.result->JWT();
     ASSERT_EQ(broken.failures.size(), 1u);
@@ -292,8 +316,10 @@ TEST_F(SDKManagerTest, UnreadableProfileAndSetUpAnswersCallNothingAndLogAnError)
         const auto callback = [&](UserMeResult) { called = true; };
         if (std::string(c.path) == "/v1/user/setup") {
             SDKManager::SetupAccount("Ann", "ann", jwt, callback);
+            settle();
         } else {
             SDKManager::FetchMe(jwt, callback);
+            settle();
         }
         EXPECT_FALSE(called) << c.path << " " << c.fault.body;
         bool errorLogged = false;
@@ -310,6 +336,7 @@ TEST_F(SDKManagerTest, UnreadableProfileAndSetUpAnswersCallNothingAndLogAnError)
     bool completed = false;
     SDKManager::SetupAccount("Ann", "ann", jwt,
                              [&](UserMeResult me) { completed = !me.UserName().has_value(); });
+    settle();
     EXPECT_TRUE(completed);
     expectTokenNeverLogged(jwt);
 }
@@ -327,13 +354,14 @@ TEST_F(SDKManagerTest, AStalledServiceTimesOut) {
     const auto started = std::chrono::steady_clock::now();
     ApplyRecorder apply;
     SDKManager::LoginApply("86", kNumber, &apply);
+    settle();
     ASSERT_EQ(apply.failures.size(), 1u);
     EXPECT_NE(apply.failures[0].find("timed out"), std::string::npos) << apply.failures[0];
 
     // The set-up was sent before the service fell silent: a failure text, not an error.
     bool called = false;
-    EXPECT_NO_THROW(
-        SDKManager::SetupAccount("Ann", "ann", jwt, [&](UserMeResult) { called = true; }));
+    SDKManager::SetupAccount("Ann", "ann", jwt, [&](UserMeResult) { called = true; });
+    EXPECT_NO_THROW(settle());
     EXPECT_FALSE(called);
     EXPECT_TRUE(log.contains("timed out"));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
@@ -343,12 +371,16 @@ TEST_F(SDKManagerTest, AnUntrustedCertificateIsRefusedLikeNoConnection) {
     HttpUtil::resetStatics();  // the service's certificate is no longer trusted
     ApplyRecorder apply;
     SDKManager::LoginApply("86", kNumber, &apply);
+    settle();
     ASSERT_EQ(apply.failures.size(), 1u);
     EXPECT_NE(apply.failures[0].find("certificate"), std::string::npos) << apply.failures[0];
     EXPECT_TRUE(printedCode(kNumber).empty());  // the request never reached the service
-    EXPECT_THROW(SDKManager::SetupAccount("Ann", "ann", "token", nullptr), HttpError);
-    EXPECT_THROW(SDKManager::UserMine("token", "id"), HttpError);
-    EXPECT_THROW(SDKManager::InvitedBy("ann", "token", "id"), HttpError);
+    SDKManager::SetupAccount("Ann", "ann", "token", nullptr);
+    EXPECT_THROW(settle(), HttpError);
+    SDKManager::UserMine("token", "id");
+    EXPECT_THROW(settle(), HttpError);
+    SDKManager::InvitedBy("ann", "token", "id");
+    EXPECT_THROW(settle(), HttpError);
     EXPECT_FALSE(service.lastRequest("/v1/user/setup"));
 
     // No service at all: the same split between GET and POST.
@@ -356,9 +388,11 @@ TEST_F(SDKManagerTest, AnUntrustedCertificateIsRefusedLikeNoConnection) {
     service.stop();
     LoginRecorder login;
     SDKManager::OnLogin("86", kNumber, "123456", &login);
+    settle();
     ASSERT_EQ(login.failures.size(), 1u);
     EXPECT_NE(login.failures[0].find("the request failed"), std::string::npos);
-    EXPECT_THROW(SDKManager::SetupAccount("Ann", "ann", "token", nullptr), HttpError);
+    SDKManager::SetupAccount("Ann", "ann", "token", nullptr);
+    EXPECT_THROW(settle(), HttpError);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ protected:
         const engine::Status clicked = input().click(path);
         ASSERT_TRUE(clicked.ok()) << clicked.error();
         app.frames(2);
+        EXPECT_TRUE(account_testing::stepUntilAnswered([this] { app.frames(1); }))
+            << "the account service never answered";
     }
 
     engine::Input& input() { return *app.app().stage<engine::Input>(); }
@@ -48,7 +50,9 @@ protected:
 
 TEST_F(SDKTestComponentTest, RequestsACodeLogsInWithTheTypedCodeAndFetchesTheProfile) {
     click("SDKTest/Btn_LoginApply");
-    EXPECT_TRUE(log.contains("SDKTest LoginApply sent a code to 86 13800138000"));
+    // The number is logged by its last four digits only.
+    EXPECT_TRUE(log.contains("SDKTest LoginApply sent a code to 86 *******8000"));
+    EXPECT_FALSE(log.contains("13800138000"));
     const std::string code = printedCode(kova::sdk::SDKTest::kTestNumber);
     ASSERT_FALSE(code.empty());
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "resources/AssetManager.h"
+#include "support/GameManagers.h"
 
 AudioRig::AudioRig(std::vector<std::string> effects) {
     std::filesystem::create_directories(soundsFolder());
@@ -15,19 +16,12 @@ AudioRig::AudioRig(std::vector<std::string> effects) {
     options.assetsDir = m_assets.path();
     m_app = std::make_unique<testing_support::TestApp>(options);
 
-    engine::Scene& scene = m_app->scene();
-    launch = &scene.createObject("Launch");
-    launch->keepAcrossScenes();
-    loader = &launch->addComponent<ResourceLoadManager>();
-    pool = &scene.createObject("Pool");
-    pool->setActive(false);
-    pool->keepAcrossScenes();
-    voiceRoot = &scene.createObject("VoiceRoot");
-    voiceRoot->keepAcrossScenes();
-    UIManager::resourceLoadManager = loader;
-    UIManager::assetLoadManager = nullptr;
-    UIManager::Pool = pool;
-    UIManager::voiceRoot = voiceRoot;
+    const auto managers =
+        testing_support::GameManagers::bringUp(m_app->scene(), {.bundles = false, .roots = true});
+    launch = managers.launch;
+    loader = managers.loader;
+    pool = managers.pool;
+    voiceRoot = managers.voiceRoot;
 }
 
 std::filesystem::path AudioRig::soundsFolder() const {

@@ -115,14 +115,14 @@ TEST_F(StartupWorld, TheFirstFrameBringsUpTheManagersInOrder) {
 
 TEST_F(StartupWorld, TheTablesRegisterTheFivePagesHiddenAndStartTheMusic) {
     start();
-    ASSERT_TRUE(runUntil([] { return !UIManager::mUIList.empty(); }));
+    ASSERT_TRUE(app->runUntil([] { return !UIManager::mUIList.empty(); }));
     EXPECT_EQ(GameMain::LoadNum, 0);
     EXPECT_TRUE(TaskDataConfigDB::Instance().isLoadTable());
     EXPECT_TRUE(TalkDataConfigDB::Instance().isLoadTable());
     EXPECT_EQ(holders(), (std::vector<std::string>{"Page_JoystickTip", "Page_Game", "Page_End",
                                                    "Page_Exit", "Page_Setting"}));
     const auto& record = engine::AudioSystem::of(app->app()).playRecord();
-    ASSERT_TRUE(runUntil([&] { return !record.empty(); })) << "no music started";
+    ASSERT_TRUE(app->runUntil([&] { return !record.empty(); })) << "no music started";
     EXPECT_EQ(record.back().clip, "bgm");
     EXPECT_TRUE(record.back().loop);
     EXPECT_FLOAT_EQ(record.back().volume, 1.0f);
@@ -131,13 +131,14 @@ TEST_F(StartupWorld, TheTablesRegisterTheFivePagesHiddenAndStartTheMusic) {
 TEST_F(StartupWorld, TheTipPageOpensTheGamePageAndMarksTheFirstRun) {
     start();
     ASSERT_TRUE(GameMain::isFirst());
-    ASSERT_TRUE(runUntil([] { return UIManager::checkTargetUIActive<Page_Game>(); }));
+    ASSERT_TRUE(app->runUntil([] { return UIManager::checkTargetUIActive<Page_Game>(); }));
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_JoystickTip>());
     EXPECT_FALSE(GameMain::isFirst());
     EXPECT_EQ(app->app().settings().getInt("isFirst", 0), 1);
     Page_Game* page = UIManager::_getUIUnderRoot<Page_Game>();
-    ASSERT_TRUE(runUntil([&] { return page->Tran_Begin && page->Tran_Begin->activeInHierarchy(); }))
-        << "the title screen never showed";
+    ASSERT_TRUE(app->runUntil([&] {
+        return page->Tran_Begin && page->Tran_Begin->activeInHierarchy();
+    })) << "the title screen never showed";
 }
 
 TEST_F(StartupWorld, ATableThatDoesNotLoadIsNamedOnScreen) {
@@ -213,11 +214,11 @@ TEST_F(StartupWorld, AGamePageOpensEvenWhenTheTipPageCannotLoad) {
 
     engine::LogCapture log;
     start(assets);
-    ASSERT_TRUE(runUntil([] { return UIManager::checkTargetUIActive<Page_Game>(); }))
+    ASSERT_TRUE(app->runUntil([] { return UIManager::checkTargetUIActive<Page_Game>(); }))
         << "the game page never opened";
     EXPECT_TRUE(log.contains("gameui/Page_JoystickTip"));
     Page_Game* page = UIManager::_getUIUnderRoot<Page_Game>();
-    EXPECT_TRUE(runUntil([&] { return page->bShowUILoaded(); }));
+    EXPECT_TRUE(app->runUntil([&] { return page->bShowUILoaded(); }));
 }
 
 TEST_F(StartupWorld, TablesThatLoadInTimeShowNoNotice) {
@@ -228,9 +229,9 @@ TEST_F(StartupWorld, TablesThatLoadInTimeShowNoNotice) {
 
 TEST_F(StartupWorld, PreloadedTilesWaitInThePool) {
     start();
-    ASSERT_TRUE(runUntil([] { return !UIManager::mUIList.empty(); }));
+    ASSERT_TRUE(app->runUntil([] { return !UIManager::mUIList.empty(); }));
     GameMain::PreLoadImgTile();
-    ASSERT_TRUE(runUntil([] { return PoolMgr::Instance().objPool.contains("Img_tile"); }));
+    ASSERT_TRUE(app->runUntil([] { return PoolMgr::Instance().objPool.contains("Img_tile"); }));
     EXPECT_EQ(PoolMgr::Instance().objPool.at("Img_tile").size(), 20u);
     for (const auto& tile : PoolMgr::Instance().objPool.at("Img_tile")) {
         ASSERT_TRUE(tile);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,14 +68,6 @@ protected:
         options.dataDir = user.path();
         app.emplace(options);
         app->scene().createObject("Launch").addComponent<Launch>();
-    }
-
-    /// Steps frames until `done` holds, at most `limit` frames; false if it never did.
-    bool runUntil(const std::function<bool()>& done, int limit = 300) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            app->frames(1);
-        }
-        return done();
     }
 
     engine::SceneObject& launchObject() { return *app->scene().find("Launch"); }

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/GameConst.h"
 #include "core/GameMain.h"
+#include "core/LogManager.h"
+#include "core/StaticResets.h"
+#include "data/TalkDataConfigDB.h"
+#include "data/TaskDataConfigDB.h"
+#include "ui/TVInput.h"
 #include "ui/UIManager.h"
+#include "ui/cd.h"
 
 namespace {
 
@@ -15,6 +23,11 @@ TEST(StaticReset, ATestMayLeaveStaticsChanged) {
     GameMain::LoadNum = 3;
     GameMain::if_game_over = true;
     UIManager::mReferenceResolution = {640, 480};
+    LogManager::m_bShowLog = false;
+    TVInput::AxisHorizontal = 1;
+    cd::resettime = true;
+    TaskDataConfigDB::Instance().config = std::make_unique<DataCfg::TaskDataConfig_ARRAY>();
+    TalkDataConfigDB::Instance().config = std::make_unique<DataCfg::TalkDataConfig_ARRAY>();
     SUCCEED();
 }
 
@@ -26,6 +39,27 @@ TEST(StaticReset, TheNextTestStartsFromTheProgramsStart) {
     EXPECT_FALSE(GameMain::if_game_over);
     EXPECT_EQ(UIManager::mReferenceResolution.x, 1280);
     EXPECT_EQ(UIManager::mReferenceResolution.y, 720);
+    EXPECT_TRUE(LogManager::m_bShowLog);
+    EXPECT_EQ(TVInput::AxisHorizontal, 0);
+    EXPECT_FALSE(cd::resettime);
+    EXPECT_EQ(TaskDataConfigDB::Instance().config, nullptr);
+    EXPECT_EQ(TalkDataConfigDB::Instance().config, nullptr);
+}
+
+int g_resetCalls = 0;
+
+void countReset() {
+    ++g_resetCalls;
+}
+
+TEST(StaticReset, AResetRegisteredTwiceRunsOnce) {
+    const size_t before = StaticResets::count();
+    StaticResets::add(&countReset);
+    StaticResets::add(&countReset);
+    EXPECT_EQ(StaticResets::count(), before + 1);
+    g_resetCalls = 0;
+    StaticResets::resetAll();
+    EXPECT_EQ(g_resetCalls, 1);
 }
 
 }  // namespace

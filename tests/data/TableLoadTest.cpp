@@ -14,6 +14,7 @@
 #include "data/WireBytes.h"
 #include "engine/log/Log.h"
 #include "resources/ResourceLoadManager.h"
+#include "support/GameManagers.h"
 #include "support/TestApp.h"
 #include "ui/UIManager.h"
 
@@ -52,9 +53,7 @@ const wire::Bytes kTasks = wire::table({wire::task(1, 8, 2, 100), wire::task(2, 
 class TableLoad : public ::testing::Test {
 protected:
     TableLoad() : m_app(options(m_assets)) {
-        engine::SceneObject& host = m_app.scene().createObject("Launch");
-        loader = &host.addComponent<ResourceLoadManager>();
-        UIManager::resourceLoadManager = loader;
+        loader = testing_support::GameManagers::bringUp(m_app.scene(), {.bundles = false}).loader;
     }
 
     void writeTable(const std::string& name, const wire::Bytes& bytes) {

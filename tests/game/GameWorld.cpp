@@ -17,6 +17,7 @@
 #include "resources/AssetManager.h"
 #include "resources/LoadSpriteManager.h"
 #include "resources/ResourceLoadManager.h"
+#include "support/GameManagers.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -55,38 +56,24 @@ void GameWorld::SetUp() {
         traceTimes.push_back(app->app().clock().gameTime);
     });
 
-    engine::Scene& scene = app->scene();
-    engine::SceneObject& launch = scene.createObject("Launch");
-    UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
-    UIManager::resourceLoadManager = &launch.addComponent<ResourceLoadManager>();
-    UIManager::musicManager = &launch.addComponent<MusicManager>();
-    engine::SceneObject& pool = scene.createObject("Pool");
-    pool.setActive(false);
-    UIManager::Pool = &pool;
-    UIManager::voiceRoot = &scene.createObject("VoiceRoot");
-    UIManager::init({1280, 720});
-    channel = &launch.addComponent<ChannelSdkManager>();
-    ASSERT_TRUE(runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
+    channel = testing_support::GameManagers::bringUp(
+                  app->scene(), {.music = true, .roots = true, .uiRoot = true, .channel = true})
+                  .channel;
+    ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
 
     // The pages that cover the board lock it when they load at start-up.
     GameConst::Passed = true;
     UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");
     page = UIManager::_getUIUnderRoot<Page_Game>();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(runUntil([this] { return page->bShowUILoaded(); })) << "the template never loaded";
+    ASSERT_TRUE(app->runUntil([this] { return page->bShowUILoaded(); }))
+        << "the template never loaded";
 }
 
 void GameWorld::TearDown() {
     app.reset();
     loadBuilt(TaskDataConfigDB::Instance(), "TaskDataConfig");
     loadBuilt(TalkDataConfigDB::Instance(), "TalkDataConfig");
-}
-
-bool GameWorld::runUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) {
-        app->frames(1);
-    }
-    return done();
 }
 
 std::vector<std::string> GameWorld::traced(const std::string& prefix) const {
@@ -105,11 +92,11 @@ void GameWorld::seconds(double s) {
 
 void GameWorld::startGame() {
     UIManager::openUI<Page_Game>();
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
     click("Tran_Begin/Tips/YES");
     ASSERT_TRUE(shown("Tran_Begin/Button"));
     click("Tran_Begin/Button");
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Game"); }, 30));
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Game"); }, 30));
     app->frames(2);
 }
 

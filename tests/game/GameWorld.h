@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,8 +39,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// Steps frames until `done` holds, at most `limit` frames; false if it never did.
-    bool runUntil(const std::function<bool()>& done, int limit = 120);
     void seconds(double s);
 
     /// Opens the page, logs in, agrees, presses Begin and waits for the new game.

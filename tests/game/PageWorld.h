@@ -26,7 +26,7 @@ protected:
         T* loaded = UIManager::_getUIUnderRoot<T>();
         EXPECT_NE(loaded, nullptr);
         if (loaded != nullptr) {
-            EXPECT_TRUE(runUntil([loaded] { return loaded->bShowUILoaded(); }))
+            EXPECT_TRUE(app->runUntil([loaded] { return loaded->bShowUILoaded(); }))
                 << UIManager::pageName<T>() << " never loaded";
         }
         return loaded;

@@ -66,7 +66,7 @@ TEST_P(Page_EndRecordTest, ShowsTheScoreAndKeepsTheBest) {
         result = UIManager::_getUIUnderRoot<Page_End>();
         endGame(c.score);
         EXPECT_FALSE(result->bShowUILoaded());
-        ASSERT_TRUE(runUntil([result] { return result->bShowUILoaded(); }));
+        ASSERT_TRUE(app->runUntil([result] { return result->bShowUILoaded(); }));
     }
     ASSERT_NE(result, nullptr);
 

@@ -129,7 +129,7 @@ TEST_F(Page_ExitTest, ARemovedPageLeavesItsButtonsAlone) {
 // remote's focus from the page that is showing (OK would then act on nothing visible).
 TEST_F(PageWorld, LoadingHiddenLeavesTheFocusWithThePageShowing) {
     UIManager::openUI<Page_Game>();
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
     engine::SceneObject* before = focusedObject();
     ASSERT_NE(before, nullptr) << "the prompt takes the focus";
     loadPage<Page_Exit>();
@@ -142,7 +142,7 @@ TEST_F(PageWorld, TheRemoteStaysOnTheExitPageAndThePageBeneathGetsItBack) {
     Page_Exit* exitPage = loadPage<Page_Exit>();
     ASSERT_NE(exitPage, nullptr);
     UIManager::openUI<Page_Game>();
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
 
     UIManager::openUI<Page_Exit>();
     app->frames(1);
@@ -172,7 +172,7 @@ TEST_F(PageWorld, ContinueOverTheTitleLeavesTheBoardLocked) {
     Page_Exit* exitPage = loadPage<Page_Exit>();
     ASSERT_NE(exitPage, nullptr);
     UIManager::openUI<Page_Game>();
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
     ASSERT_TRUE(GameConst::Passed);
 
     UIManager::openUI<Page_Exit>();

@@ -56,10 +56,11 @@ TEST_F(Page_GameLookTest, ASkinChangeRedrawsEveryTileAndTaskIcon) {
     startGame();
     page->board = Board{{{2, 4, 8, 16}, {32, 64, 128, 256}, {512, 1024, 2048, 0}, {}}};
     page->refresh_show();
-    ASSERT_TRUE(runUntil([this] { return allIn("def"); }));
+    ASSERT_TRUE(app->runUntil([this] { return allIn("def"); }));
 
     GameConst::UpdateSkin("neon");
-    ASSERT_TRUE(runUntil([this] { return allIn("neon"); })) << "not every cell or icon changed";
+    ASSERT_TRUE(app->runUntil([this] { return allIn("neon"); }))
+        << "not every cell or icon changed";
     EXPECT_NE(skinSprite("neon", 2), skinSprite("def", 2));
 }
 
@@ -77,7 +78,7 @@ TEST_F(Page_GameLookTest, TheDrawnPageInPlay) {
     startGame();
     page->board = Board{{{2, 0, 0, 0}, {}, {}, {0, 0, 0, 2048}}};
     page->refresh_show();
-    ASSERT_TRUE(runUntil([this] { return allIn("def"); }));
+    ASSERT_TRUE(app->runUntil([this] { return allIn("def"); }));
     engine::Renderer& renderer = *app->app().stage<engine::Renderer>();
     renderer.drawNow();
 

@@ -150,7 +150,7 @@ TEST_F(Page_GameTaskTalkTest, ASecondLineReplacesTheTextAndTheFirstHideStillHide
 
 TEST_F(Page_GameTaskTalkTest, NoTalkAfterTheGameEndsButAPendingHideStillRuns) {
     startGame();
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Game/Tran_tips"); }, 11 * 60));
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Game/Tran_tips"); }, 11 * 60));
     const size_t linesBefore = traced("talk ").size();
     page->gameOver();
     seconds(2.1);

@@ -28,7 +28,7 @@ TEST_F(Page_GameTitleTest, LoginThenPromptThenBeginStartsANewGame) {
     EXPECT_FALSE(shown("Tran_Begin/Tips")) << "the channel answers on a later frame";
     EXPECT_FALSE(shown("Tran_Begin/Button"));
 
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
     EXPECT_TRUE(GameConst::IsLogin);
     EXPECT_TRUE(log.contains("onInitSuccess"));
     EXPECT_TRUE(log.contains("onLoginSuccess --> UID:local-1 UserName:本地玩家"));
@@ -63,7 +63,7 @@ TEST_F(Page_GameTitleTest, LoginThenPromptThenBeginStartsANewGame) {
 // A remote has only the arrows and OK: OK agrees (the focus is on YES) and then begins.
 TEST_F(Page_GameTitleTest, ARemotesOkAgreesAndBegins) {
     UIManager::openUI<Page_Game>();
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
     engine::Input& input = *app->app().stage<engine::Input>();
     input.pressKey(engine::KeyCode::Space);
     app->frames(2);
@@ -76,7 +76,7 @@ TEST_F(Page_GameTitleTest, ARemotesOkAgreesAndBegins) {
 
 TEST_F(Page_GameTitleTest, NoOnThePromptQuits) {
     UIManager::openUI<Page_Game>();
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
     click("Tran_Begin/Tips/NO");
     EXPECT_TRUE(app->app().quitRequested());
 }
@@ -85,7 +85,7 @@ TEST_F(Page_GameTitleTest, AFailedLoginIsRetriedAtOnce) {
     engine::LogCapture log;
     sdk().failNextLogin();
     UIManager::openUI<Page_Game>();
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); }, 10));
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }, 10));
     EXPECT_EQ(log.count("onLoginFailed -- > the channel refused the login"), 1);
     EXPECT_TRUE(GameConst::IsLogin);
 }
@@ -99,13 +99,13 @@ TEST_F(Page_GameTitleTest, LogoutWhilePlayingGoesBackToTheTitle) {
     ASSERT_TRUE(exitPage.sceneObject().activeSelf()) << "the exit button opens the exit page";
 
     sdk().logout();
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin"); }, 5));
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin"); }, 5));
     EXPECT_FALSE(exitPage.sceneObject().activeSelf());
     EXPECT_FALSE(shown("Tran_Game"));
     EXPECT_FALSE(shown("Tran_Begin/Button"));
     EXPECT_TRUE(GameConst::Passed);
     EXPECT_TRUE(GameConst::IsLogin);
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); }, 5)) << "logged in again";
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }, 5)) << "logged in again";
 
     const size_t talk = traced("talk ").size();
     seconds(25);
@@ -115,12 +115,12 @@ TEST_F(Page_GameTitleTest, LogoutWhilePlayingGoesBackToTheTitle) {
 TEST_F(Page_GameTitleTest, AnAccountSwitchShowsThePromptAgain) {
     engine::LogCapture log;
     UIManager::openUI<Page_Game>();
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
     click("Tran_Begin/Tips/YES");
     ASSERT_FALSE(shown("Tran_Begin/Tips"));
 
     sdk().switchAccount();
-    ASSERT_TRUE(runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
     EXPECT_EQ(log.count("----------->>OnSwitchAccountEvent"), 1);
     EXPECT_EQ(focused(), "YES");
 }

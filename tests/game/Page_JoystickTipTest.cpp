@@ -30,7 +30,7 @@ TEST_P(Page_JoystickTipTest, OpensTheGameHalfASecondAfterLoadingAndRecordsTheFir
     engine::LogCapture log;
     UIManager::addUIToRoot<Page_JoystickTip>("gameui/Page_JoystickTip");
     auto* tip = UIManager::_getUIUnderRoot<Page_JoystickTip>();
-    ASSERT_TRUE(runUntil([tip] { return tip->bShowUILoaded(); }));
+    ASSERT_TRUE(app->runUntil([tip] { return tip->bShowUILoaded(); }));
     EXPECT_FALSE(tip->sceneObject().activeSelf()) << "the tip page is never opened";
 
     app->app().runFor(0.45);

@@ -148,6 +148,22 @@ TEST_F(CommandLineTest, AScriptRunsUntilItQuitsAndABadOneStopsTheStart) {
     EXPECT_NE(refused.output.find("line 2"), std::string::npos) << refused.output;
 }
 
+// Without --seconds or --frames a headless run draws one frame, but a script run plays out its
+// steps: here the title, shown a few frames in, is reached only by a run that lasts.
+TEST_F(CommandLineTest, AScriptRunWithoutALengthLastsPastItsLastStep) {
+    const std::filesystem::path script = folder.path() / "late.script";
+    FILE* file = std::fopen(script.c_str(), "w");
+    std::fputs("2.0 key left\n", file);
+    std::fclose(file);
+
+    const Outcome scripted =
+        Outcome::run("--headless --timings --script " + script.string() + " " + dataDir());
+    EXPECT_EQ(scripted.exitCode, 0) << scripted.output;
+    EXPECT_NE(scripted.output.find("title shown"), std::string::npos) << scripted.output;
+    const Outcome plain = Outcome::run("--headless --timings " + dataDir());
+    EXPECT_EQ(plain.output.find("title shown"), std::string::npos) << plain.output;
+}
+
 TEST_F(CommandLineTest, VersionAndHelpPrintAndExit) {
     const Outcome version = Outcome::run("--version");
     EXPECT_EQ(version.exitCode, 0);

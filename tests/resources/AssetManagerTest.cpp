@@ -38,7 +38,7 @@ TEST_F(AssetManagerTest, LoadsAnAssetWithItsDependenciesOnALaterFrame) {
                                            page = t;
                                        });
     EXPECT_FALSE(called);
-    ASSERT_TRUE(runUntil([&] { return called; }));
+    ASSERT_TRUE(app->runUntil([&] { return called; }));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->root().name(), "Page_Game");
     // The background image lives in the dependency "common".
@@ -73,7 +73,7 @@ TEST_F(AssetManagerTest, TwoLoadsOfOneBundleShareItsDownload) {
             delivered += t != nullptr ? 1 : 0;
         });
     }
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(app->runUntil([&] {
         mostFetches = std::max(mostFetches, AssetManager::m_DownloadingWWWs.count("gameui"));
         return delivered == 2;
     }));
@@ -85,7 +85,7 @@ TEST_F(AssetManagerTest, ALoadedBundleIsNotFetchedAgain) {
     ASSERT_NE(load<ObjectTemplate>("gameui", "Page_Game"), nullptr);
     bool called = false;
     manager->LoadAsset<ObjectTemplate>("gameui", "Page_End", [&](auto) { called = true; });
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(app->runUntil([&] {
         EXPECT_FALSE(AssetManager::m_DownloadingWWWs.contains("gameui"));
         return called;
     }));
@@ -129,7 +129,7 @@ TEST_F(AssetManagerTest, ADownloadErrorStaysForTheRestOfTheRun) {
             ++ended;
         });
     }
-    ASSERT_TRUE(runUntil([&] { return ended == 2; }));
+    ASSERT_TRUE(app->runUntil([&] { return ended == 2; }));
     const std::string recorded = AssetManager::m_DownloadingErrors["gameui"];
     EXPECT_NE(recorded.find("download of " + AssetManager::BaseLoadingURL() + "gameui failed"),
               std::string::npos)
@@ -142,7 +142,7 @@ TEST_F(AssetManagerTest, ADownloadErrorStaysForTheRestOfTheRun) {
     EXPECT_EQ(error, recorded);
     bool called = false;
     manager->LoadAsset<ObjectTemplate>("gameui", "Page_Game", [&](auto) { called = true; });
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(app->runUntil([&] {
         EXPECT_FALSE(AssetManager::m_DownloadingWWWs.contains("gameui"));
         return called;
     }));
@@ -246,7 +246,7 @@ TEST_F(AssetManagerTest, BundleNamesThatAreNotPlainAreRefusedBeforeAnyFetch) {
                                                EXPECT_EQ(t, nullptr);
                                                ended = true;
                                            });
-        ASSERT_TRUE(runUntil([&] {
+        ASSERT_TRUE(app->runUntil([&] {
             EXPECT_FALSE(AssetManager::m_DownloadingWWWs.contains(name)) << name;
             return ended;
         })) << name;
@@ -292,7 +292,7 @@ TEST_F(AssetManagerTest, GetSpritePoolsWhatItLoads) {
     std::vector<std::shared_ptr<const engine::Sprite>> received;
     manager->GetSprite("star@obj", [&](auto sprite) { received.push_back(sprite); });
     EXPECT_TRUE(received.empty());
-    ASSERT_TRUE(runUntil([&] { return !received.empty(); }));
+    ASSERT_TRUE(app->runUntil([&] { return !received.empty(); }));
     ASSERT_NE(received[0], nullptr);
     EXPECT_EQ(received[0]->rect.width, 4);
     ASSERT_TRUE(manager->SpritePool.contains("star@obj"));
@@ -305,7 +305,7 @@ TEST_F(AssetManagerTest, GetSpritePoolsWhatItLoads) {
     EXPECT_EQ(count("sprite"), 1);
 
     manager->GetSprite("nothing@obj", [&](auto sprite) { received.push_back(sprite); });
-    ASSERT_TRUE(runUntil([&] { return received.size() == 3; }));
+    ASSERT_TRUE(app->runUntil([&] { return received.size() == 3; }));
     EXPECT_EQ(received[2], nullptr);
     EXPECT_FALSE(manager->SpritePool.contains("nothing@obj"));
     app->frames(5);

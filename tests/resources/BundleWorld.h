@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,6 +12,7 @@
 #include "fixtures/assets/BundleFixture.h"
 #include "resources/AssetManager.h"
 #include "resources/ResourceLoadManager.h"
+#include "support/GameManagers.h"
 #include "support/TestApp.h"
 #include "ui/UIManager.h"
 
@@ -35,19 +35,9 @@ protected:
         options.assetsDir = folder.path();
         options.dataDir = folder.path() / "user";
         app.emplace(options);
-        engine::SceneObject& launch = app->scene().createObject("Launch");
-        manager = &launch.addComponent<AssetManager>();
-        loader = &launch.addComponent<ResourceLoadManager>();
-        UIManager::assetLoadManager = manager;
-        UIManager::resourceLoadManager = loader;
-    }
-
-    /// Steps frames until `done` holds, at most `limit` frames; false if it never did.
-    bool runUntil(const std::function<bool()>& done, int limit = 30) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            app->frames(1);
-        }
-        return done();
+        const auto managers = testing_support::GameManagers::bringUp(app->scene(), {});
+        manager = managers.bundles;
+        loader = managers.loader;
     }
 
     /// Loads an asset through LoadAsset and waits for its callback.
@@ -60,7 +50,8 @@ protected:
             called = true;
             result = std::move(loaded);
         });
-        EXPECT_TRUE(runUntil([&] { return called; })) << bundle << "/" << asset << " never ended";
+        EXPECT_TRUE(app->runUntil([&] { return called; }))
+            << bundle << "/" << asset << " never ended";
         return result;
     }
 

@@ -17,6 +17,7 @@
 #include "resources/AssetManager.h"
 #include "resources/LoadSpriteManager.h"
 #include "resources/ResourceLoadManager.h"
+#include "support/GameManagers.h"
 #include "support/TestApp.h"
 #include "ui/UIManager.h"
 
@@ -69,16 +70,11 @@ void writeBundles(const fs::path& root) {
 class LoadSprite : public ::testing::Test {
 protected:
     LoadSprite() : m_app(options(m_assets)) {
-        engine::SceneObject& host = m_app.scene().createObject("Launch");
-        loader = &host.addComponent<ResourceLoadManager>();
-        UIManager::assetLoadManager = &host.addComponent<AssetManager>();
-        UIManager::resourceLoadManager = loader;
+        loader = testing_support::GameManagers::bringUp(m_app.scene(), {}).loader;
         AssetManager::ResetAll();
         LoadSpriteManager::resetStatics();
     }
-    ~LoadSprite() override {
-        AssetManager::ResetAll();
-    }
+    ~LoadSprite() override { AssetManager::ResetAll(); }
 
     engine::Image& image(const std::string& name, engine::Vec2 size = {50, 50}) {
         engine::SceneObject& object = m_app.scene().createObject(name);
@@ -298,15 +294,11 @@ TEST_F(LoadSprite, SplitAlphaMaterialOncePerTextureAfterTheTemplateArrives) {
 class ShippedSkins : public ::testing::Test {
 protected:
     ShippedSkins() : m_app(options()) {
-        engine::SceneObject& host = m_app.scene().createObject("Launch");
-        UIManager::resourceLoadManager = &host.addComponent<ResourceLoadManager>();
-        UIManager::assetLoadManager = &host.addComponent<AssetManager>();
+        testing_support::GameManagers::bringUp(m_app.scene(), {});
         AssetManager::ResetAll();
         LoadSpriteManager::_mdicLoadSprite.clear();
     }
-    ~ShippedSkins() override {
-        AssetManager::ResetAll();
-    }
+    ~ShippedSkins() override { AssetManager::ResetAll(); }
 
     engine::Image& image() {
         return m_app.scene().createObject("Img_tile").addComponent<engine::Image>();

@@ -85,7 +85,7 @@ TEST_F(ResourceLoadManagerTest, BundleRouteTakesTheLastTwoPiecesAndCaches) {
     Outcome first;
     loader->requestRes<ObjectTemplate>("x/GameUI/Page_Game", AssetKind::Any, recordInto(first),
                                        std::string("first"));
-    ASSERT_TRUE(runUntil([&] { return first.calls > 0; }));
+    ASSERT_TRUE(app->runUntil([&] { return first.calls > 0; }));
     EXPECT_EQ(first.notify, Load_OneSuccessfull);
     EXPECT_EQ(paramText(first), "first");
     EXPECT_NE(std::dynamic_pointer_cast<ObjectTemplate>(loader->getRes("x/GameUI/Page_Game")),
@@ -106,7 +106,7 @@ TEST_F(ResourceLoadManagerTest, OverlappingRequestsKeepTheirOwnParameters) {
                                        std::string("a"));
     loader->requestRes<ObjectTemplate>("gameui/Page_End", AssetKind::Any, recordInto(b),
                                        std::string("b"));
-    ASSERT_TRUE(runUntil([&] { return a.calls > 0 && b.calls > 0; }));
+    ASSERT_TRUE(app->runUntil([&] { return a.calls > 0 && b.calls > 0; }));
     EXPECT_EQ(a.calls, 1);
     EXPECT_EQ(b.calls, 1);
     EXPECT_EQ(paramText(a), "a");
@@ -125,7 +125,7 @@ TEST_F(ResourceLoadManagerTest, FailuresReportNothingAndCacheNothing) {
     for (const auto& c : cases) {
         Outcome outcome;
         loader->requestRes<ObjectTemplate>(c.path, c.kind, recordInto(outcome), std::string("p"));
-        ASSERT_TRUE(runUntil([&] { return outcome.calls > 0; })) << c.path;
+        ASSERT_TRUE(app->runUntil([&] { return outcome.calls > 0; })) << c.path;
         EXPECT_EQ(outcome.calls, 1) << c.path;
         EXPECT_EQ(outcome.notify, Load_Failed) << c.path;
         EXPECT_FALSE(outcome.param.has_value()) << c.path;
@@ -138,7 +138,8 @@ TEST_F(ResourceLoadManagerTest, FailuresReportNothingAndCacheNothing) {
 
 TEST_F(ResourceLoadManagerTest, RequestsWithoutCallbackStillFillTheCache) {
     loader->requestRes<engine::MaterialAsset>("Sprite/etc1alpha", AssetKind::Material);
-    ASSERT_TRUE(runUntil([&] { return loader->_mdicUIUnderRoot.contains("Sprite/etc1alpha"); }));
+    ASSERT_TRUE(
+        app->runUntil([&] { return loader->_mdicUIUnderRoot.contains("Sprite/etc1alpha"); }));
     EXPECT_EQ(loader->getRes("Sprite/etc1alpha")->kind(), AssetKind::Material);
 }
 
@@ -158,7 +159,7 @@ TEST_F(ResourceLoadManagerTest, ACallbackAnsweredAtOnceSurvivesARequestMadeFromI
     // loader's hand-off fields while the outer callback is still running.
     Outcome ready;
     loader->requestRes<ObjectTemplate>("gameui/Page_End", AssetKind::Any, recordInto(ready));
-    ASSERT_TRUE(runUntil([&] { return ready.calls > 0; }));
+    ASSERT_TRUE(app->runUntil([&] { return ready.calls > 0; }));
     const struct {
         const char* name;
         bool loaderActive;
@@ -199,7 +200,7 @@ TEST_F(ResourceLoadManagerTest, ObjLoadManagerHandsBackAFreshCloneOfTemplatesOnl
         clones.push_back(std::move(clone));
     };
     ObjLoadManager::Instance().LoadObj("def/64@obj", keep);
-    ASSERT_TRUE(runUntil([&] { return clones.size() == 1; }));
+    ASSERT_TRUE(app->runUntil([&] { return clones.size() == 1; }));
     ObjLoadManager::Instance().LoadObj("def/64@obj", keep);
     ASSERT_EQ(clones.size(), 2u);
     EXPECT_NE(clones[0].get(), clones[1].get());
@@ -209,7 +210,7 @@ TEST_F(ResourceLoadManagerTest, ObjLoadManagerHandsBackAFreshCloneOfTemplatesOnl
     // A path whose cached asset is not a template, and one that cannot load: nothing is called.
     Outcome image;
     loader->requestRes<engine::Asset>("def/64", AssetKind::Sprite, recordInto(image));
-    ASSERT_TRUE(runUntil([&] { return image.calls > 0; }));
+    ASSERT_TRUE(app->runUntil([&] { return image.calls > 0; }));
     ASSERT_EQ(image.notify, Load_OneSuccessfull);
     ObjLoadManager::Instance().LoadObj("def/64", keep);
     ObjLoadManager::Instance().LoadObj("def/65@obj", keep);

@@ -61,7 +61,7 @@ TEST_F(Page_SettingLookTest, TheRegistrationPanelWearsTheGameColours) {
 TEST_F(Page_SettingLookTest, TheSkinListWearsTheGameColoursAndMarksTheSkinInGold) {
     settings().setString(Page_Setting::kTokenKey, "sealed");
     openPage();
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(app->runUntil([&] {
         auto* tile = object("bg/Scroll View/Viewport/Content/contrast/sample/2048");
         auto* image = tile != nullptr ? tile->getComponent<engine::Image>() : nullptr;
         return image != nullptr && image->sprite() != nullptr;

@@ -145,7 +145,7 @@ TEST_F(Page_SettingTest, EveryEntryShowsSampleTilesOfItsOwnSkin) {
         for (size_t i = 0; i < samples->childCount(); ++i) {
             auto* image = samples->child(i)->getComponent<engine::Image>();
             ASSERT_NE(image, nullptr);
-            ASSERT_TRUE(runUntil([&] { return image->sprite() != nullptr; }))
+            ASSERT_TRUE(app->runUntil([&] { return image->sprite() != nullptr; }))
                 << samples->child(i)->name() << " never got its tile";
             const std::string wanted = "Sprite/" + skin + "/" + samples->child(i)->name() + "@obj";
             ASSERT_TRUE(UISystem::LoadSpriteManager::_mdicLoadSprite.contains(wanted));

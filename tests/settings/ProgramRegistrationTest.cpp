@@ -33,11 +33,14 @@ TEST(ProgramRegistrationTest, APlayerRegistersFromTheGamePageAndAppliesASkin) {
         << "2.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Game/panel/funbutton/btn_task1\n"
         << "2.5 type \"" << page << "Login/region/NumberInputField\" 13800138000\n"
         << "3.0 click " << page << "Login/region/Button\n"
+        << "3.2 answers\n"
         << "3.5 smscode " << serviceOutput.string() << " " << page
         << "Login/region/CodeInputField\n"
         << "4.0 click " << page << "Login/region/CodeButton\n"
+        << "4.2 answers\n"
         << "4.5 type \"" << page << "Login/setname/NameInputField\" Mei\n"
         << "5.0 click " << page << "Login/setname/NameBtn\n"
+        << "5.2 answers\n"
         << "5.5 click " << page << "Scroll View/Viewport/Content/neon\n"
         << "6.0 click " << page << "Btn_exit\n";
 

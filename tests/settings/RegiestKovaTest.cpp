@@ -42,7 +42,7 @@ TEST_F(RegiestKovaTest, AWrongInputShowsItsMessageAndSendsNothing) {
         SCOPED_TRACE(c.name);
         fill("region/NumberInputField", c.number);
         fill("region/CodeInputField", c.code);
-        click(std::string("bg/Login/") + c.button);
+        clickAndWait(std::string("bg/Login/") + c.button);
         EXPECT_EQ(message(), c.message);
         EXPECT_FALSE(service.lastRequest(c.path).has_value()) << "a request went out";
     }
@@ -52,7 +52,7 @@ TEST_F(RegiestKovaTest, ElevenCharactersOfAnyKindAreSentAndTheRefusalIsShown) {
     auto* field = object("bg/Login/region/NumberInputField")->getComponent<engine::InputField>();
     field->setContentType(engine::InputField::ContentType::Standard);
     fill("region/NumberInputField", "abcdefghijk");
-    click("bg/Login/region/Button");
+    clickAndWait("bg/Login/region/Button");
     ASSERT_TRUE(service.lastRequest(kVerify).has_value());
     EXPECT_NE(service.lastRequest(kVerify)->target.find("number=abcdefghijk"), std::string::npos);
     EXPECT_FALSE(message().empty()) << "the service's refusal is shown";
@@ -62,18 +62,18 @@ TEST_F(RegiestKovaTest, ElevenCharactersOfAnyKindAreSentAndTheRefusalIsShown) {
 TEST_F(RegiestKovaTest,
        ASuccessfulCodeRequestChangesNothingOnThePanelAndAFailedOneForgetsTheNumber) {
     fill("region/NumberInputField", "123");
-    click("bg/Login/region/Button");
+    clickAndWait("bg/Login/region/Button");
     ASSERT_EQ(message(), "请输入正确的手机号");
 
     fill("region/NumberInputField", kNumber);
-    click("bg/Login/region/Button");
+    clickAndWait("bg/Login/region/Button");
     EXPECT_FALSE(printedCode(kNumber).empty()) << "the service sent no code";
     EXPECT_EQ(message(), "请输入正确的手机号") << "success leaves the message line alone";
     EXPECT_EQ(flow().phoneNumber(), kNumber);
     EXPECT_TRUE(shown("bg/Login/region"));
 
     service.setFault(kVerify, account_service::Fault{500, "busy", "text/plain"});
-    click("bg/Login/region/Button");
+    clickAndWait("bg/Login/region/Button");
     EXPECT_EQ(flow().phoneNumber(), "");
     EXPECT_NE(message(), "请输入正确的手机号") << "the failure is shown";
     EXPECT_FALSE(message().empty());
@@ -81,12 +81,22 @@ TEST_F(RegiestKovaTest,
 
 TEST_F(RegiestKovaTest, LoggingInWithoutACodeRequestSendsAnEmptyNumberAndShowsTheRefusal) {
     fill("region/CodeInputField", "123456");
-    click("bg/Login/region/CodeButton");
+    clickAndWait("bg/Login/region/CodeButton");
     const auto sent = service.lastRequest(kLogin);
     ASSERT_TRUE(sent.has_value());
     EXPECT_NE(sent->target.find("&number=&"), std::string::npos) << sent->target;
-    EXPECT_FALSE(message().empty());
-    EXPECT_TRUE(log.contains(message())) << "a failed login is logged as an error";
+    // The player reads what failed in Chinese, with the client's failure text beside it; the
+    // log keeps the whole failure text as an error.
+    EXPECT_TRUE(message().starts_with("登录失败：")) << message();
+    EXPECT_NE(message().find("the server answered"), std::string::npos) << message();
+    bool logged = false;
+    for (const auto& line : log.lines()) {
+        logged |= line.level == engine::LogLevel::Error &&
+                  line.text.starts_with("the server answered with status 4") &&
+                  message().find(line.text.substr(0, 30)) != std::string::npos;
+    }
+    EXPECT_TRUE(logged) << "a failed login is logged as an error: " << message() << " / "
+                        << log.texts().back();
     EXPECT_EQ(storedToken(), "<none>");
 }
 
@@ -106,9 +116,9 @@ TEST_F(RegiestKovaTest, ALoginAnswerWithoutUserNameOrTokenCountsAsFailed) {
         SCOPED_TRACE(c.name);
         service.setFault(kLogin, account_service::Fault{200, c.body, "application/json"});
         fill("region/NumberInputField", kNumber);
-        click("bg/Login/region/Button");
+        clickAndWait("bg/Login/region/Button");
         fill("region/CodeInputField", "123456");
-        click("bg/Login/region/CodeButton");
+        clickAndWait("bg/Login/region/CodeButton");
         EXPECT_FALSE(message().empty());
         EXPECT_TRUE(shown("bg/Login/region"));
         EXPECT_FALSE(shown("bg/Login/setname"));
@@ -139,13 +149,13 @@ TEST_F(RegiestKovaTest, ATempUserChoosesANameAndLandsOnTheSkinListWithTheTokenSe
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
         fill("setname/NameInputField", c.name);
-        click("bg/Login/setname/NameBtn");
+        clickAndWait("bg/Login/setname/NameBtn");
         EXPECT_EQ(message(), c.message);
         EXPECT_FALSE(service.lastRequest(kSetup).has_value());
     }
 
     fill("setname/NameInputField", "Mei & Co=1");
-    click("bg/Login/setname/NameBtn");
+    clickAndWait("bg/Login/setname/NameBtn");
     EXPECT_EQ(completed, 1);
     EXPECT_TRUE(shown("bg/Scroll View")) << "the skin list shows on the same opening";
     EXPECT_FALSE(shown("bg/Login"));
@@ -232,7 +242,7 @@ TEST_F(RegiestKovaTest, ASetUpAnswerCompletesOnlyWhenItIsASuccessWithAJsonObject
         fill("setname/NameInputField", "Mei");
         const std::string before = message();
         service.setFault(kSetup, c.fault);
-        click("bg/Login/setname/NameBtn");
+        clickAndWait("bg/Login/setname/NameBtn");
         service.setFault(kSetup, std::nullopt);
         EXPECT_EQ(settings().hasKey(Page_Setting::kTokenKey), c.completes);
         EXPECT_EQ(shown("bg/Scroll View"), c.completes);
@@ -248,7 +258,7 @@ TEST_F(RegiestKovaTest, ASetUpThatCannotBeSentIsLoggedAndKeepsTheNameStep) {
     service.stop();
     fill("setname/NameInputField", "Mei");
     log.clear();
-    click("bg/Login/setname/NameBtn");
+    clickAndWait("bg/Login/setname/NameBtn");
     EXPECT_TRUE(shown("bg/Login/setname"));
     EXPECT_EQ(storedToken(), "<none>");
     bool loggedError = false;

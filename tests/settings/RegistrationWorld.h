@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../account/AccountServiceFixture.h"
 #include "AccountService.h"
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
@@ -57,6 +58,13 @@ protected:
 
     Page_Setting::RegiestKova& flow() { return *page->regiestKova; }
 
+    /// Taps the object and lets the frames run until the account service has answered.
+    void clickAndWait(const std::string& path) {
+        click(path);
+        EXPECT_TRUE(account_testing::stepUntilAnswered([this] { app->frames(1); }))
+            << "the account service never answered " << path;
+    }
+
     /// Puts text into a field of the panel as the field itself takes it from the keyboard.
     void fill(const std::string& field, const std::string& text) {
         engine::SceneObject* found = object("bg/Login/" + field);
@@ -84,16 +92,16 @@ protected:
     /// Requests a code for the number and logs in with it.
     void logIn(const std::string& number = kNumber) {
         fill("region/NumberInputField", number);
-        click("bg/Login/region/Button");
+        clickAndWait("bg/Login/region/Button");
         fill("region/CodeInputField", printedCode(number));
-        click("bg/Login/region/CodeButton");
+        clickAndWait("bg/Login/region/CodeButton");
     }
 
     void logInAndName(const std::string& name) {
         logIn();
         ASSERT_TRUE(shown("bg/Login/setname"));
         fill("setname/NameInputField", name);
-        click("bg/Login/setname/NameBtn");
+        clickAndWait("bg/Login/setname/NameBtn");
     }
 
     std::string storedToken() { return settings().getString(Page_Setting::kTokenKey, "<none>"); }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "account/AnswersVerb.h"
 #include "engine/input/InputScript.h"
 #include "engine/render/Renderer.h"
 #include "settings/RegistrationWorld.h"
@@ -22,11 +23,14 @@ const char* const kScript = R"(# registration, then a skin
 0.3 shot registration.png
 0.5 type "UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/NumberInputField" 13800138000
 1.0 click UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/Button
+1.2 answers
 1.5 smscode SERVICE_OUTPUT UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/CodeInputField
 2.0 click UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/region/CodeButton
+2.2 answers
 2.5 shot name.png
 3.0 type "UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/setname/NameInputField" 小美
 3.5 click UIRoot/Page_Setting/Page_Setting(Show)/bg/Login/setname/NameBtn
+3.7 answers
 4.0 click UIRoot/Page_Setting/Page_Setting(Show)/bg/Scroll View/Viewport/Content/neon
 4.5 shot skins.png
 5.0 click UIRoot/Page_Setting/Page_Setting(Show)/bg/Btn_exit
@@ -38,7 +42,7 @@ protected:
     /// The game's verbs, and "shot FILE", which keeps a picture of the last frame when
     /// VORNEX_SCREENSHOT_DIR is set.
     engine::InputScript::Verbs verbs() {
-        engine::InputScript::Verbs made{SmsCodeVerb::make()};
+        engine::InputScript::Verbs made{SmsCodeVerb::make(), AnswersVerb::make()};
         made.push_back({"shot", [](std::string_view) { return engine::Status{}; },
                         [this](engine::Runtime& runtime, const std::string& file) {
                             shot(static_cast<engine::App&>(runtime), file);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +21,7 @@
 #include "resources/LoadSpriteManager.h"
 #include "resources/ResourceLoadManager.h"
 #include "settings/Page_Setting.h"
+#include "support/GameManagers.h"
 #include "support/StaticState.h"
 #include "support/TestApp.h"
 #include "ui/UIManager.h"
@@ -57,11 +57,8 @@ protected:
         options.assetsDir = assets;
         options.dataDir = user.path();
         app.emplace(options);
-        engine::SceneObject& launch = app->scene().createObject("Launch");
-        UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
-        UIManager::resourceLoadManager = &launch.addComponent<ResourceLoadManager>();
-        UIManager::init({1280, 720});
-        ASSERT_TRUE(runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }))
+        testing_support::GameManagers::bringUp(app->scene(), {.uiRoot = true});
+        ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }))
             << "the UI root never loaded";
     }
 
@@ -73,7 +70,8 @@ protected:
         if (page == nullptr) {
             return nullptr;
         }
-        EXPECT_TRUE(runUntil([&] { return page->bShowUILoaded(); })) << "the page never loaded";
+        EXPECT_TRUE(app->runUntil([&] { return page->bShowUILoaded(); }))
+            << "the page never loaded";
         return page;
     }
 
@@ -83,14 +81,6 @@ protected:
         UIManager::openUI<Page_Setting>();
         app->frames(3);
         return page;
-    }
-
-    /// Steps frames until `done` holds, at most `limit` frames; false if it never did.
-    bool runUntil(const std::function<bool()>& done, int limit = 120) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            app->frames(1);
-        }
-        return done();
     }
 
     engine::SceneObject* object(const std::string& path) {

@@ -4,8 +4,8 @@
 
 namespace testing_support {
 
-/// Puts the game's static state back as the program starts: every class with statics has a
-/// resetStatics(), and this calls each of them. A class that gains statics adds its reset here.
+/// Puts the game's static state back as the program starts: every class with statics registers
+/// its reset with StaticResets from its own source file, and this calls each of them.
 void resetAllStatics();
 
 /// Resets the static state before and after every test of the program, so no test sees what

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <sstream>
 #include <string>
 
 #include "startup/GameComponents.h"
@@ -37,6 +38,23 @@ void TestApp::frames(int count) {
     for (int i = 0; i < count; ++i) {
         m_app->step(1.0 / 60.0);
     }
+}
+
+testing::AssertionResult TestApp::runUntil(const std::function<bool()>& done, int limit) {
+    for (int frame = 0; frame < limit; ++frame) {
+        if (done()) {
+            return testing::AssertionSuccess();
+        }
+        frames(1);
+    }
+    if (done()) {
+        return testing::AssertionSuccess();
+    }
+    // AssertionResult streams doubles at full precision; a bound reads better rounded.
+    std::ostringstream seconds;
+    seconds << limit / 60.0;
+    return testing::AssertionFailure()
+           << "did not hold within " << limit << " frames (" << seconds.str() << " s of game time)";
 }
 
 }  // namespace testing_support

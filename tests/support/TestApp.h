@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "engine/app/App.h"
@@ -31,6 +34,14 @@ public:
     const std::filesystem::path& dataDir() const { return m_folder.path(); }
     /// Runs `count` frames of 1/60 s.
     void frames(int count);
+
+    /// How many frames `runUntil` waits unless told otherwise: 5 s of game time.
+    static constexpr int kRunUntilLimit = 300;
+    /// Runs frames of 1/60 s until `done` holds, at most `limit` of them. Wrapped in
+    /// ASSERT_TRUE or EXPECT_TRUE, a wait that runs out fails the test with the condition that
+    /// never held and the bound that ran out.
+    [[nodiscard]] testing::AssertionResult runUntil(const std::function<bool()>& done,
+                                                    int limit = kRunUntilLimit);
 
 private:
     TempFolder m_folder;

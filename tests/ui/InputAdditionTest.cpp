@@ -22,7 +22,7 @@ protected:
         StartupWorld::SetUp();
         TVInput::resetStatics();
         start();
-        ASSERT_TRUE(runUntil([] {
+        ASSERT_TRUE(app->runUntil([] {
             const Page_Game* page = UIManager::_getUIUnderRoot<Page_Game>();
             return page != nullptr && page->bShowUILoaded() &&
                    UIManager::checkTargetUIActive<Page_Game>();
@@ -60,7 +60,7 @@ TEST_F(InputAdditionTest, BackOnAnyOtherPageOpensNothing) {
     };
     for (const Case& c : cases) {
         c.open();
-        ASSERT_TRUE(runUntil([&] { return currentPage() == c.page; })) << c.page;
+        ASSERT_TRUE(app->runUntil([&] { return currentPage() == c.page; })) << c.page;
         const size_t open = UIManager::_SuperpositionUIList.size();
         const bool exitShown = UIManager::checkTargetUIActive<Page_Exit>();
         back();

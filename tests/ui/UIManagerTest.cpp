@@ -85,7 +85,8 @@ protected:
     }
 
     void waitLoaded(UIBase* page) {
-        ASSERT_TRUE(runUntil([&] { return page->bShowUILoaded(); })) << "the page never loaded";
+        ASSERT_TRUE(app->runUntil([&] { return page->bShowUILoaded(); }))
+            << "the page never loaded";
     }
 };
 
@@ -394,7 +395,7 @@ TEST_F(UIManagerTest, InitTwiceWhileTheRootLoadsStillBuildsOneRoot) {
 
     UIManager::init({1280, 720});
     UIManager::init({1280, 720});
-    ASSERT_TRUE(runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
+    ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
     app->frames(5);
 
     size_t roots = 0;
@@ -413,7 +414,7 @@ TEST_F(UIManagerTest, BuildingTheRootRemovesEveryOtherEventDispatcher) {
     UIManager::resetPages();
     UIManager::init({1280, 720});
     EXPECT_FALSE(strayHandle) << "destroyed at once, before the new root loads";
-    ASSERT_TRUE(runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
+    ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
     EXPECT_NE(UIManager::eventSystem.get(), nullptr);
     EXPECT_TRUE(oldRoot) << "only the dispatcher's object goes, the old root object stays";
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "engine/assets/FileBytes.h"
 #include "resources/AssetManager.h"
 #include "resources/ResourceLoadManager.h"
+#include "support/GameManagers.h"
 #include "support/TestApp.h"
 #include "ui/UIManager.h"
 
@@ -25,26 +25,14 @@ protected:
         options.assetsDir = folder.path();
         options.dataDir = folder.path() / "user";
         app.emplace(options);
-        engine::SceneObject& launch = app->scene().createObject("Launch");
-        UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
-        loader = &launch.addComponent<ResourceLoadManager>();
-        UIManager::resourceLoadManager = loader;
-        UIManager::init({1280, 720});
-        ASSERT_TRUE(runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }))
+        loader = testing_support::GameManagers::bringUp(app->scene(), {.uiRoot = true}).loader;
+        ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }))
             << "the UI root never loaded";
     }
 
     void TearDown() override {
         app.reset();
         AssetManager::ResetAll();
-    }
-
-    /// Steps frames until `done` holds, at most `limit` frames; false if it never did.
-    bool runUntil(const std::function<bool()>& done, int limit = 60) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            app->frames(1);
-        }
-        return done();
     }
 
     void writeText(const std::filesystem::path& file, const std::string& text) {

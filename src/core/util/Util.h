@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/StaticResets.h"
 #include "engine/base/Vectors.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Component.h"
@@ -44,6 +45,8 @@ public:
     static inline engine::Weak<Util> _Instance;
     /// Forgets the host, as the program starts.
     static void resetStatics() { _Instance.reset(); }
+    /// Registers the reset above wherever this header is linked.
+    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
     // =========================================================================================
     // Stored values, every key prefixed with "Player00_"

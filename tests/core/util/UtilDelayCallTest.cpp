@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
 #include "resources/ResourceLoadManager.h"
+#include "support/GameManagers.h"
 #include "support/TestApp.h"
 #include "ui/UIManager.h"
 
@@ -15,8 +16,7 @@ namespace {
 class UtilDelayCallTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        loader = &test.scene().createObject("Launch").addComponent<ResourceLoadManager>();
-        UIManager::resourceLoadManager = loader;
+        loader = testing_support::GameManagers::bringUp(test.scene(), {.bundles = false}).loader;
     }
     void TearDown() override {
         UIManager::resourceLoadManager.reset();

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/AssetComponents.h"
 #include "engine/assets/SpriteDisplay.h"
 #include "engine/assets/TemplateLoader.h"

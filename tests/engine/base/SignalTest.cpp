@@ -126,4 +126,40 @@ TEST(Signal, DroppedConnectionDisconnects) {
     EXPECT_EQ(f.signal.listenerCount(), 0u);
 }
 
+/// An object that watches its own life as scene objects do, and counts what it heard.
+struct Listener {
+    std::shared_ptr<const void> token = std::make_shared<char>(0);
+    std::vector<int> heard;
+
+    std::weak_ptr<const void> lifeToken() const { return token; }
+    void hear(int value) { heard.push_back(value); }
+};
+
+TEST(Signal, MemberListenerIsCalledUntilItsObjectIsDestroyed) {
+    Signal<int> signal;
+    auto first = std::make_unique<Listener>();
+    Listener second;
+    signal.connect(first.get(), &Listener::hear);
+    signal.connect(&second, &Listener::hear);
+    signal.emit(1);
+    EXPECT_EQ(first->heard, (std::vector<int>{1}));
+
+    first.reset();
+    EXPECT_EQ(signal.listenerCount(), 1u);
+    signal.emit(2);
+    EXPECT_EQ(second.heard, (std::vector<int>{1, 2}));
+}
+
+// Scene objects are destroyed at once but freed later: the token goes first, the memory stays.
+TEST(Signal, MemberListenerWhoseObjectIsDestroyedDuringTheEmitIsNotCalled) {
+    Signal<int> signal;
+    Listener doomed;
+    std::vector<Connection> kept;
+    kept.push_back(signal.connect([&](int) { doomed.token.reset(); }));
+    signal.connect(&doomed, &Listener::hear);
+    signal.emit(1);
+    EXPECT_TRUE(doomed.heard.empty());
+    EXPECT_EQ(signal.listenerCount(), 1u);
+}
+
 }  // namespace

@@ -10,7 +10,7 @@ using engine::InputEvent;
 using engine::InputQueue;
 
 InputEvent key(int code) {
-    return {InputEvent::Kind::KeyDown, code, {}, {}, 0};
+    return {.kind = InputEvent::Kind::KeyDown, .code = code};
 }
 
 std::vector<int> codes(const std::vector<InputEvent>& events) {

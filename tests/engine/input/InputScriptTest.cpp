@@ -226,3 +226,34 @@ TEST(InputScriptRun, TypeFillsTheInputFieldAtAPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InputScriptRun, AWrongPathIsLoggedAsOnePrintableLine) {
+    const struct {
+        const char* name;
+        std::string step;
+        std::string logged;
+    } cases[] = {
+        {"click", "0.1 click Canvas/\x1b[2J\x07Gone\xff\n", "Canvas/\\x1B[2J\\x07Gone\\xFF"},
+        {"type", "0.1 type \"Canvas/A\rB\x1b\" text\n", "Canvas/A B\\x1B"},
+    };
+    for (const auto& c : cases) {
+        testing_support::TestApp test;
+        auto script = engine::InputScript::parse(c.step, "bytes");
+        ASSERT_TRUE(script.ok()) << c.name << ": " << script.error();
+        test.app().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
+        engine::LogCapture log;
+        test.app().runFor(0.3);
+        ASSERT_TRUE(log.contains(c.logged)) << c.name << ": " << log.texts().size();
+        for (const std::string& line : log.texts()) {
+            for (const char byte : line) {
+                EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f ||
+                             static_cast<unsigned char>(byte) == 0xff)
+                    << c.name << ": " << line;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -397,6 +397,7 @@ TEST(RendererTest, LongTextsWrapBetweenChineseCharactersAndAtSpaces) {
         {"Chinese wraps anywhere", "一二三四五六七八九十", true, true, false},
         {"without wrapping it runs on", "一二三四五六七八九十", false, false, true},
         {"words wrap at the space", "WWW WWW", true, true, false},
+        {"a word wider than the line breaks inside", "WWWWWWWWWWWW", true, true, false},
         {"a line break always breaks", "一\n二", false, true, false},
         {"a short text stays on one line", "一二", true, false, false},
     };

@@ -1,0 +1,122 @@
+#include "account/LoggedText.h"
+
+#include <array>
+#include <cctype>
+
+#include "account/JwtBlanker.h"
+#include "engine/base/PrintableText.h"
+
+namespace kova::sdk {
+
+namespace {
+
+/// Members whose value is a phone number, in the service's replies and in our own texts.
+constexpr std::array<std::string_view, 6> kPhoneMembers = {"\"providerId\"",  "\"phone\"",
+                                                           "\"phoneNumber\"", "\"number\"",
+                                                           "\"mobile\"",      "\"provider_id\""};
+
+/// A run of this many digits is taken for a phone number wherever it stands.
+constexpr size_t kPhoneDigits = 11;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+/// Masks the digits in [from, to) of `text` but the last four.
+void maskDigits(std::string& text, size_t from, size_t to) {
+    size_t digits = 0;
+    for (size_t i = from; i < to; ++i) {
+        digits += isDigit(text[i]) ? 1 : 0;
+    }
+    size_t masked = digits > LoggedText::kKeptDigits ? digits - LoggedText::kKeptDigits : 0;
+    for (size_t i = from; i < to && masked > 0; ++i) {
+        if (isDigit(text[i])) {
+            text[i] = '*';
+            --masked;
+        }
+    }
+}
+
+/// The end of the member value that starts at `at`: a string to its closing quote, anything
+/// else to the next delimiter.
+size_t valueEnd(const std::string& text, size_t at) {
+    if (at < text.size() && text[at] == '"') {
+        for (size_t i = at + 1; i < text.size(); ++i) {
+            if (text[i] == '\\') {
+                ++i;
+            } else if (text[i] == '"') {
+                return i;
+            }
+        }
+        return text.size();
+    }
+    size_t i = at;
+    while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' &&
+           !isBlank(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
+void maskMembers(std::string& text) {
+    for (const std::string_view member : kPhoneMembers) {
+        for (size_t found = text.find(member); found != std::string::npos;
+             found = text.find(member, found + member.size())) {
+            size_t at = found + member.size();
+            while (at < text.size() && isBlank(text[at])) {
+                ++at;
+            }
+            if (at >= text.size() || text[at] != ':') {
+                continue;
+            }
+            ++at;
+            while (at < text.size() && isBlank(text[at])) {
+                ++at;
+            }
+            maskDigits(text, at, valueEnd(text, at));
+        }
+    }
+}
+
+void maskLongDigitRuns(std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        if (!isDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && isDigit(text[end])) {
+            ++end;
+        }
+        if (end - i >= kPhoneDigits) {
+            maskDigits(text, i, end);
+        }
+        i = end;
+    }
+}
+
+}  // namespace
+
+std::string LoggedText::of(std::string_view text, std::string_view knownToken) {
+    return engine::PrintableText::oneLine(maskPhoneNumbers(JwtBlanker::blank(text, knownToken)));
+}
+
+std::string LoggedText::maskPhoneNumbers(std::string_view text) {
+    std::string out(text);
+    maskMembers(out);
+    maskLongDigitRuns(out);
+    return out;
+}
+
+std::string LoggedText::maskedNumber(std::string_view number) {
+    std::string out(number);
+    maskDigits(out, 0, out.size());
+    return out;
+}
+
+}  // namespace kova::sdk
