@@ -4,8 +4,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
+#include "engine/assets/FileBytes.h"
 #include "engine/base/Utf8.h"
 #include "engine/log/Log.h"
 #include "engine/render/FontLocator.h"
@@ -82,13 +84,40 @@ TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
     if (auto found = m_fonts.find(key); found != m_fonts.end()) {
         return found->second;
     }
-    TTF_Font* opened = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixels);
+    TTF_Font* opened = nullptr;
+    std::string reason;
+    if (const std::vector<uint8_t>* bytes = fontBytes(file, reason)) {
+        // Every size reads the one copy in memory; the font owns only the stream over it.
+        SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+        opened = stream != nullptr ? TTF_OpenFontRW(stream, 1, pixels) : nullptr;
+        if (opened == nullptr) {
+            reason = TTF_GetError();
+        }
+    }
     if (opened == nullptr && !m_primaryMissingLogged) {
         m_primaryMissingLogged = true;
-        Log::error("cannot open the font " + file.string() + ": " + TTF_GetError());
+        Log::error("cannot open the font " + file.string() + ": " + reason);
     }
     m_fonts[key] = opened;
     return opened;
+}
+
+const std::vector<uint8_t>* TextCache::fontBytes(const std::filesystem::path& file,
+                                                 std::string& reason) {
+    if (file.empty()) {
+        reason = "no font file";
+        return nullptr;
+    }
+    if (auto found = m_fontFiles.find(file.string()); found != m_fontFiles.end()) {
+        return &found->second;
+    }
+    auto bytes = FileBytes::read(file, kMostFontBytes);
+    if (!bytes || bytes.value().empty() ||
+        bytes.value().size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        reason = bytes ? "the file is empty" : bytes.error();
+        return nullptr;
+    }
+    return &(m_fontFiles[file.string()] = std::move(bytes.value()));
 }
 
 std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int pixels) {
