@@ -209,6 +209,9 @@ TEST_F(CommandLineTest, VersionAndHelpPrintAndExit) {
     const Outcome version = Outcome::run("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_NE(version.output.find("vornex"), std::string::npos);
+    // The version the build was configured with, not one written into the program's source.
+    EXPECT_NE(version.output.find("vornex " VORNEX_VERSION "\n"), std::string::npos)
+        << version.output;
     const Outcome help = Outcome::run("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
