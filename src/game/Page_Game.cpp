@@ -155,6 +155,12 @@ void Page_Game::OnLoadedUIObj() {
             boardImg[row][column] = Img_icon[row * kSide + column];
         }
     }
+    std::array<std::array<engine::Weak<engine::SceneObject>, kSide>, kSide> backdrops;
+    for (int i = 0; i < kCellCount; ++i) {
+        backdrops[i / kSide][i % kSide] = engine::Weak<engine::SceneObject>(
+            Util::Child(mUIShowObj.get(), "Tran_Game/gameRoot/Cells/Cell" + std::to_string(i)));
+    }
+    m_motion.attach(Util::Child(mUIShowObj.get(), "Tran_Game/gameRoot"), boardImg, backdrops);
     taskTxts = Txt_task;
     taskBtn = {btn_task0, btn_task1};
     taskIcons = Img_taskIcon;
@@ -286,7 +292,24 @@ void Page_Game::onSwipeRelease(engine::Vec2 position) {
     touchFirst = touchSecond;
 }
 
+static BoardMotion::Toward towardOf(slideVector direction) {
+    switch (direction) {
+        case slideVector::right:
+            return BoardMotion::Toward::right;
+        case slideVector::up:
+            return BoardMotion::Toward::up;
+        case slideVector::down:
+            return BoardMotion::Toward::down;
+        case slideVector::left:
+        case slideVector::nullVector:
+            break;
+    }
+    return BoardMotion::Toward::left;
+}
+
 void Page_Game::runMove(slideVector direction) {
+    // A move during an animation finishes it first: the new one starts from tiles at rest.
+    m_motion.capture(board);
     switch (direction) {
         case slideVector::left:
             toLeft();
@@ -305,6 +328,7 @@ void Page_Game::runMove(slideVector direction) {
     }
     GameTrace::swipe(directionName(direction), board, score);
     refresh_show();
+    m_motion.play(board, towardOf(direction));
     currentVector = direction;
 }
 
@@ -363,6 +387,7 @@ void Page_Game::refresh_show() {
 }
 
 void Page_Game::refreshDisplay() {
+    m_motion.snap();
     refresh_show();
 }
 

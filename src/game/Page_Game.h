@@ -12,6 +12,7 @@
 #include "engine/scene/FrameTask.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
+#include "game/BoardMotion.h"
 #include "ui/UIBase.h"
 
 namespace engine {
@@ -194,6 +195,8 @@ private:
     void setTalkText(uint32_t talkId);
     void showWin();
 
+    /// Draws each move over the board; the cells already hold the new position.
+    BoardMotion m_motion;
     engine::Random m_random;
     /// Task and talk draws, apart from the tiles so that talk timing never changes the tiles.
     engine::Random m_talkRandom;
