@@ -8,8 +8,12 @@ void InputAddition::update() {
     if (!TVInput::IsBackKeyDown()) {
         return;
     }
-    const UIBase* current = UIManager::mCurOpenUI.get();
-    if (current == nullptr || current->sceneObject().name() != "Page_Game") {
+    UIBase* current = UIManager::mCurOpenUI.get();
+    if (current == nullptr) {
+        return;
+    }
+    if (current->sceneObject().name() != "Page_Game") {
+        current->onBackKey();
         return;
     }
     // The game flow registers the exit page together with the game page, so it is there
