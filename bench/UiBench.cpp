@@ -135,7 +135,7 @@ void BM_FrameWithAChange(benchmark::State& state) {
     for (auto _ : state) {
         flip = !flip;
         page.tiles[5]->setColor(flip ? Color{1, 1, 1, 1} : Color{1, 0.9f, 0.9f, 1});
-        page.renderer->draw(*page.app);
+        page.renderer->draw(page.app->runtime());
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -144,10 +144,10 @@ BENCHMARK(BM_FrameWithAChange)->Unit(benchmark::kMicrosecond);
 // A frame in which nothing changed: the page is looked over and not drawn again.
 void BM_UnchangedFrame(benchmark::State& state) {
     GamePage page;
-    page.renderer->draw(*page.app);
+    page.renderer->draw(page.app->runtime());
     const uint64_t drawn = page.renderer->framesDrawn();
     for (auto _ : state) {
-        page.renderer->draw(*page.app);
+        page.renderer->draw(page.app->runtime());
     }
     if (page.renderer->framesDrawn() != drawn) {
         state.SkipWithError("an unchanged frame was drawn again");

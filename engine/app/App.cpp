@@ -8,6 +8,7 @@
 #include "engine/app/Window.h"
 #include "engine/assets/AssetComponents.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/base/Assert.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -20,9 +21,12 @@
 
 namespace engine {
 
+namespace {
+App* g_currentApp = nullptr;
+}
+
 App* App::current() {
-    // Every running Runtime is an App: its constructor is open to the App alone.
-    return static_cast<App*>(Runtime::current());
+    return g_currentApp;
 }
 
 namespace {
@@ -33,36 +37,29 @@ RuntimeSetup setupFor(const AppOptions& options) {
 }
 }  // namespace
 
-App::App(AppOptions options) : Runtime(setupFor(options)), m_options(std::move(options)) {
-    openSettings();
+App::App(AppOptions options) : m_options(std::move(options)), m_runtime(setupFor(m_options)) {
+    g_currentApp = this;
     if (!m_options.headless) {
         openWindow();
     }
-    registerAssetComponents(m_componentTypes);
-    registerUiComponents(m_componentTypes);
+    registerAssetComponents(m_runtime.componentTypes());
+    registerUiComponents(m_runtime.componentTypes());
     // Images and sound files in bundles and built-in resources decode from the first frame on.
     ImageCodec::registerAsAssetDecoder();
     AudioClip::registerAsAssetDecoder();
-    m_scene = std::make_unique<Scene>(m_tasks, "Main");
     addStandardStages();
 }
 
 App::~App() {
-    // The scene goes first: its components may still use every service.
-    m_scene.reset();
-    m_tasks.clear();
-    m_addedStages.clear();
-    m_stages.clear();
+    // The stages may hold the window's handles: they end before the window does.
+    m_runtime.shutDown();
+    m_input = nullptr;
+    m_renderer = nullptr;
     m_window.reset();
-    m_nativeWindow = nullptr;
-    m_windowRenderer = nullptr;
-    if (m_settings) {
-        // A failed save is logged by the store; the program is ending either way.
-        static_cast<void>(m_settings->save());
-    }
     if (m_sdlStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
+    g_currentApp = nullptr;
 }
 
 void App::openWindow() {
@@ -78,31 +75,20 @@ void App::openWindow() {
         return;
     }
     m_window = std::move(window.value());
-    m_nativeWindow = m_window->handle();
-    m_windowRenderer = m_window->renderer();
 }
 
 void App::addStandardStages() {
-    auto& input = static_cast<Input&>(addStage(std::make_unique<Input>(*this)));
-    addStage(std::make_unique<TweenStage>());
+    SDL_Window* nativeWindow = m_window != nullptr ? m_window->handle() : nullptr;
+    SDL_Renderer* windowRenderer = m_window != nullptr ? m_window->renderer() : nullptr;
+    m_input =
+        &static_cast<Input&>(m_runtime.addStage(std::make_unique<Input>(m_runtime, nativeWindow)));
+    m_runtime.addStage(std::make_unique<TweenStage>());
+    // Components find it through their host, which cannot add stages.
+    AudioSystem::of(m_runtime);
     // The font override is a setting; the renderer itself knows nothing of the store.
-    auto& renderer = static_cast<Renderer&>(
-        addStage(std::make_unique<Renderer>(*this, settings().getString(Renderer::kFontSetting))));
-    connectUiStages(*this, input, renderer);
-}
-
-void App::openSettings() {
-    const std::filesystem::path file = m_folders.persistentDataPath / "settings.db";
-    auto store = SettingsStore::open(file);
-    if (store.ok()) {
-        m_settings = std::move(store.value());
-        return;
-    }
-    // The game still runs; nothing it writes this run is kept.
-    Log::error(store.error() + "; settings are kept in memory for this run");
-    auto memory = SettingsStore::open(":memory:");
-    ENGINE_ASSERT(memory.ok(), "an in-memory settings store always opens");
-    m_settings = std::move(memory.value());
+    m_renderer = &static_cast<Renderer&>(m_runtime.addStage(std::make_unique<Renderer>(
+        m_runtime, m_runtime.settings().getString(Renderer::kFontSetting), windowRenderer)));
+    connectUiStages(m_runtime, *m_input, *m_renderer);
 }
 
 void App::loadScene(std::string name, const std::function<void(Scene&)>& build) {
@@ -111,7 +97,7 @@ void App::loadScene(std::string name, const std::function<void(Scene&)>& build) 
         m_pendingSceneLoad = SceneLoad{std::move(name), build};
         return;
     }
-    replaceScene(std::move(name), build);
+    m_runtime.replaceScene(std::move(name), build);
 }
 
 void App::runPendingSceneLoads() {
@@ -119,66 +105,28 @@ void App::runPendingSceneLoads() {
     while (m_pendingSceneLoad) {
         SceneLoad load = std::move(*m_pendingSceneLoad);
         m_pendingSceneLoad.reset();
-        replaceScene(std::move(load.name), load.build);
+        m_runtime.replaceScene(std::move(load.name), load.build);
     }
-}
-
-void App::replaceScene(std::string name, const std::function<void(Scene&)>& build) {
-    auto next = std::make_unique<Scene>(m_tasks, std::move(name));
-    m_scene->moveKeptRootsTo(*next);
-    std::unique_ptr<Scene> previous = std::exchange(m_scene, std::move(next));
-    previous.reset();
-    if (build) {
-        build(*m_scene);
-    }
-    m_sceneLoaded.emit(*m_scene);
 }
 
 // ---- the frame ----------------------------------------------------------------------------
 
-void App::advanceClocks(double seconds) {
-    const double real = seconds < 0 ? 0 : seconds;
-    m_clock.realDeltaTime = real;
-    m_clock.realTime += real;
-    m_clock.deltaTime = std::min(real, Clock::kMaxDelta) * m_clock.timeScale;
-    m_clock.gameTime += m_clock.deltaTime;
-    m_clock.frameCount += 1;
-}
-
-void App::runFixedSteps() {
-    m_clock.fixedAccumulator += m_clock.deltaTime;
-    // A small tolerance so that frames of exactly 0.02 s do not drift a step behind.
-    while (m_clock.fixedAccumulator + 1e-9 >= Clock::kFixedStep) {
-        m_clock.fixedAccumulator -= Clock::kFixedStep;
-        m_clock.fixedStepCount += 1;
-    }
-}
-
 void App::frame(double seconds) {
-    adoptAddedStages();
     m_inFrame = true;
-    m_walkingStages = true;
-    advanceClocks(seconds);
-    for (auto& stage : m_stages) {
-        stage->beginFrame(*this);
-    }
-    runFixedSteps();
-    m_scene->updateComponents();
-    m_tasks.resumeDue();
-    for (auto& stage : m_stages) {
-        stage->lateUpdate(*this);
-    }
-    m_scene->destroyPending();
+    m_runtime.beginFrame(seconds);
+    m_runtime.runStages(&FrameStage::beginFrame);
+    m_runtime.runFixedSteps();
+    m_runtime.scene().updateComponents();
+    m_runtime.tasks().resumeDue();
+    m_runtime.runStages(&FrameStage::lateUpdate);
+    m_runtime.scene().destroyPending();
     runPendingSceneLoads();
-    for (auto& stage : m_stages) {
-        stage->draw(*this);
-    }
-    if (m_window != nullptr && m_stages.empty()) {
+    m_runtime.runStages(&FrameStage::draw);
+    if (m_window != nullptr && !m_runtime.hasStages()) {
         m_window->presentBlank();
     }
-    // A failed save is logged by the store, which keeps the writes and tries again next frame.
-    static_cast<void>(m_settings->save());
-    m_walkingStages = false;
+    m_runtime.saveSettings();
+    m_runtime.endFrame();
     m_inFrame = false;
     // Asked for while drawing: the scene is no longer being walked.
     runPendingSceneLoads();
@@ -190,8 +138,8 @@ void App::step(double seconds) {
 
 void App::runFor(double seconds, double frameSeconds) {
     ENGINE_ASSERT(frameSeconds > 0, "frames must advance the clock");
-    const double end = m_clock.realTime + seconds - 1e-9;
-    while (m_clock.realTime < end && !m_quitRequested) {
+    const double end = m_runtime.clock().realTime + seconds - 1e-9;
+    while (m_runtime.clock().realTime < end && !m_runtime.quitRequested()) {
         frame(frameSeconds);
     }
 }
@@ -203,16 +151,13 @@ void App::pollSdlEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) {
-            m_quitRequested = true;
+            m_runtime.quit();
         }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            m_screen.setCurrentResolution(event.window.data1, event.window.data2);
+            m_runtime.screen().setCurrentResolution(event.window.data1, event.window.data2);
         }
-        m_walkingStages = true;
-        for (auto& stage : m_stages) {
-            stage->onSdlEvent(*this, event);
-        }
-        m_walkingStages = false;
+        m_input->onSdlEvent(event);
+        m_renderer->onSdlEvent(event);
     }
 }
 
@@ -221,27 +166,29 @@ void App::run(uint64_t maxFrames, double maxSeconds) {
     auto last = SteadyClock::now();
     uint64_t frames = 0;
     double elapsed = 0;
-    const double startRealTime = m_clock.realTime;
-    while (!m_quitRequested) {
+    const double startRealTime = m_runtime.clock().realTime;
+    while (!m_runtime.quitRequested()) {
         const auto frameStart = SteadyClock::now();
         const double seconds = std::chrono::duration<double>(frameStart - last).count();
         last = frameStart;
         pollSdlEvents();
-        if (m_quitRequested) {
+        if (m_runtime.quitRequested()) {
             break;
         }
         // A headless run without a wall clock advances by whole frames of the target rate.
-        frame(m_options.headless ? 1.0 / std::max(m_targetFrameRate, 1) : seconds);
+        const int frameRate = m_runtime.targetFrameRate();
+        frame(m_options.headless ? 1.0 / std::max(frameRate, 1) : seconds);
         frames += 1;
         // Counted from the start of this run; the tolerance keeps sums of frame lengths that
         // land a hair under the limit from running one frame too many.
-        elapsed = m_options.headless ? m_clock.realTime - startRealTime : elapsed + seconds;
+        elapsed =
+            m_options.headless ? m_runtime.clock().realTime - startRealTime : elapsed + seconds;
         if ((maxFrames > 0 && frames >= maxFrames) ||
             (maxSeconds > 0 && elapsed + 1e-9 >= maxSeconds)) {
             break;
         }
-        if (!m_options.headless && m_targetFrameRate > 0) {
-            const auto budget = std::chrono::duration<double>(1.0 / m_targetFrameRate);
+        if (!m_options.headless && frameRate > 0) {
+            const auto budget = std::chrono::duration<double>(1.0 / frameRate);
             std::this_thread::sleep_until(
                 frameStart + std::chrono::duration_cast<SteadyClock::duration>(budget));
         }

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Input;
+class Renderer;
 class Scene;
 class Window;
 
@@ -31,22 +33,54 @@ struct AppOptions {
     std::optional<std::filesystem::path> assetsDir;
 };
 
-/// The application: owns the window and runs the frame loop on one thread over the services
-/// of its Runtime (scene, clocks, frame tasks, settings store, random source, frame stages).
+/// The application: owns the window and the Runtime (scene, clocks, frame tasks, settings
+/// store, random source, frame stages) and runs the frame loop on one thread over it. It is the
+/// platform backend: the window's handles and its events go from here to the stages that need
+/// them (input and drawing), so the runtime below knows no platform type.
 ///
 /// Each frame: gather input and GUI events, run due fixed steps, update components in
 /// creation order, resume frame tasks, advance animations, destroy what was marked, draw,
 /// and make the settings written during the frame durable.
-class App : public Runtime {
+class App {
 public:
     explicit App(AppOptions options = {});
-    ~App() override;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+    ~App();
 
-    /// The running application, or nullptr. The engine's application service: static
-    /// helpers reach the settings store and the random source through it.
+    /// The running application, or nullptr. For the program's entry point, tests and tools;
+    /// a component reaches the runtime through Component::host().
     static App* current();
 
     const AppOptions& options() const { return m_options; }
+    /// The services the frames share, and the host of the scene's components.
+    Runtime& runtime() { return m_runtime; }
+    const Runtime& runtime() const { return m_runtime; }
+
+    // ---- the runtime's services, as the program and the tests use them -----------------
+    Scene& scene() { return m_runtime.scene(); }
+    const Clock& clock() const { return m_runtime.clock(); }
+    SettingsStore& settings() { return m_runtime.settings(); }
+    Screen& screen() { return m_runtime.screen(); }
+    const PlatformFolders& folders() const { return m_runtime.folders(); }
+    ComponentRegistry& componentTypes() { return m_runtime.componentTypes(); }
+    Random& random() { return m_runtime.random(); }
+    TaskScheduler& tasks() { return m_runtime.tasks(); }
+    Signal<Scene&>& sceneLoaded() { return m_runtime.sceneLoaded(); }
+    void setTimeScale(double scale) { m_runtime.setTimeScale(scale); }
+    int targetFrameRate() const { return m_runtime.targetFrameRate(); }
+    void setTargetFrameRate(int framesPerSecond) { m_runtime.setTargetFrameRate(framesPerSecond); }
+    bool headless() const { return m_runtime.headless(); }
+    void quit() { m_runtime.quit(); }
+    bool quitRequested() const { return m_runtime.quitRequested(); }
+    FrameStage& addStage(std::unique_ptr<FrameStage> stage) {
+        return m_runtime.addStage(std::move(stage));
+    }
+    /// The first stage of type T; nullptr when none.
+    template <class T>
+    T* stage() const {
+        return m_runtime.stage<T>();
+    }
 
     // ---- scene ----------------------------------------------------------------------------
     /// Replaces the scene: objects kept across scenes move over, the rest is destroyed, then
@@ -67,14 +101,10 @@ public:
     Window* window() const { return m_window.get(); }
 
 private:
-    void openSettings();
     void openWindow();
     void addStandardStages();
-    void advanceClocks(double seconds);
-    void runFixedSteps();
     void pollSdlEvents();
     void frame(double seconds);
-    void replaceScene(std::string name, const std::function<void(Scene&)>& build);
     void runPendingSceneLoads();
 
     struct SceneLoad {
@@ -83,7 +113,11 @@ private:
     };
 
     AppOptions m_options;
+    Runtime m_runtime;
     std::unique_ptr<Window> m_window;
+    /// The stages that take the window's events; owned by the runtime.
+    Input* m_input = nullptr;
+    Renderer* m_renderer = nullptr;
     bool m_sdlStarted = false;
     /// Set while a frame runs: the scene must not be replaced under its passes.
     bool m_inFrame = false;

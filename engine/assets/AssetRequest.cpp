@@ -2,28 +2,26 @@
 
 #include <exception>
 
-#include "engine/runtime/Runtime.h"
-
 namespace engine {
 
-AssetRequest::AssetRequest(Job job, uint64_t startFrame)
-    : m_job(std::move(job)), m_startFrame(startFrame) {}
-
-uint64_t AssetRequest::currentFrame() {
-    const Runtime* runtime = Runtime::current();
-    return runtime != nullptr ? runtime->clock().frameCount : 0;
+AssetRequest::AssetRequest(Job job, std::weak_ptr<const Clock> clock)
+    : m_job(std::move(job)), m_clock(std::move(clock)) {
+    if (const auto running = m_clock.lock()) {
+        m_startFrame = running->frameCount;
+    }
 }
 
-std::shared_ptr<AssetRequest> AssetRequest::start(Job job) {
-    return std::make_shared<AssetRequest>(std::move(job), currentFrame());
+std::shared_ptr<AssetRequest> AssetRequest::start(Job job, std::weak_ptr<const Clock> clock) {
+    return std::make_shared<AssetRequest>(std::move(job), std::move(clock));
 }
 
 bool AssetRequest::isDone() {
     if (m_done) {
         return true;
     }
-    // Without a running App there are no frames to wait for.
-    if (Runtime::current() != nullptr && currentFrame() <= m_startFrame) {
+    // Without a clock there are no frames to wait for.
+    const auto clock = m_clock.lock();
+    if (clock != nullptr && clock->frameCount <= m_startFrame) {
         return false;
     }
     m_done = true;

@@ -17,8 +17,10 @@ class ComponentRegistry;
 /// extension ("UnAssetBundle/UIRoot") and by kind; see AssetDecoders for the file kinds.
 class BuiltinResources {
 public:
-    /// `components` decodes templates; it must outlive the loads (the App owns it).
-    BuiltinResources(std::filesystem::path root, const ComponentRegistry* components);
+    /// `components` decodes templates; it must outlive the loads (the App owns it). Loads
+    /// complete on a later frame of `clock`; without one, when first polled.
+    BuiltinResources(std::filesystem::path root, const ComponentRegistry* components,
+                     std::weak_ptr<const Clock> clock = {});
 
     const std::filesystem::path& root() const { return m_root; }
     /// The file for `path` that can be an asset of `kind`, or nothing. Paths that would
@@ -33,6 +35,7 @@ private:
 
     std::filesystem::path m_root;
     const ComponentRegistry* m_components;
+    std::weak_ptr<const Clock> m_clock;
 };
 
 }  // namespace engine

@@ -26,6 +26,9 @@ struct BundleLoadContext {
     const ComponentRegistry* components = nullptr;
     /// Bundles whose images the bundle's templates may name, searched after the bundle itself.
     std::vector<std::shared_ptr<Bundle>> dependencies;
+    /// Asynchronous loads complete on a later frame of this clock; without one, when first
+    /// polled.
+    std::weak_ptr<const Clock> clock;
 };
 
 /// A bundle: a zip archive whose entries are assets, named by the entry name without its

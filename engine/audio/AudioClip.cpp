@@ -11,21 +11,20 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerDevice.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Runtime.h"
 
 namespace engine {
 
 namespace {
 
 /// Holds the mixer for a decode: SDL_mixer decodes only into an open device's format. With an
-/// App running, its audio system opens the device and keeps it for the run, so that a series
-/// of decodes does not open and close it each time.
+/// App running, its audio system (the device's keeper) opens the device and keeps it for the
+/// run, so that a series of decodes does not open and close it each time.
 ScopedMixer mixerForDecoding() {
-    Runtime* runtime = Runtime::current();
-    if (runtime != nullptr) {
-        AudioSystem::of(*runtime).openDevice();
+    AudioSystem* keeper = MixerDevice::keeper();
+    if (keeper != nullptr) {
+        keeper->openDevice();
     }
-    return ScopedMixer(runtime == nullptr || runtime->headless());
+    return ScopedMixer(keeper == nullptr || keeper->headless());
 }
 
 /// The file's bytes as an SDL source, or an error naming the clip.

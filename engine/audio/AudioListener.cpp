@@ -6,7 +6,9 @@
 namespace engine {
 
 void AudioListener::awake() {
-    AudioSystem::of(Runtime::instance()).addListener(*this);
+    if (AudioSystem* audio = AudioSystem::of(host())) {
+        audio->addListener(*this);
+    }
 }
 
 }  // namespace engine

@@ -50,29 +50,29 @@ bool AudioPlayer::canPlay(const char* operation, const AudioClip* clip) const {
 
 void AudioPlayer::play() {
     if (canPlay("play()", m_clip.get())) {
-        AudioSystem::of(Runtime::instance()).startVoice(*this, m_clip, 1.0f, false);
+        if (AudioSystem* audio = AudioSystem::of(host())) {
+            audio->startVoice(*this, m_clip, 1.0f, false);
+        }
     }
 }
 
 void AudioPlayer::playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
     if (canPlay("playOneShot()", clip.get())) {
-        AudioSystem::of(Runtime::instance())
-            .startVoice(*this, std::move(clip), std::max(volumeScale, 0.0f), true);
+        if (AudioSystem* audio = AudioSystem::of(host())) {
+            audio->startVoice(*this, std::move(clip), std::max(volumeScale, 0.0f), true);
+        }
     }
 }
 
 void AudioPlayer::stop() {
     // Reached also while the object is being torn down or detached, when it may have no scene.
-    if (Runtime* runtime = Runtime::current()) {
-        if (auto* audio = runtime->stage<AudioSystem>()) {
-            audio->stopVoices(*this);
-        }
+    if (auto* audio = stageOf<AudioSystem>(host())) {
+        audio->stopVoices(*this);
     }
 }
 
 bool AudioPlayer::isPlaying() const {
-    const Runtime* runtime = Runtime::current();
-    const auto* audio = runtime != nullptr ? runtime->stage<AudioSystem>() : nullptr;
+    const auto* audio = stageOf<AudioSystem>(host());
     return audio != nullptr && audio->isSounding(*this);
 }
 

@@ -67,6 +67,10 @@ struct AudioSystem::Voice {
     double endTime = 0;
 };
 
+AudioSystem* AudioSystem::of(const Host* host) {
+    return stageOf<AudioSystem>(host);
+}
+
 AudioSystem& AudioSystem::of(Runtime& runtime) {
     if (auto* existing = runtime.stage<AudioSystem>()) {
         return *existing;
@@ -74,9 +78,14 @@ AudioSystem& AudioSystem::of(Runtime& runtime) {
     return static_cast<AudioSystem&>(runtime.addStage(std::make_unique<AudioSystem>(runtime)));
 }
 
-AudioSystem::AudioSystem(Runtime& runtime) : m_runtime(runtime) {}
+AudioSystem::AudioSystem(Runtime& runtime) : m_runtime(runtime) {
+    MixerDevice::setKeeper(this);
+}
 
 AudioSystem::~AudioSystem() {
+    if (MixerDevice::keeper() == this) {
+        MixerDevice::setKeeper(nullptr);
+    }
     for (auto& voice : m_voices) {
         endVoice(*voice);
     }
@@ -84,6 +93,10 @@ AudioSystem::~AudioSystem() {
     if (m_deviceTried) {
         MixerDevice::release();
     }
+}
+
+bool AudioSystem::headless() const {
+    return m_runtime.headless();
 }
 
 bool AudioSystem::openDevice() {

@@ -43,13 +43,19 @@ struct PlayRecordEntry {
 /// runs on a manual clock deterministic.
 class AudioSystem : public FrameStage {
 public:
-    /// The App's audio system, added as a frame stage on first use.
+    /// The runtime's audio system, added as a frame stage on first use (the App adds it as it
+    /// starts).
     static AudioSystem& of(Runtime& runtime);
+    /// The audio system of a component's host, or nullptr when there is none (the component
+    /// is not in a scene, or its host runs no audio).
+    static AudioSystem* of(const Host* host);
 
     /// How many entries the play record keeps; a game of hours plays tens of thousands.
     static constexpr size_t kRecordLimit = 4096;
 
     explicit AudioSystem(Runtime& runtime);
+    /// Whether the runtime is headless: its device prefers the silent driver.
+    bool headless() const;
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
     ~AudioSystem() override;

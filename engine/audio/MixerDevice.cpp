@@ -18,6 +18,7 @@ constexpr int kInitialChannels = 32;
 int g_users = 0;
 bool g_open = false;
 std::string g_failure;
+AudioSystem* g_keeper = nullptr;
 
 /// Opens SDL audio and the mixer on the driver SDL chooses (or the one forced by a hint).
 bool openMixer() {
@@ -51,6 +52,14 @@ bool openDummyMixer() {
 }
 
 }  // namespace
+
+AudioSystem* MixerDevice::keeper() {
+    return g_keeper;
+}
+
+void MixerDevice::setKeeper(AudioSystem* keeper) {
+    g_keeper = keeper;
+}
 
 bool MixerDevice::acquire(bool preferDummy) {
     g_users += 1;

@@ -4,6 +4,8 @@
 
 namespace engine {
 
+class AudioSystem;
+
 /// The process-wide SDL_mixer device, shared by reference count between the audio system of
 /// the running App and clip decoding (SDL_mixer only decodes into an open device's format).
 ///
@@ -24,6 +26,13 @@ public:
     static std::string driverName();
     /// Why the device could not be opened, for messages; empty when it is open.
     static const std::string& failure();
+
+    /// The audio system that keeps the device open for its run, or nullptr. The device is the
+    /// process's one mixer, so its keeper is known here: a clip decode has the keeper open
+    /// the device (with the driver its run wants) rather than opening and closing it itself.
+    static AudioSystem* keeper();
+    /// An audio system registers as it starts and clears itself (nullptr) as it ends.
+    static void setKeeper(AudioSystem* keeper);
 };
 
 /// Holds one acquisition of the mixer device for a scope.

@@ -54,8 +54,9 @@ int padButtonNumber(int sdlButton) {
 
 }  // namespace
 
-DeviceEvents::DeviceEvents(Runtime& runtime, InputQueue& queue, PointerState& pointer)
-    : m_runtime(runtime), m_queue(queue), m_pointer(pointer) {
+DeviceEvents::DeviceEvents(Runtime& runtime, SDL_Window* window, InputQueue& queue,
+                           PointerState& pointer)
+    : m_runtime(runtime), m_window(window), m_queue(queue), m_pointer(pointer) {
     if (!runtime.headless() && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         m_sdlControllers = true;
     }
@@ -180,7 +181,7 @@ Vec2 DeviceEvents::windowToRender(float x, float y) const {
     const Screen& screen = m_runtime.screen();
     int width = screen.width();
     int height = screen.height();
-    if (SDL_Window* window = m_runtime.nativeWindow()) {
+    if (SDL_Window* window = m_window) {
         SDL_GetWindowSize(window, &width, &height);
     }
     const Letterbox box =
@@ -242,7 +243,7 @@ void DeviceEvents::handle(const SDL_Event& event) {
             }
             int width = m_runtime.screen().width();
             int height = m_runtime.screen().height();
-            if (SDL_Window* window = m_runtime.nativeWindow()) {
+            if (SDL_Window* window = m_window) {
                 SDL_GetWindowSize(window, &width, &height);
             }
             const Vec2 position = windowToRender(event.tfinger.x * width, event.tfinger.y * height);

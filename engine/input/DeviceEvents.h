@@ -7,6 +7,7 @@
 #include "engine/input/InputEvent.h"
 
 union SDL_Event;
+struct SDL_Window;
 struct _SDL_GameController;
 struct _SDL_Joystick;
 
@@ -21,8 +22,8 @@ class Runtime;
 /// d-pads' last readings.
 class DeviceEvents {
 public:
-    /// Opens the game pads of windowed runs.
-    DeviceEvents(Runtime& runtime, InputQueue& queue, PointerState& pointer);
+    /// Opens the game pads of windowed runs; `window` is the App's window there, else nullptr.
+    DeviceEvents(Runtime& runtime, SDL_Window* window, InputQueue& queue, PointerState& pointer);
     DeviceEvents(const DeviceEvents&) = delete;
     DeviceEvents& operator=(const DeviceEvents&) = delete;
     ~DeviceEvents();
@@ -62,6 +63,7 @@ private:
     static float shapeAxis(float value);
 
     Runtime& m_runtime;
+    SDL_Window* m_window;
     InputQueue& m_queue;
     PointerState& m_pointer;
     std::vector<Pad> m_pads;

@@ -13,8 +13,10 @@
 
 namespace engine {
 
-Input::Input(Runtime& runtime)
-    : m_runtime(runtime), m_devices(std::make_unique<DeviceEvents>(runtime, m_queue, m_pointer)) {}
+Input::Input(Runtime& runtime, SDL_Window* window)
+    : m_runtime(runtime),
+      m_window(window),
+      m_devices(std::make_unique<DeviceEvents>(runtime, window, m_queue, m_pointer)) {}
 
 Input::~Input() {
     if (m_textInput && !m_runtime.headless()) {
@@ -56,7 +58,7 @@ void Input::setTextInputActive(bool active) {
 }
 
 void Input::setTextInputArea(Vec2 topLeft, Vec2 size) {
-    SDL_Window* window = m_runtime.nativeWindow();
+    SDL_Window* window = m_window;
     if (window == nullptr) {
         return;
     }
@@ -140,7 +142,7 @@ Status Input::click(std::string_view path) {
 
 // ---- SDL events ---------------------------------------------------------------------------
 
-void Input::onSdlEvent(Runtime& /*runtime*/, const SDL_Event& event) {
+void Input::onSdlEvent(const SDL_Event& event) {
     m_devices->handle(event);
 }
 

@@ -29,8 +29,8 @@ public:
     static constexpr std::string_view kHorizontalAxis = "HorizontalJoystick";
     static constexpr std::string_view kVerticalAxis = "VerticalJoystick";
 
-    /// Opens the game pads of windowed runs.
-    explicit Input(Runtime& runtime);
+    /// Opens the game pads of windowed runs; `window` is the App's window there, else nullptr.
+    explicit Input(Runtime& runtime, SDL_Window* window = nullptr);
     ~Input() override;
 
     // ---- reading, for the current frame -----------------------------------------------------
@@ -95,7 +95,8 @@ public:
     }
 
     // ---- frame stage --------------------------------------------------------------------------
-    void onSdlEvent(Runtime& runtime, const SDL_Event& event) override;
+    /// Each SDL event of a windowed run, handed over by the App that polls them.
+    void onSdlEvent(const SDL_Event& event);
     void beginFrame(Runtime& runtime) override;
 
     /// The engine's key number for an SDL key, or 0 for keys it has no number for.
@@ -105,6 +106,7 @@ private:
     void apply(const InputEvent& event);
 
     Runtime& m_runtime;
+    SDL_Window* m_window;
     InputQueue m_queue;
     PointerState m_pointer;
     std::unique_ptr<DeviceEvents> m_devices;

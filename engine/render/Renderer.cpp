@@ -174,7 +174,9 @@ bool sameCommand(const DrawCommand& a, const DrawCommand& b) {
 
 }  // namespace
 
-Renderer::Renderer(Runtime& runtime, const std::filesystem::path& fontFile) : m_runtime(runtime) {
+Renderer::Renderer(Runtime& runtime, const std::filesystem::path& fontFile,
+                   SDL_Renderer* windowRenderer)
+    : m_runtime(runtime), m_windowRenderer(windowRenderer) {
     prepareTarget();
     if (!fontFile.empty()) {
         setFontFile(fontFile);
@@ -195,11 +197,6 @@ Renderer::~Renderer() {
     }
 }
 
-Renderer* Renderer::current() {
-    Runtime* runtime = Runtime::current();
-    return runtime != nullptr ? runtime->stage<Renderer>() : nullptr;
-}
-
 // ---- the drawing target -------------------------------------------------------------------
 
 bool Renderer::prepareTarget() {
@@ -218,8 +215,8 @@ bool Renderer::prepareTarget() {
         SDL_DestroyTexture(m_target);
         m_target = nullptr;
     }
-    if (m_runtime.windowRenderer() != nullptr) {
-        m_renderer = m_runtime.windowRenderer();
+    if (m_windowRenderer != nullptr) {
+        m_renderer = m_windowRenderer;
         m_target = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                      width, height);
         if (m_target == nullptr) {
@@ -270,7 +267,7 @@ std::filesystem::path Renderer::fontFile() const {
 
 // ---- the frame ----------------------------------------------------------------------------
 
-void Renderer::onSdlEvent(Runtime& /*runtime*/, const SDL_Event& event) {
+void Renderer::onSdlEvent(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
         m_presentNeeded = true;

@@ -15,6 +15,7 @@
 #include "engine/render/TextCache.h"
 #include "engine/runtime/FrameStage.h"
 
+union SDL_Event;
 struct SDL_FRect;
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -40,21 +41,21 @@ public:
     /// Fills a frame for a render area of the given size in pixels.
     using FrameSource = std::function<void(int renderWidth, int renderHeight, UiFrame& frame)>;
 
-    /// Makes the drawing target: the window's renderer, or a software one in memory. Texts use
-    /// `fontFile` when it is not empty.
-    explicit Renderer(Runtime& runtime, const std::filesystem::path& fontFile = {});
+    /// Makes the drawing target: the window's renderer when `windowRenderer` is given (the App
+    /// hands it over in windowed runs), or a software one in memory. Texts use `fontFile` when
+    /// it is not empty.
+    explicit Renderer(Runtime& runtime, const std::filesystem::path& fontFile = {},
+                      SDL_Renderer* windowRenderer = nullptr);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
     ~Renderer() override;
-
-    /// The renderer of the running App, or nullptr.
-    static Renderer* current();
 
     /// Sets what each frame shows; without a source a frame is the background alone.
     void setFrameSource(FrameSource source) { m_source = std::move(source); }
 
     void draw(Runtime& runtime) override;
-    void onSdlEvent(Runtime& runtime, const SDL_Event& event) override;
+    /// Each SDL event of a windowed run, handed over by the App that polls them.
+    void onSdlEvent(const SDL_Event& event);
 
     /// Draws the current state now, whether or not it changed.
     void drawNow();
@@ -103,6 +104,8 @@ private:
     SDL_Surface* readFrame();
 
     Runtime& m_runtime;
+    /// The window's renderer in windowed runs, else nullptr.
+    SDL_Renderer* m_windowRenderer;
     FrameSource m_source;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Surface* m_surface = nullptr;  // headless: the picture itself

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/base/Clock.h"
@@ -13,10 +15,8 @@
 #include "engine/runtime/Screen.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GuiEvent.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/TaskScheduler.h"
-
-struct SDL_Renderer;
-struct SDL_Window;
 
 namespace engine {
 
@@ -34,73 +34,81 @@ struct RuntimeSetup {
 
 /// The services every frame shares: the clocks, the frame tasks, the random source, the
 /// folders, the screen, the settings store, the component types, the live scene and the frame
-/// stages. The App derives from it and adds the window and the frame loop; the layers below
-/// the App reach these services through it, never through the App.
-class Runtime {
+/// stages. It is the host of the scene's components. The App owns one and drives its frames;
+/// the layers below the App reach these services through it (a component through its host),
+/// never through the App. It knows no platform window: stages that draw or read device events
+/// get the window's handles from the App.
+class Runtime final : public Host {
 public:
-    Runtime(const Runtime&) = delete;
-    Runtime& operator=(const Runtime&) = delete;
-    virtual ~Runtime();
+    explicit Runtime(RuntimeSetup setup);
+    ~Runtime() override;
 
-    /// The running runtime, or nullptr. At most one runs at a time.
+    /// The running runtime, or nullptr. At most one runs at a time. For the program's entry
+    /// point, tests and tools; everything in a scene goes through Component::host().
     static Runtime* current();
     /// The running runtime; asking with none running is a programmer error.
     static Runtime& instance();
 
-    bool headless() const { return m_headless; }
+    bool headless() const override { return m_headless; }
 
     // ---- scene ----------------------------------------------------------------------------
-    Scene& scene() { return *m_scene; }
-    /// Fires after each scene load with the new scene.
-    Signal<Scene&>& sceneLoaded() { return m_sceneLoaded; }
+    Scene& scene() override { return *m_scene; }
+    Signal<Scene&>& sceneLoaded() override { return m_sceneLoaded; }
+    /// Replaces the scene now: objects kept across scenes move over, the rest is destroyed,
+    /// then `build` fills the new scene and sceneLoaded fires.
+    void replaceScene(std::string name, const std::function<void(Scene&)>& build);
 
     // ---- time -----------------------------------------------------------------------------
-    const Clock& clock() const { return m_clock; }
-    void setTimeScale(double scale) { m_clock.timeScale = scale < 0 ? 0 : scale; }
+    const Clock& clock() const override { return *m_clock; }
+    std::weak_ptr<const Clock> sharedClock() const override { return m_clock; }
+    void setTimeScale(double scale) { m_clock->timeScale = scale < 0 ? 0 : scale; }
     int targetFrameRate() const { return m_targetFrameRate; }
-    /// Frames per second the windowed loop aims at; 0 or less means as fast as possible.
-    void setTargetFrameRate(int framesPerSecond) { m_targetFrameRate = framesPerSecond; }
+    void setTargetFrameRate(int framesPerSecond) override { m_targetFrameRate = framesPerSecond; }
+    /// Starts a frame that lasts `seconds` of real time (less than 0 counts as 0): the stages
+    /// added during the last frame join, and from now until endFrame() added stages wait.
+    void beginFrame(double seconds);
+    void endFrame() { m_walkingStages = false; }
+    /// Counts the fixed steps that the game time of the frames so far has made due.
+    void runFixedSteps();
 
-    /// Asks the loop to stop after the current frame.
-    void quit() { m_quitRequested = true; }
-    bool quitRequested() const { return m_quitRequested; }
+    void quit() override { m_quitRequested = true; }
+    bool quitRequested() const override { return m_quitRequested; }
 
     // ---- services -------------------------------------------------------------------------
-    TaskScheduler& tasks() { return m_tasks; }
-    SettingsStore& settings() { return *m_settings; }
-    Random& random() { return m_random; }
-    const PlatformFolders& folders() const { return m_folders; }
-    Screen& screen() { return m_screen; }
-    /// The component types that object templates can name.
-    ComponentRegistry& componentTypes() { return m_componentTypes; }
-    /// The native window and its renderer in windowed runs, else nullptr.
-    SDL_Window* nativeWindow() const { return m_nativeWindow; }
-    SDL_Renderer* windowRenderer() const { return m_windowRenderer; }
+    TaskScheduler& tasks() override { return m_tasks; }
+    SettingsStore& settings() override { return *m_settings; }
+    Random& random() override { return m_random; }
+    const PlatformFolders& folders() const override { return m_folders; }
+    Screen& screen() override { return m_screen; }
+    ComponentRegistry& componentTypes() override { return m_componentTypes; }
+    /// Writes what changed in the settings store; a failure is logged by the store, which
+    /// keeps the writes and tries again next time.
+    void saveSettings();
 
+    // ---- stages ---------------------------------------------------------------------------
     /// Adds a frame stage; stages run in the order they were added. A stage added during a
     /// frame takes part from the next frame on (the frame is walking the stage list).
     FrameStage& addStage(std::unique_ptr<FrameStage> stage);
-    /// The first stage of type T, also one added during this frame; nullptr when none.
-    template <class T>
-    T* stage() const {
-        for (const auto* list : {&m_stages, &m_addedStages}) {
-            for (const auto& stage : *list) {
-                if (auto* typed = dynamic_cast<T*>(stage.get())) {
-                    return typed;
-                }
-            }
-        }
-        return nullptr;
-    }
+    bool hasStages() const { return !m_stages.empty(); }
+    /// Calls `pass` of every stage in order, with this runtime.
+    void runStages(void (FrameStage::*pass)(Runtime&));
+    using Host::stage;
+
     /// Sends a pointer event to the scene's components (input stages call this).
     void dispatchGuiEvent(const GuiEvent& event);
 
-protected:
-    explicit Runtime(RuntimeSetup setup);
-    /// Moves the stages added during the last frame into the stage list.
-    void adoptAddedStages();
+    /// Ends the scene, the frame tasks and the stages, in that order (the scene's components
+    /// may still use every service), then saves the settings. Nothing runs afterwards.
+    void shutDown();
 
-    Clock m_clock;
+private:
+    HostStage* findStage(const std::function<bool(const HostStage&)>& matches) const override;
+    void openSettings();
+    void adoptAddedStages();
+    void advanceClocks(double seconds);
+
+    /// Shared so that asset requests can tell when it is gone.
+    std::shared_ptr<Clock> m_clock = std::make_shared<Clock>();
     TaskScheduler m_tasks;
     Random m_random;
     PlatformFolders m_folders;
@@ -110,16 +118,12 @@ protected:
     std::vector<std::unique_ptr<FrameStage>> m_stages;
     /// Stages added while a frame walks m_stages; they join it when the next frame begins.
     std::vector<std::unique_ptr<FrameStage>> m_addedStages;
-    /// Set by the frame loop while it walks m_stages.
+    /// Set while a frame runs: it walks m_stages.
     bool m_walkingStages = false;
     std::unique_ptr<Scene> m_scene;
     Signal<Scene&> m_sceneLoaded;
-    SDL_Window* m_nativeWindow = nullptr;
-    SDL_Renderer* m_windowRenderer = nullptr;
     int m_targetFrameRate = 60;
     bool m_quitRequested = false;
-
-private:
     bool m_headless;
 };
 

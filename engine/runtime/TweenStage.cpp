@@ -13,11 +13,6 @@ Vec3 lerp(Vec3 a, Vec3 b, float t) {
 }
 }  // namespace
 
-TweenStage* TweenStage::current() {
-    Runtime* runtime = Runtime::current();
-    return runtime != nullptr ? runtime->stage<TweenStage>() : nullptr;
-}
-
 TweenHandle TweenStage::add(std::shared_ptr<Tween> tween) {
     m_tweens.push_back(tween);
     return TweenHandle(tween);

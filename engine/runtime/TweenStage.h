@@ -15,9 +15,6 @@ class SceneObject;
 /// the frame's game time. Tweens started during a frame first move in that frame's pass.
 class TweenStage : public FrameStage {
 public:
-    /// The stage of the running App, or nullptr.
-    static TweenStage* current();
-
     /// Tweens an object's local scale to `target`.
     TweenHandle scaleTo(SceneObject& object, Vec3 target, float duration);
     /// Tweens a graphic's colour (alpha included) to `target`. Anything with color() and

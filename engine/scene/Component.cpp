@@ -18,6 +18,11 @@ Component::Component(const Component& other) : Object(other), m_enabled(other.m_
 
 Component::~Component() = default;
 
+Host* Component::host() const {
+    const Scene* scene = m_owner != nullptr ? m_owner->scene() : nullptr;
+    return scene != nullptr ? &scene->host() : nullptr;
+}
+
 void Component::setEnabled(bool enabled) {
     if (m_enabled == enabled) {
         return;

@@ -11,6 +11,7 @@
 namespace engine {
 
 class FrameTask;
+class Host;
 class Scene;
 class SceneObject;
 class TaskHandle;
@@ -30,6 +31,11 @@ public:
     SceneObject& sceneObject() const { return *m_owner; }
     /// Whether the component has been added to an object yet.
     bool attached() const { return m_owner != nullptr; }
+
+    /// The program that runs the scene this component lives in, or nullptr while its object
+    /// is not in a scene (not yet added, or detached). The one way a component reaches the
+    /// clocks, the settings, the screen and the stages.
+    Host* host() const;
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);

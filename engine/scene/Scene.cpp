@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "engine/base/Assert.h"
+#include "engine/scene/Host.h"
 
 namespace engine {
 
-Scene::Scene(TaskScheduler& tasks, std::string name) : m_tasks(tasks), m_name(std::move(name)) {}
+Scene::Scene(Host& host, std::string name)
+    : m_host(host), m_tasks(host.tasks()), m_name(std::move(name)) {}
 
 Scene::~Scene() {
     clear();

@@ -11,19 +11,22 @@
 
 namespace engine {
 
+class Host;
 class TaskScheduler;
 
 /// The live scene tree: its root objects and, in creation order, every component that lives
 /// in it. The App drives it once per frame.
 class Scene {
 public:
-    /// A scene whose components host their frame tasks on `tasks`.
-    Scene(TaskScheduler& tasks, std::string name);
+    /// A scene whose components reach `host` and host their frame tasks on its scheduler.
+    Scene(Host& host, std::string name);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
     ~Scene();
 
     const std::string& name() const { return m_name; }
+    /// What the scene's components reach of the program that runs them.
+    Host& host() const { return m_host; }
     /// The scheduler that runs the frame tasks of this scene's components.
     TaskScheduler& tasks() const { return m_tasks; }
 
@@ -58,6 +61,7 @@ private:
     std::unique_ptr<SceneObject> releaseRoot(SceneObject& root);
     void compactComponents();
 
+    Host& m_host;
     TaskScheduler& m_tasks;
     std::string m_name;
     std::vector<std::unique_ptr<SceneObject>> m_roots;

@@ -8,6 +8,10 @@
 
 namespace engine {
 
+Host* SceneObject::host() const {
+    return m_scene != nullptr ? &m_scene->host() : nullptr;
+}
+
 SceneObject::SceneObject(std::string name) : m_name(std::move(name)) {}
 
 SceneObject::~SceneObject() {

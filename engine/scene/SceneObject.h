@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class Host;
+
 class Scene;
 
 /// A named node of the scene tree. It owns its children and its components; everything else
@@ -43,6 +45,8 @@ public:
     SceneObject* parent() const { return m_parent; }
     /// The scene this object lives in, or nullptr for a detached tree.
     Scene* scene() const { return m_scene; }
+    /// The host of the scene this object is in, or nullptr while it is in none.
+    Host* host() const;
     size_t childCount() const { return m_children.size(); }
     SceneObject* child(size_t index) const;
     /// Takes ownership of `child` as the last child; it leaves its old parent or scene.

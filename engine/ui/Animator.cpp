@@ -70,7 +70,7 @@ void Animator::update() {
     if (found == m_clips.end()) {
         return;
     }
-    m_time += static_cast<float>(Runtime::instance().clock().deltaTime);
+    m_time += static_cast<float>(clockOf(host()).deltaTime);
     const Clip& clip = found->second;
     const bool finished = m_time >= clip.duration();
     apply(clip, std::min(m_time, clip.duration()));

@@ -20,8 +20,8 @@ void Canvas::setMatchWidthOrHeight(float match) {
 }
 
 Vec2 Canvas::renderSize() const {
-    if (attached() && sceneObject().scene() != nullptr) {
-        const Screen& screen = Runtime::instance().screen();
+    if (Host* host = this->host()) {
+        const Screen& screen = host->screen();
         return {static_cast<float>(screen.renderWidth()),
                 static_cast<float>(screen.renderHeight())};
     }

@@ -100,6 +100,18 @@ EventDispatcher* EventDispatcher::current() {
     return live.empty() ? nullptr : live.front();
 }
 
+EventDispatcher* EventDispatcher::of(const Host* host) {
+    if (host == nullptr) {
+        return nullptr;
+    }
+    for (EventDispatcher* dispatcher : liveDispatchers()) {
+        if (dispatcher->host() == host) {
+            return dispatcher;
+        }
+    }
+    return nullptr;
+}
+
 void EventDispatcher::onEnable() {
     liveDispatchers().push_back(this);
 }
@@ -131,7 +143,7 @@ Selectable::Filter EventDispatcher::reachability() const {
     if (!attached() || sceneObject().scene() == nullptr) {
         return [](const Selectable&) { return false; };
     }
-    const Screen& screen = Runtime::instance().screen();
+    const Screen& screen = host()->screen();
     auto frame = std::make_shared<UiFrame>();
     UiCollector::collect(*sceneObject().scene(), screen.renderWidth(), screen.renderHeight(),
                          *frame, false, true);
@@ -157,7 +169,7 @@ SceneObject* EventDispatcher::raycast(Vec2 pixel) const {
         return nullptr;
     }
     Scene& scene = *sceneObject().scene();
-    const Screen& screen = Runtime::instance().screen();
+    const Screen& screen = host()->screen();
     UiFrame frame;
     UiCollector::collect(scene, screen.renderWidth(), screen.renderHeight(), frame, false, true);
     return UiCollector::hitTest(frame, pixel);
@@ -305,7 +317,7 @@ void EventDispatcher::release(Vec2 pixel, int button) {
 // ---- keys -----------------------------------------------------------------------------------
 
 MoveDirection EventDispatcher::navigationThisFrame() {
-    Input* input = Runtime::instance().stage<Input>();
+    Input* input = stageOf<Input>(host());
     if (input == nullptr) {
         return MoveDirection::None;
     }
@@ -419,7 +431,7 @@ void EventDispatcher::update() {
     if (direction != MoveDirection::None) {
         navigate(direction);
     }
-    Input* input = Runtime::instance().stage<Input>();
+    Input* input = stageOf<Input>(host());
     SceneObject* selected = m_selected.get();
     if (input != nullptr && selected != nullptr && submitKeyDown(*input)) {
         // OK never presses a control the player cannot see.

@@ -28,8 +28,11 @@ public:
     EventDispatcher(const EventDispatcher& other);
     ~EventDispatcher() override;
 
-    /// The dispatcher that takes input now, or nullptr.
+    /// The dispatcher that takes input now in any scene, or nullptr (for tests and tools).
     static EventDispatcher* current();
+    /// The dispatcher that takes input now in the scene of `host`, or nullptr; a component
+    /// asks with its own host().
+    static EventDispatcher* of(const Host* host);
 
     // ---- selection ----------------------------------------------------------------------------
     /// The selected object, or nullptr.

@@ -144,9 +144,7 @@ void InputField::changed() {
 }
 
 void InputField::refreshDisplay() {
-    Input* input = attached() && sceneObject().scene() != nullptr
-                       ? Runtime::instance().stage<Input>()
-                       : nullptr;
+    Input* input = stageOf<Input>(host());
     const std::string composing =
         m_focused && input != nullptr ? input->composition() : std::string();
     std::string shown = m_text;
@@ -161,9 +159,8 @@ void InputField::refreshDisplay() {
     if (Text* text = textComponent()) {
         text->setText(shown);
         bool caretVisible = false;
-        if (m_focused && attached() && sceneObject().scene() != nullptr) {
-            const double phase =
-                std::fmod(Runtime::instance().clock().realTime - m_focusTime, kBlinkPeriod);
+        if (m_focused && host() != nullptr) {
+            const double phase = std::fmod(host()->clock().realTime - m_focusTime, kBlinkPeriod);
             caretVisible = phase < kBlinkPeriod * 0.5;
         }
         text->setCaret(caretVisible ? static_cast<int>(caret) : -1);
@@ -184,9 +181,9 @@ void InputField::activate() {
     }
     m_focused = true;
     m_caret = m_text.size();
-    m_focusTime = Runtime::instance().clock().realTime;
-    m_activatedFrame = Runtime::instance().clock().frameCount;
-    if (Input* input = Runtime::instance().stage<Input>()) {
+    m_focusTime = clockOf(host()).realTime;
+    m_activatedFrame = clockOf(host()).frameCount;
+    if (Input* input = stageOf<Input>(host())) {
         input->setTextInputActive(true);
         const Rect area = RectLayout::objectRect(sceneObject());
         const Vec2 topLeft =
@@ -203,9 +200,9 @@ void InputField::deactivate() {
         return;
     }
     m_focused = false;
-    if (attached() && sceneObject().scene() != nullptr) {
-        m_endedFrame = Runtime::instance().clock().frameCount;
-        if (Input* input = Runtime::instance().stage<Input>()) {
+    if (Host* host = this->host()) {
+        m_endedFrame = host->clock().frameCount;
+        if (Input* input = host->stage<Input>()) {
             input->setTextInputActive(false);
         }
     }
@@ -221,7 +218,7 @@ void InputField::onPointerClick(PointerEventData& data) {
 
 void InputField::onSubmit(BaseEventData& /*data*/) {
     // An OK key both ends an edit and submits the control; the edit it ended must not reopen.
-    if (!m_focused && m_endedFrame != Runtime::instance().clock().frameCount) {
+    if (!m_focused && m_endedFrame != clockOf(host()).frameCount) {
         activate();
     }
 }
@@ -255,7 +252,7 @@ void InputField::update() {
 }
 
 void InputField::editWithKeys() {
-    Input* input = Runtime::instance().stage<Input>();
+    Input* input = stageOf<Input>(host());
     if (input == nullptr) {
         return;
     }
@@ -298,13 +295,12 @@ void InputField::editWithKeys() {
         moved = true;
     }
     if (moved) {
-        m_focusTime =
-            Runtime::instance().clock().realTime;  // the caret shows at once where it went
+        m_focusTime = clockOf(host()).realTime;  // the caret shows at once where it went
         refreshDisplay();
     }
     // Every OK key but Space (which types) ends the edit and submits, so a remote or a pad
     // can leave the field; the OK that opened the field is not the one that closes it.
-    const bool openedNow = m_activatedFrame == Runtime::instance().clock().frameCount;
+    const bool openedNow = m_activatedFrame == clockOf(host()).frameCount;
     if (!openedNow && EventDispatcher::confirmKeyDown(*input)) {
         deactivate();
         m_onSubmit.emit(m_text);

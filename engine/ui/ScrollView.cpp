@@ -254,7 +254,7 @@ void ScrollView::update() {
     if (content == nullptr) {
         return;
     }
-    const float dt = static_cast<float>(Runtime::instance().clock().realDeltaTime);
+    const float dt = static_cast<float>(clockOf(host()).realDeltaTime);
     if (dt <= 0) {
         return;
     }

@@ -91,13 +91,13 @@ void Selectable::remapReferences(const CloneMap& map) {
 }
 
 void Selectable::select() {
-    if (EventDispatcher* dispatcher = EventDispatcher::current()) {
+    if (EventDispatcher* dispatcher = EventDispatcher::of(host())) {
         dispatcher->setSelected(&sceneObject());
     }
 }
 
 bool Selectable::isSelected() const {
-    const EventDispatcher* dispatcher = EventDispatcher::current();
+    const EventDispatcher* dispatcher = EventDispatcher::of(host());
     return dispatcher != nullptr && attached() && dispatcher->selected() == &sceneObject();
 }
 

@@ -179,20 +179,26 @@ private:
 
 }  // namespace
 
+namespace {
+/// From the object's own space to render pixels. An object in no scene has no screen to be
+/// drawn on: its world space stands for the pixels.
+Affine2 objectToPixels(const SceneObject& object) {
+    Host* host = object.host();
+    if (host == nullptr) {
+        return RectLayout::objectToWorld(object);
+    }
+    const Screen& screen = host->screen();
+    return RectLayout::worldToPixels(screen.renderWidth(), screen.renderHeight()) *
+           RectLayout::objectToWorld(object);
+}
+}  // namespace
+
 Vec2 UiCollector::pixelToLocal(const SceneObject& object, Vec2 pixel) {
-    const Screen& screen = Runtime::instance().screen();
-    const Affine2 toPixels =
-        RectLayout::worldToPixels(screen.renderWidth(), screen.renderHeight()) *
-        RectLayout::objectToWorld(object);
-    return toPixels.inverse().apply(pixel);
+    return objectToPixels(object).inverse().apply(pixel);
 }
 
 Vec2 UiCollector::localToPixel(const SceneObject& object, Vec2 local) {
-    const Screen& screen = Runtime::instance().screen();
-    const Affine2 toPixels =
-        RectLayout::worldToPixels(screen.renderWidth(), screen.renderHeight()) *
-        RectLayout::objectToWorld(object);
-    return toPixels.apply(local);
+    return objectToPixels(object).apply(local);
 }
 
 void UiCollector::collect(Scene& scene, int renderWidth, int renderHeight, UiFrame& frame,

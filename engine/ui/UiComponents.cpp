@@ -347,8 +347,8 @@ void connectUiStages(Runtime& runtime, Input& input, Renderer& renderer) {
     renderer.setFrameSource([owner](int renderWidth, int renderHeight, UiFrame& frame) {
         UiCollector::collect(owner->scene(), renderWidth, renderHeight, frame);
     });
-    input.setPointerMovedListener([](Vec2 pixel) {
-        if (EventDispatcher* dispatcher = EventDispatcher::current()) {
+    input.setPointerMovedListener([owner](Vec2 pixel) {
+        if (EventDispatcher* dispatcher = EventDispatcher::of(owner)) {
             dispatcher->pointerMoved(pixel);
         }
     });

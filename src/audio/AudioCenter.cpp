@@ -1,8 +1,8 @@
 #include "audio/AudioCenter.h"
 
-#include "engine/app/App.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/SceneObject.h"
 
 namespace {
@@ -53,8 +53,9 @@ int32_t AudioCenter::loadSound(const std::string& soundName) {
 }
 
 std::string AudioCenter::urlOf(const std::string& soundName) const {
+    const engine::Host* host = this->host();
     const std::string folder =
-        engine::Runtime::instance().folders().streamingAssetsPath.string() + "/Sounds/";
+        host != nullptr ? host->folders().streamingAssetsPath.string() + "/Sounds/" : "Sounds/";
     const bool mobile = engine::Platform::isMobile(engine::Platform::kind());
     return (mobile ? "" : "file://") + folder + soundName;
 }

@@ -4,8 +4,8 @@
 #include "core/LoadAssetpathName.h"
 #include "core/ServiceSlots.h"
 #include "core/util/Util.h"
-#include "engine/app/App.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Camera.h"
 #include "resources/PoolMgr.h"
@@ -46,12 +46,11 @@ void MusicManager::Initialize() {
     }
     audioCenter = AudioCenter::instance;
     engine::Weak<MusicManager> weakSelf(this);
-    m_sceneLoaded =
-        engine::Runtime::instance().sceneLoaded().connect([weakSelf](engine::Scene& scene) {
-            if (weakSelf) {
-                weakSelf->OnSceneLoaded(scene);
-            }
-        });
+    m_sceneLoaded = host()->sceneLoaded().connect([weakSelf](engine::Scene& scene) {
+        if (weakSelf) {
+            weakSelf->OnSceneLoaded(scene);
+        }
+    });
 }
 
 void MusicManager::OnSceneLoaded(engine::Scene& scene) {
@@ -155,7 +154,7 @@ void MusicManager::OnMusicLoaded(const std::string& name, eLoadedNotify notify) 
     }
     player->setClip(std::move(clip));
     player->play();
-    engine::Runtime::instance().settings().setString("music", name);
+    host()->settings().setString("music", name);
 }
 
 // ---- one-off and timed sounds ---------------------------------------------------------------
@@ -173,7 +172,11 @@ void MusicManager::Play(std::shared_ptr<const engine::AudioClip> clip, float str
         return;
     }
     const double length = clip->length();
-    engine::SceneObject& object = engine::Runtime::instance().scene().createObject(clip->name());
+    engine::Host* host = this->host();
+    if (host == nullptr) {
+        return;
+    }
+    engine::SceneObject& object = host->scene().createObject(clip->name());
     auto& player = object.addComponent<engine::AudioPlayer>();
     player.setRolloff(engine::AudioRolloff::Linear);
     player.setClip(std::move(clip));

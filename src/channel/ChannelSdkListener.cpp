@@ -1,18 +1,16 @@
 #include "channel/ChannelSdkListener.h"
 
-#include "engine/runtime/Runtime.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/SceneObject.h"
 
 void ChannelSdkListener::post(std::function<void(ChannelSdkListener&)> callback) {
-    const uint64_t frame = attached() && sceneObject().scene() != nullptr
-                               ? engine::Runtime::instance().clock().frameCount
-                               : 0;
+    const uint64_t frame = engine::clockOf(host()).frameCount;
     m_inbox.push_back({frame, std::move(callback)});
 }
 
 // Callbacks may post again (a failed login retried at once); those wait for the next frame.
 void ChannelSdkListener::update() {
-    const uint64_t now = engine::Runtime::instance().clock().frameCount;
+    const uint64_t now = engine::clockOf(host()).frameCount;
     std::vector<Posted> due;
     std::vector<Posted> later;
     for (Posted& posted : m_inbox) {

@@ -1,6 +1,7 @@
 #include "core/GameMain.h"
 
-#include "engine/app/App.h"
+#include "core/ServiceSlots.h"
+#include "engine/scene/Host.h"
 #include "engine/store/SettingsStore.h"
 
 bool GameMain::LoadingData() {
@@ -9,11 +10,11 @@ bool GameMain::LoadingData() {
 
 bool GameMain::isFirst() {
     // Without a running application there is no store to read: that is a first run.
-    engine::App* app = engine::App::current();
-    if (app == nullptr) {
+    engine::Host* host = ServiceSlots::host();
+    if (host == nullptr) {
         return true;
     }
-    return app->settings().getInt("isFirst", 0) == 0;
+    return host->settings().getInt("isFirst", 0) == 0;
 }
 
 void GameMain::resetStatics() {

@@ -4,6 +4,10 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
 
+namespace engine {
+class Host;
+}
+
 class ResourceLoadManager;
 class AssetManager;
 class MusicManager;
@@ -24,6 +28,11 @@ public:
     static inline engine::Weak<engine::SceneObject> Pool;
     /// The parent of positional sound sources ("VoiceRoot").
     static inline engine::Weak<engine::SceneObject> voiceRoot;
+
+    /// The host that runs the scene the slots' objects live in, or nullptr while no slot is
+    /// filled. Static helpers that have no component of their own reach the clocks, the
+    /// settings, the folders and the stages through it; a component asks its own host().
+    static engine::Host* host();
 
     /// Empties every slot, as the program starts.
     static void resetSlots();

@@ -11,11 +11,13 @@
 
 #include "core/TSingleton.h"
 #include "data/ConfigTable.h"
-#include "engine/app/App.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/BuiltinResources.h"
 #include "engine/assets/FileBytes.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Platform.h"
+#include "engine/scene/Host.h"
+#include "core/ServiceSlots.h"
 
 /// A config table keyed by text instead of number, read at once from the built-in resources.
 ///
@@ -51,12 +53,12 @@ protected:
 
 private:
     static std::optional<std::vector<uint8_t>> readBuiltin(const std::string& dataPath) {
-        engine::App* app = engine::App::current();
-        if (app == nullptr) {
+        engine::Host* host = ServiceSlots::host();
+        if (host == nullptr) {
             return std::nullopt;
         }
-        const engine::BuiltinResources resources(app->folders().dataPath / "Resources",
-                                                 &app->componentTypes());
+        const engine::BuiltinResources resources(host->folders().dataPath / "Resources",
+                                                 &host->componentTypes());
         std::optional<std::filesystem::path> file =
             resources.find(dataPath, engine::AssetKind::RawBytes);
         if (!file) {

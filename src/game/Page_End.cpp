@@ -5,7 +5,7 @@
 #include "core/GameConst.h"
 #include "core/GameMain.h"
 #include "core/util/Util.h"
-#include "engine/app/App.h"
+#include "engine/scene/Host.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -19,9 +19,9 @@ namespace {
 /// The settings-store key of the best score.
 constexpr const char* kBestScoreKey = "Mark";
 
-engine::SettingsStore* settingsStore() {
-    engine::App* app = engine::App::current();
-    return app != nullptr ? &app->settings() : nullptr;
+engine::SettingsStore* settingsStore(const engine::Component& page) {
+    engine::Host* host = page.host();
+    return host != nullptr ? &host->settings() : nullptr;
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ void Page_End::newCord() {
     if (m_Mark == -1) {
         return;
     }
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = settingsStore(*this);
     const int best = store != nullptr ? store->getInt(kBestScoreKey, 0) : 0;
     engine::Text* history = Txt_History.get();
     if (m_Mark < best) {

@@ -2,8 +2,8 @@
 
 #include "core/GameConst.h"
 #include "core/util/Util.h"
-#include "engine/app/App.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/ui/Button.h"
 #include "game/BoardHandover.h"
 #include "game/RemoteFocus.h"
@@ -59,8 +59,8 @@ void Page_Exit::OnClickContinue() {
 
 void Page_Exit::OnClickExit() {
     engine::Log::info("退出");
-    if (engine::App* app = engine::App::current()) {
-        app->quit();
+    if (engine::Host* host = this->host()) {
+        host->quit();
     }
 }
 

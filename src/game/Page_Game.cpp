@@ -9,8 +9,8 @@
 #include "core/LoadAssetpathName.h"
 #include "core/util/Util.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/runtime/TweenStage.h"
+#include "engine/scene/Host.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventDispatcher.h"
@@ -78,7 +78,7 @@ engine::Weak<engine::SceneObject> objectOf(engine::SceneObject* root, const std:
 void Page_Game::awake() {
     // A run with --seed replays the same tiles, tasks and talk.
     if (!m_randomSeeded) {
-        seedRandom(static_cast<uint64_t>(engine::Runtime::instance().random().nextInt()));
+        seedRandom(static_cast<uint64_t>(host()->random().nextInt()));
     }
 }
 
@@ -139,7 +139,9 @@ void Page_Game::acceptAgreement() {
 }
 
 void Page_Game::declineAgreement() {
-    engine::Runtime::instance().quit();
+    if (host() != nullptr) {
+        host()->quit();
+    }
 }
 
 void Page_Game::OnLoadedUIObj() {
@@ -334,7 +336,7 @@ void Page_Game::runMove(slideVector direction) {
 
 void Page_Game::popCell(int row, int column) {
     engine::Image* image = boardImg[row][column].get();
-    engine::TweenStage* tweens = engine::TweenStage::current();
+    engine::TweenStage* tweens = engine::stageOf<engine::TweenStage>(host());
     if (image == nullptr || tweens == nullptr) {
         return;
     }

@@ -2,8 +2,8 @@
 
 #include "core/GameMain.h"
 #include "core/util/Util.h"
-#include "engine/app/App.h"
 #include "engine/runtime/TweenStage.h"
+#include "engine/scene/Host.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Image.h"
 #include "game/Page_Game.h"
@@ -16,7 +16,7 @@ void Page_JoystickTip::OnAutoLoadedUIObj() {
 
 void Page_JoystickTip::OnLoadedUIObj() {
     engine::Image* image = Img_Tips.get();
-    engine::TweenStage* tweens = engine::TweenStage::current();
+    engine::TweenStage* tweens = engine::stageOf<engine::TweenStage>(host());
     if (image != nullptr && tweens != nullptr) {
         // Nothing waits for the fade in: it runs on its own, stopping with the picture.
         (void)tweens->colorTo(*image, {1, 1, 1, 1}, kFadeSeconds);
@@ -38,7 +38,7 @@ void Page_JoystickTip::OnAutoRelease() {
 
 void Page_JoystickTip::fadeOut() {
     engine::Image* image = Img_Tips.get();
-    engine::TweenStage* tweens = engine::TweenStage::current();
+    engine::TweenStage* tweens = engine::stageOf<engine::TweenStage>(host());
     if (image == nullptr || tweens == nullptr) {
         // Without the picture there is nothing to wait for; the game must still open.
         onFadedOut();
@@ -55,8 +55,8 @@ void Page_JoystickTip::fadeOut() {
 void Page_JoystickTip::onFadedOut() {
     UIManager::closeUIInRoot<Page_JoystickTip>();
     if (GameMain::isFirst()) {
-        if (engine::App* app = engine::App::current()) {
-            app->settings().setInt("isFirst", 1);
+        if (engine::Host* host = this->host()) {
+            host->settings().setInt("isFirst", 1);
         }
     }
     UIManager::openUI<Page_Game>();

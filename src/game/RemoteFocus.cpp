@@ -8,7 +8,7 @@ engine::EventDispatcher* RemoteFocus::dispatcher() {
     if (engine::EventDispatcher* own = UIManager::eventSystem.get()) {
         return own;
     }
-    return engine::EventDispatcher::current();
+    return engine::EventDispatcher::of(ServiceSlots::host());
 }
 
 void RemoteFocus::give(engine::Button* button) {

@@ -5,11 +5,13 @@
 #include "core/ConstValue.h"
 #include "core/LogManager.h"
 #include "core/util/Util.h"
-#include "engine/app/App.h"
 #include "engine/assets/BundleName.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/SpriteDisplay.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Platform.h"
+#include "engine/scene/Host.h"
+#include "core/ServiceSlots.h"
 
 namespace {
 
@@ -36,10 +38,10 @@ engine::Downloader& AssetManager::Downloads() {
 }
 
 engine::BundleCache& AssetManager::cache() {
-    // Follows the running App's cache folder, so a new App (as in tests) gets its own.
-    const engine::App* app = engine::App::current();
+    // Follows the running game's cache folder, so a new App (as in tests) gets its own.
+    const engine::Host* host = ServiceSlots::host();
     const std::filesystem::path folder =
-        app != nullptr ? app->folders().cachePath : std::filesystem::temp_directory_path();
+        host != nullptr ? host->folders().cachePath : std::filesystem::temp_directory_path();
     if (!cacheSlot() || cacheSlot()->folder() != engine::BundleCache(folder).folder()) {
         cacheSlot().emplace(folder);
     }
@@ -191,8 +193,9 @@ AssetBundleInfo* AssetManager::GetLoadedAssetBundle(const std::string& assetBund
 
 engine::BundleLoadContext AssetManager::LoadContextFor(const std::string& assetBundleName) {
     engine::BundleLoadContext context;
-    if (engine::App* app = engine::App::current()) {
-        context.components = &app->componentTypes();
+    if (engine::Host* host = ServiceSlots::host()) {
+        context.components = &host->componentTypes();
+        context.clock = host->sharedClock();
     }
     if (auto recorded = m_Dependencies.find(assetBundleName); recorded != m_Dependencies.end()) {
         for (const std::string& dependency : recorded->second) {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "core/ServiceSlots.h"
-#include "engine/app/App.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/Scene.h"
 
 engine::SceneObject* PoolMgr::GetObj(const std::string& name) {
@@ -32,13 +32,13 @@ engine::SceneObject* PoolMgr::GetObj(const engine::SceneObject& target) {
     // Like any new object, the copy starts at the root of the running scene.
     engine::Scene* scene = target.scene();
     if (scene == nullptr) {
-        engine::App* app = engine::App::current();
-        if (app == nullptr) {
+        engine::Host* host = ServiceSlots::host();
+        if (host == nullptr) {
             engine::Log::error("cannot copy \"" + target.name() +
                                "\" for the pool: no game is running");
             return nullptr;
         }
-        scene = &app->scene();
+        scene = &host->scene();
     }
     std::unique_ptr<engine::SceneObject> copy = target.clone();
     copy->setName(target.name());

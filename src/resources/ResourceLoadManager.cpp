@@ -1,6 +1,7 @@
 #include "resources/ResourceLoadManager.h"
 
-#include "engine/app/App.h"
+#include "engine/runtime/Platform.h"
+#include "engine/scene/Host.h"
 
 namespace {
 
@@ -44,8 +45,9 @@ std::shared_ptr<engine::Asset> ResourceLoadManager::getRes(const std::string& pa
 
 const engine::BuiltinResources& ResourceLoadManager::builtin() {
     if (!m_builtin) {
-        m_builtin.emplace(engine::Runtime::instance().folders().dataPath / "Resources",
-                          &engine::Runtime::instance().componentTypes());
+        engine::Host& host = *this->host();
+        m_builtin.emplace(host.folders().dataPath / "Resources", &host.componentTypes(),
+                          host.sharedClock());
     }
     return *m_builtin;
 }

@@ -17,7 +17,7 @@ namespace {
 
 engine::EventDispatcher* dispatcher() {
     engine::EventDispatcher* events = UIManager::eventSystem.get();
-    return events != nullptr ? events : engine::EventDispatcher::current();
+    return events != nullptr ? events : engine::EventDispatcher::of(ServiceSlots::host());
 }
 
 void setShown(engine::SceneObject* object, bool shown) {

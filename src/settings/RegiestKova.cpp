@@ -30,7 +30,7 @@ std::string textOf(const engine::Weak<engine::InputField>& field) {
 
 engine::EventDispatcher* dispatcher() {
     engine::EventDispatcher* events = UIManager::eventSystem.get();
-    return events != nullptr ? events : engine::EventDispatcher::current();
+    return events != nullptr ? events : engine::EventDispatcher::of(ServiceSlots::host());
 }
 
 bool isInside(const engine::SceneObject* object, const engine::SceneObject* root) {

@@ -4,12 +4,14 @@
 #include <system_error>
 
 #include "engine/log/Log.h"
-#include "engine/runtime/Runtime.h"
+#include "engine/runtime/Platform.h"
+#include "engine/scene/Host.h"
 #include "engine/store/SecretBox.h"
 #include "engine/store/SettingsStore.h"
+#include "core/ServiceSlots.h"
 
 std::filesystem::path TokenVault::keyFile() {
-    engine::Runtime* app = engine::Runtime::current();
+    engine::Host* app = ServiceSlots::host();
     if (app == nullptr) {
         return {};
     }
@@ -17,7 +19,7 @@ std::filesystem::path TokenVault::keyFile() {
 }
 
 bool TokenVault::Store(std::string_view key, std::string_view token) {
-    engine::Runtime* app = engine::Runtime::current();
+    engine::Host* app = ServiceSlots::host();
     if (app == nullptr) {
         engine::Log::error("token not stored under \"" + std::string(key) +
                            "\": the game is not running");
@@ -45,6 +47,6 @@ bool TokenVault::Store(std::string_view key, std::string_view token) {
 }
 
 bool TokenVault::Has(std::string_view key) {
-    engine::Runtime* app = engine::Runtime::current();
+    engine::Host* app = ServiceSlots::host();
     return app != nullptr && app->settings().hasKey(key);
 }

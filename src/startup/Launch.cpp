@@ -10,7 +10,8 @@
 #include "core/GameMain.h"
 #include "core/LoadErrorNotice.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Runtime.h"
+#include "engine/runtime/Screen.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "resources/AssetManager.h"
@@ -19,8 +20,9 @@
 #include "ui/InputAddition.h"
 #include "ui/UIManager.h"
 
-engine::Runtime& Launch::runtime() {
-    return engine::Runtime::instance();
+engine::Host& Launch::runtime() const {
+    // Launch lives on the first scene's start-up object from the start.
+    return *host();
 }
 
 void Launch::awake() {

@@ -4,7 +4,7 @@
 #include "engine/scene/FrameTask.h"
 
 namespace engine {
-class Runtime;
+class Host;
 }
 
 /// The start-up component on the first scene's start-up object. When created it sets the
@@ -34,7 +34,7 @@ protected:
     void start() override;
 
 private:
-    static engine::Runtime& runtime();
+    engine::Host& runtime() const;
     void bringUpManagers();
     /// Tells the player, and the log, which tables have not loaded once they are overdue, and
     /// takes the notice away should they arrive after all.

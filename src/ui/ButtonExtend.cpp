@@ -18,7 +18,7 @@ void ButtonExtend::update() {
     if (mark == nullptr) {
         return;
     }
-    const engine::EventDispatcher* dispatcher = engine::EventDispatcher::current();
+    const engine::EventDispatcher* dispatcher = engine::EventDispatcher::of(host());
     const bool focused = dispatcher != nullptr && dispatcher->selected() == &sceneObject();
     if (mark->activeSelf() != focused) {
         mark->setActive(focused);

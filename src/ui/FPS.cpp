@@ -2,12 +2,12 @@
 
 #include <charconv>
 
-#include "engine/app/App.h"
+#include "engine/scene/Host.h"
 #include "engine/ui/Text.h"
+#include "core/ServiceSlots.h"
 
 float FPS::realTimeNow() {
-    const engine::App* app = engine::App::current();
-    return app == nullptr ? 0.0f : static_cast<float>(app->clock().realTime);
+    return static_cast<float>(engine::clockOf(ServiceSlots::host()).realTime);
 }
 
 void FPS::Init() {

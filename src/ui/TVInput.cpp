@@ -2,17 +2,17 @@
 
 #include <initializer_list>
 
-#include "engine/app/App.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
+#include "engine/scene/Host.h"
+#include "core/ServiceSlots.h"
 
 namespace {
 
 using engine::KeyCode;
 
 engine::Input* frameInput() {
-    engine::App* app = engine::App::current();
-    return app == nullptr ? nullptr : app->stage<engine::Input>();
+    return engine::stageOf<engine::Input>(ServiceSlots::host());
 }
 
 bool anyKeyDown(std::initializer_list<KeyCode> keys) {

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "core/LogManager.h"
-#include "engine/app/App.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Camera.h"
@@ -36,8 +36,8 @@ std::string fileStem(const std::string& path) {
 }
 
 engine::Scene* currentScene() {
-    engine::App* app = engine::App::current();
-    return app != nullptr ? &app->scene() : nullptr;
+    engine::Host* host = ServiceSlots::host();
+    return host != nullptr ? &host->scene() : nullptr;
 }
 
 }  // namespace

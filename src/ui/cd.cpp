@@ -6,7 +6,7 @@
 #include "core/GameMain.h"
 #include "core/LogManager.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Runtime.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/FieldReader.h"
 #include "engine/ui/Image.h"
@@ -68,7 +68,7 @@ void cd::update() {
     if (!isCooling) {
         return;
     }
-    timeCount -= static_cast<float>(engine::Runtime::instance().clock().deltaTime);
+    timeCount -= static_cast<float>(engine::clockOf(host()).deltaTime);
     if (image) {
         image->setFillAmount(timeCount / timeCD);
     }

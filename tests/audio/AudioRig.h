@@ -29,7 +29,7 @@ public:
     AudioRig& operator=(const AudioRig&) = delete;
 
     engine::App& app() { return m_app->app(); }
-    engine::AudioSystem& audio() { return engine::AudioSystem::of(app()); }
+    engine::AudioSystem& audio() { return engine::AudioSystem::of(app().runtime()); }
     const std::deque<engine::PlayRecordEntry>& record() { return audio().playRecord(); }
     std::filesystem::path soundsFolder() const;
 

@@ -121,7 +121,7 @@ TEST_F(StartupWorld, TheTablesRegisterTheFivePagesHiddenAndStartTheMusic) {
     EXPECT_TRUE(TalkDataConfigDB::Instance().isLoadTable());
     EXPECT_EQ(holders(), (std::vector<std::string>{"Page_JoystickTip", "Page_Game", "Page_End",
                                                    "Page_Exit", "Page_Setting"}));
-    const auto& record = engine::AudioSystem::of(app->app()).playRecord();
+    const auto& record = engine::AudioSystem::of(app->app().runtime()).playRecord();
     ASSERT_TRUE(app->runUntil([&] { return !record.empty(); })) << "no music started";
     EXPECT_EQ(record.back().clip, "bgm");
     EXPECT_TRUE(record.back().loop);

@@ -135,7 +135,7 @@ std::string GameWorld::textOf(const std::string& path) const {
 
 int GameWorld::played(const std::string& clip) {
     int count = 0;
-    for (const auto& entry : engine::AudioSystem::of(app->app()).playRecord()) {
+    for (const auto& entry : engine::AudioSystem::of(app->app().runtime()).playRecord()) {
         count += entry.clip.find(clip) != std::string::npos ? 1 : 0;
     }
     return count;

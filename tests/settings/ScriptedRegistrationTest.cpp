@@ -43,10 +43,9 @@ protected:
     /// VORNEX_SCREENSHOT_DIR is set.
     engine::InputScript::Verbs verbs() {
         engine::InputScript::Verbs made{SmsCodeVerb::make(), AnswersVerb::make()};
-        made.push_back({"shot", [](std::string_view) { return engine::Status{}; },
-                        [this](engine::Runtime& runtime, const std::string& file) {
-                            shot(static_cast<engine::App&>(runtime), file);
-                        }});
+        made.push_back(
+            {"shot", [](std::string_view) { return engine::Status{}; },
+             [this](engine::Runtime& runtime, const std::string& file) { shot(runtime, file); }});
         return made;
     }
 
@@ -60,7 +59,7 @@ protected:
 
     std::filesystem::path outputFile() { return certs.path() / "service.out"; }
 
-    void shot(engine::App& app, const std::string& file) {
+    void shot(engine::Runtime& app, const std::string& file) {
         ++shots;
         const char* folder = std::getenv("VORNEX_SCREENSHOT_DIR");
         if (folder == nullptr) {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/ServiceSlots.h"
 #include "startup/GameComponents.h"
 
 namespace testing_support {
@@ -32,6 +33,14 @@ TestApp::TestApp(engine::AppOptions options) {
     m_app = std::make_unique<engine::App>(std::move(options));
     // Templates name the game's components as they do in the program.
     GameComponents::registerTypes(m_app->componentTypes());
+}
+
+TestApp& TestApp::hostGameServices() {
+    engine::SceneObject& pool = scene().createObject("Pool");
+    pool.setActive(false);
+    pool.keepAcrossScenes();
+    ServiceSlots::Pool = &pool;
+    return *this;
 }
 
 void TestApp::frames(int count) {

@@ -34,6 +34,10 @@ public:
     const std::filesystem::path& dataDir() const { return m_folder.path(); }
     /// Runs `count` frames of 1/60 s.
     void frames(int count);
+    /// Fills the "Pool" service slot with an inactive object of this app's scene, as start-up
+    /// does, so the game's static helpers that reach the runtime through the service slots
+    /// (stored values, folders, random draws, TV keys) find this app. Returns this app.
+    TestApp& hostGameServices();
 
     /// How many frames `runUntil` waits unless told otherwise: 5 s of game time.
     static constexpr int kRunUntilLimit = 300;

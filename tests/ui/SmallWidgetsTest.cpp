@@ -28,6 +28,7 @@ TEST(FPSTest, SamplesTheFramesOfEachIntervalOfRealTime) {
     };
     for (const Case& c : cases) {
         testing_support::TestApp test;
+        test.hostGameServices();
         FPS meter;
         meter._UpdateInterval = c.interval;
         meter.Init();
@@ -46,6 +47,7 @@ TEST(FPSTest, TheLabelShowsTheRateInItsShortestForm) {
     EXPECT_EQ(FPS::rateText(0.0f), "0");
 
     testing_support::TestApp test;
+    test.hostGameServices();
     FPSLabel& label = FPSLabel::create(test.scene().createObject("FPS"));
     test.frames(12);
     const auto* text = test.scene().find("FPS/Txt_FPS")->getComponent<engine::Text>();

@@ -19,7 +19,8 @@ using engine::KeyCode;
 class TVInputTest : public testing::Test {
 protected:
     engine::Input& input() { return *test.app().stage<engine::Input>(); }
-    void send(const SDL_Event& event) { input().onSdlEvent(test.app(), event); }
+    void send(const SDL_Event& event) { input().onSdlEvent(event); }
+    void SetUp() override { test.hostGameServices(); }
 
     testing_support::TestApp test;
 };

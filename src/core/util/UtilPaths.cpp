@@ -5,8 +5,10 @@
 #include <system_error>
 
 #include "core/ConstValue.h"
-#include "engine/app/App.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Platform.h"
+#include "engine/scene/Host.h"
+#include "core/ServiceSlots.h"
 
 namespace {
 
@@ -23,8 +25,8 @@ std::string lowerCase(std::string text) {
 
 /// The running application's folders, or the ones it would use when none runs.
 engine::PlatformFolders folders() {
-    if (engine::App* app = engine::App::current()) {
-        return app->folders();
+    if (const engine::Host* host = ServiceSlots::host()) {
+        return host->folders();
     }
     return engine::PlatformFolders::resolve(lowerCase(ConstValue::AppName), std::nullopt,
                                             std::nullopt);

@@ -2,13 +2,14 @@
 
 #include <chrono>
 
-#include "engine/app/App.h"
 #include "engine/base/Random.h"
+#include "engine/scene/Host.h"
+#include "core/ServiceSlots.h"
 
 namespace {
 engine::Random& randomSource() {
-    if (engine::App* app = engine::App::current()) {
-        return app->random();
+    if (engine::Host* host = ServiceSlots::host()) {
+        return host->random();
     }
     // Without an application there is no shared source; draws still work.
     static engine::Random fallback;

@@ -3,12 +3,13 @@
 #include <array>
 #include <deque>
 
-#include "engine/app/App.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiCollector.h"
+#include "core/ServiceSlots.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ constexpr std::array<LayerName, 2> kLayers{{{"Default", 0}, {"UI", 5}}};
 // ---- scene tree ---------------------------------------------------------------------------
 
 engine::SceneObject* util_detail::findActiveAnywhere(std::string_view nameOrPath) {
-    engine::App* app = engine::App::current();
-    return app == nullptr ? nullptr : app->scene().findActiveAnywhere(nameOrPath);
+    engine::Host* host = ServiceSlots::host();
+    return host == nullptr ? nullptr : host->scene().findActiveAnywhere(nameOrPath);
 }
 
 engine::SceneObject* Util::Child(engine::SceneObject* node, std::string_view subnode) {

@@ -2,22 +2,23 @@
 
 #include <string>
 
-#include "engine/app/App.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/store/SettingsStore.h"
+#include "core/ServiceSlots.h"
 
 namespace {
 
 constexpr std::string_view kKeyPrefix = "Player00_";
 
 engine::SettingsStore* settingsStore(std::string_view operation) {
-    engine::App* app = engine::App::current();
-    if (app == nullptr) {
+    engine::Host* host = ServiceSlots::host();
+    if (host == nullptr) {
         engine::Log::error("Util." + std::string(operation) +
                            ": no running application, so no settings store");
         return nullptr;
     }
-    return &app->settings();
+    return &host->settings();
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ protected:
     }
 
     testing_support::TestApp test{options()};
-    std::string persistent = test.app().folders().persistentDataPath.generic_string();
+    std::string persistent =
+        test.hostGameServices().app().folders().persistentDataPath.generic_string();
 };
 
 TEST_F(UtilPathTest, FolderPathsFollowTheModeAndThePlatform) {

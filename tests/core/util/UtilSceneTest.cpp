@@ -36,6 +36,7 @@ std::vector<std::string> names(const std::vector<engine::Weak<engine::SceneObjec
 class UtilSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        test.hostGameServices();
         root = &test.scene().createObject("Root");
         engine::SceneObject& a = root->createChild("A");
         a.addComponent<Tag>();

@@ -20,7 +20,7 @@ namespace {
 class UtilStoreTest : public ::testing::Test {
 protected:
     testing_support::TestApp test;
-    engine::SettingsStore& store = test.app().settings();
+    engine::SettingsStore& store = test.hostGameServices().app().settings();
 };
 
 TEST_F(UtilStoreTest, EveryKeyCarriesThePlayerPrefix) {
@@ -218,6 +218,7 @@ TEST(UtilTextTest, RandomDrawsFromTheAppsSourceWithinBounds) {
     std::vector<int> first;
     {
         testing_support::TestApp test(options);
+        test.hostGameServices();
         bool sawMin = false;
         bool sawMax = false;
         for (int i = 0; i < 2000; ++i) {
@@ -240,6 +241,7 @@ TEST(UtilTextTest, RandomDrawsFromTheAppsSourceWithinBounds) {
     }
     // The same seed gives the same draws: they come from the App's source.
     testing_support::TestApp again(options);
+    again.hostGameServices();
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(Util::Random(0, 1000), first[i]) << i;
     }

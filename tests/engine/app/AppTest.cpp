@@ -6,7 +6,9 @@
 #include "engine/app/App.h"
 #include "engine/base/Clock.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/runtime/TweenStage.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "support/TestApp.h"
@@ -152,6 +154,37 @@ TEST_F(AppTest, StagesAddedDuringAFrameStartWithTheNextFrame) {
         EXPECT_EQ(stage->began, std::vector<uint64_t>{2});
         EXPECT_EQ(stage->lateUpdated, std::vector<uint64_t>{2});
     }
+}
+
+}  // namespace
+
+namespace {
+
+class Plain : public engine::Component {};
+
+// A component reaches the runtime through its host, which only a scene gives it: an object
+// built apart from a scene sees no clock and no stages, and once added it sees the App's own.
+TEST_F(AppTest, AComponentReachesItsHostOnlyWhileItsObjectIsInAScene) {
+    auto loose = std::make_unique<engine::SceneObject>("Loose");
+    engine::SceneObject& holder = loose->createChild("Child");
+    Plain& plain = holder.addComponent<Plain>();
+    test.frames(2);
+    EXPECT_EQ(plain.host(), nullptr);
+    EXPECT_EQ(holder.host(), nullptr);
+    EXPECT_EQ(engine::clockOf(plain.host()).frameCount, 0u);
+    EXPECT_EQ(engine::stageOf<engine::TweenStage>(plain.host()), nullptr);
+
+    engine::SceneObject& root = app.scene().addRoot(std::move(loose));
+    ASSERT_EQ(plain.host(), &app.runtime());
+    EXPECT_EQ(engine::clockOf(plain.host()).frameCount, 2u);
+    EXPECT_EQ(plain.host()->stage<engine::TweenStage>(), app.stage<engine::TweenStage>());
+    EXPECT_NE(plain.host()->stage<engine::TweenStage>(), nullptr);
+
+    // Kept across a scene change, it still reaches the same host from the new scene.
+    root.keepAcrossScenes();
+    app.loadScene("Next");
+    EXPECT_EQ(&plain.host()->scene(), &app.scene());
+    EXPECT_EQ(app.scene().name(), "Next");
 }
 
 }  // namespace

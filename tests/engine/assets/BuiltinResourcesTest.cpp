@@ -31,7 +31,8 @@ protected:
 
     testing_support::TempFolder data;
     testing_support::TestApp app;
-    engine::BuiltinResources resources{data.path() / "Resources", &app.app().componentTypes()};
+    engine::BuiltinResources resources{data.path() / "Resources", &app.app().componentTypes(),
+                                       app.app().runtime().sharedClock()};
 };
 
 TEST_F(BuiltinResourcesTest, FindsFilesByPathWithoutExtensionAndByKind) {
@@ -74,6 +75,25 @@ TEST_F(BuiltinResourcesTest, LoadsCompleteOnALaterFrame) {
     ASSERT_NE(uiRoot, nullptr);
     EXPECT_NE(uiRoot->root().find("UICamera"), nullptr);
     EXPECT_NE(uiRoot->root().find("EventSystem"), nullptr);
+}
+
+// A request may outlive the App whose frames it waits for (a static service can hold it): it
+// then has no frame left to wait for and completes when polled, without reading the gone clock.
+TEST(BuiltinResourcesAloneTest, ALoadWhoseAppIsGoneCompletesWhenPolled) {
+    testing_support::TempFolder data;
+    std::filesystem::copy(fixtures::assetSources() / "Resources", data.path() / "Resources",
+                          std::filesystem::copy_options::recursive);
+    std::shared_ptr<engine::AssetRequest> table;
+    {
+        testing_support::TestApp app;
+        const engine::BuiltinResources resources{data.path() / "Resources", nullptr,
+                                                 app.app().runtime().sharedClock()};
+        table = resources.loadAsync("Proto_Byte/TaskDataConfig", AssetKind::RawBytes);
+        EXPECT_FALSE(table->isDone());
+    }
+    ASSERT_TRUE(table->isDone());
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::RawBytesAsset>(table->asset())->text(),
+              "task table bytes");
 }
 
 TEST_F(BuiltinResourcesTest, MissingIsQuietAndMalformedIsLogged) {

@@ -234,7 +234,7 @@ TEST(AudioDeviceTest, WithoutADeviceTheGamePlaysSilentlyAndSaysSoOnce) {
     player.playOneShot(player.clip());
     EXPECT_EQ(log.count("audio: no sound device"), 1);
     EXPECT_EQ(engine::MixerDevice::driverName(), "dummy");
-    EXPECT_EQ(engine::AudioSystem::of(app.app()).playRecord().size(), 2u);
+    EXPECT_EQ(engine::AudioSystem::of(app.app().runtime()).playRecord().size(), 2u);
     EXPECT_TRUE(player.isPlaying());
     app.app().runFor(0.6);
     EXPECT_FALSE(player.isPlaying());

@@ -30,7 +30,7 @@ protected:
         : m_listener(m_app.scene().createObject("Camera").addComponent<AudioListener>()),
           m_player(m_app.scene().createObject("Speaker").addComponent<AudioPlayer>()) {}
 
-    AudioSystem& audio() { return AudioSystem::of(m_app.app()); }
+    AudioSystem& audio() { return AudioSystem::of(m_app.app().runtime()); }
     const std::deque<engine::PlayRecordEntry>& record() { return audio().playRecord(); }
 
     testing_support::TestApp m_app;

@@ -24,7 +24,7 @@ protected:
 
 struct InputFixture : ::testing::Test {
     Input& input() { return *test.app().stage<Input>(); }
-    void send(const SDL_Event& event) { input().onSdlEvent(test.app(), event); }
+    void send(const SDL_Event& event) { input().onSdlEvent(event); }
     void sdlKey(SDL_Keycode key, bool down, bool repeat = false) {
         SDL_Event event{};
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -234,7 +234,7 @@ TEST(InputWindowTest, WindowPointsMapIntoTheLetterboxedPicture) {
     down.button.button = SDL_BUTTON_LEFT;
     down.button.x = 800;
     down.button.y = 550;
-    app.stage<Input>()->onSdlEvent(app, down);
+    app.stage<Input>()->onSdlEvent(down);
     app.step(1.0 / 60.0);
     ASSERT_EQ(log.events.size(), 1u);
     EXPECT_EQ(log.events[0].position, (Vec2{640, 400}));

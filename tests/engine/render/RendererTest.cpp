@@ -347,7 +347,7 @@ TEST(RendererTest, UnchangedFramesAreNotDrawnAgain) {
     EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 360)), (Rgb{255, 0, 0}));
 
     // A tween changes the picture on every frame it runs, and then the picture rests.
-    engine::TweenStage::current()->scaleTo(image.sceneObject(), {2, 2, 1}, 0.1f);
+    ui.test.app().stage<engine::TweenStage>()->scaleTo(image.sceneObject(), {2, 2, 1}, 0.1f);
     ui.test.frames(12);
     const uint64_t afterTween = ui.renderer().framesDrawn();
     EXPECT_GE(afterTween, drawn + 6);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/app/App.h"
 #include "engine/runtime/TweenStage.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/UiTestScene.h"
@@ -12,7 +13,7 @@ using engine::Vec3;
 using ui_test::UiTestScene;
 
 TweenStage& tweens() {
-    return *TweenStage::current();
+    return *engine::App::current()->stage<TweenStage>();
 }
 
 TEST(TweenTest, ScaleTweenFollowsGameTimeThroughItsLoops) {
