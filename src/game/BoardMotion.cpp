@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "engine/runtime/TweenStage.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Host.h"
 #include "engine/ui/Image.h"
 
 namespace {
@@ -74,6 +76,10 @@ void BoardMotion::attach(
     m_backdrops = backdrops;
 }
 
+engine::TweenStage* BoardMotion::tweens() const {
+    return engine::stageOf<engine::TweenStage>(m_owner.host());
+}
+
 // The overlay has the backdrops' own frame (a copy of their parent without children), so a
 // copy of a cell sits exactly where the cell does.
 engine::SceneObject* BoardMotion::ensureOverlay() {
@@ -126,7 +132,7 @@ void BoardMotion::addPiece(std::unique_ptr<engine::SceneObject> object, Kind kin
 }
 
 void BoardMotion::play(const Board& after, Toward toward) {
-    engine::TweenStage* tweens = engine::TweenStage::current();
+    engine::TweenStage* tweens = this->tweens();
     if (tweens == nullptr || ensureOverlay() == nullptr) {
         return;
     }
@@ -221,7 +227,7 @@ void BoardMotion::apply(float seconds) {
 }
 
 void BoardMotion::snap() {
-    engine::TweenStage* tweens = engine::TweenStage::current();
+    engine::TweenStage* tweens = this->tweens();
     if (tweens != nullptr && m_overlay) {
         tweens->kill(*m_overlay);
     }

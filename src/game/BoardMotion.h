@@ -9,7 +9,9 @@
 #include "engine/scene/Weak.h"
 
 namespace engine {
+class Component;
 class Image;
+class TweenStage;
 }  // namespace engine
 
 /// Draws a move of the board over the cells without touching them: copies of the tiles slide
@@ -42,6 +44,9 @@ public:
         /// It lands on a tile of its value and the two become one.
         bool merges = false;
     };
+    /// Draws for `owner`, whose host runs the animation.
+    explicit BoardMotion(const engine::Component& owner) : m_owner(owner) {}
+
     /// Where every tile of `before` goes in a move toward `toward`, by the board's rules.
     static std::vector<Slide> slidesOf(const Board& before, Toward toward);
 
@@ -73,6 +78,7 @@ private:
         bool untilGrown = false;
     };
 
+    engine::TweenStage* tweens() const;
     engine::SceneObject* ensureOverlay();
     engine::Vec3 cellPosition(int row, int column) const;
     void addPiece(std::unique_ptr<engine::SceneObject> object, Kind kind, engine::Vec3 from,
@@ -81,6 +87,7 @@ private:
     void apply(float seconds);
     void clear();
 
+    const engine::Component& m_owner;
     engine::Weak<engine::SceneObject> m_root;
     engine::Weak<engine::SceneObject> m_overlay;
     Cells m_cells;

@@ -11,6 +11,7 @@
 #include "engine/log/Log.h"
 #include "engine/runtime/TweenStage.h"
 #include "engine/scene/Host.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventDispatcher.h"
@@ -107,6 +108,10 @@ void Page_Game::findChildren() {
             childOf<engine::Image>(root, "Tran_Game/panel/Img_taskIcon" + std::to_string(i));
     }
     Txt_Score = childOf<engine::Text>(root, "Tran_Game/panel/Txt_Score");
+    // The best score's places are the page's own additions; a template may leave them out.
+    Txt_Mark =
+        engine::Weak<engine::Text>(Util::Get<engine::Text>(root, "Tran_Game/panel/Txt_Mark"));
+    Txt_Best = engine::Weak<engine::Text>(Util::Get<engine::Text>(root, "Tran_Begin/Txt_Best"));
     btn_task0 = childOf<engine::Button>(root, "Tran_Game/panel/funbutton/btn_task0");
     btn_task1 = childOf<engine::Button>(root, "Tran_Game/panel/funbutton/btn_task1");
     Tran_tips = objectOf(root, "Tran_Game/Tran_tips");
@@ -187,7 +192,19 @@ void Page_Game::refresh() {
     startChannelLogin();
 }
 
+void Page_Game::showBestScore() {
+    engine::Host* host = this->host();
+    const int best = host != nullptr ? host->settings().getInt("Mark", 0) : 0;
+    if (Txt_Mark) {
+        Txt_Mark->setText(std::to_string(best));
+    }
+    if (Txt_Best) {
+        Txt_Best->setText("最高分 " + std::to_string(best));
+    }
+}
+
 void Page_Game::showTitle() {
+    showBestScore();
     if (Tran_Begin) {
         if (auto* animator = Tran_Begin->getComponent<engine::Animator>()) {
             animator->setTrigger("begin");
@@ -205,6 +222,8 @@ void Page_Game::OnAutoRelease() {
     Img_icon = {};
     Txt_task = {};
     Txt_Score = {};
+    Txt_Mark = {};
+    Txt_Best = {};
     Img_taskIcon = {};
     Tran_tips = {};
     Txt_Tips = {};
@@ -390,6 +409,7 @@ void Page_Game::refresh_show() {
 
 void Page_Game::refreshDisplay() {
     m_motion.snap();
+    showBestScore();
     refresh_show();
 }
 

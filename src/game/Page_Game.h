@@ -92,6 +92,8 @@ public:
     void refresh_show();
     /// Locks the board, opens the result page with the score and stops the talk.
     void gameOver();
+    /// Shows the stored best score on the game view and the title screen.
+    void showBestScore();
 
     // ---- tasks and talk -----------------------------------------------------------------------
     /// Draws three new tasks and shows them.
@@ -110,6 +112,9 @@ public:
     std::array<engine::Weak<engine::Image>, kSide * kSide> Img_icon;
     std::array<engine::Weak<engine::Text>, 3> Txt_task;
     engine::Weak<engine::Text> Txt_Score;
+    /// The best score beside the score, and on the title screen.
+    engine::Weak<engine::Text> Txt_Mark;
+    engine::Weak<engine::Text> Txt_Best;
     engine::Weak<engine::Button> btn_task0;
     engine::Weak<engine::Button> btn_task1;
     std::array<engine::Weak<engine::Image>, 3> Img_taskIcon;
@@ -196,7 +201,7 @@ private:
     void showWin();
 
     /// Draws each move over the board; the cells already hold the new position.
-    BoardMotion m_motion;
+    BoardMotion m_motion{*this};
     engine::Random m_random;
     /// Task and talk draws, apart from the tiles so that talk timing never changes the tiles.
     engine::Random m_talkRandom;

@@ -104,7 +104,8 @@ TEST_F(BoardMotionTest, TheFirstFrameShowsTheTileOnItsWayAndThenItRests) {
 
     seconds(0.5);
     EXPECT_TRUE(shownPieces("").empty()) << "nothing is left over the board";
-    EXPECT_EQ(engine::TweenStage::current()->activeCount(), 0u) << "no animation keeps running";
+    EXPECT_EQ(app->app().stage<engine::TweenStage>()->activeCount(), 0u)
+        << "no animation keeps running";
 }
 
 TEST_F(BoardMotionTest, AMergeBouncesAfterTheSlideAndTheNewTileGrows) {
