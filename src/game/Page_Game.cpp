@@ -167,6 +167,7 @@ void Page_Game::OnLoadedUIObj() {
         backdrops[i / kSide][i % kSide] = engine::Weak<engine::SceneObject>(
             Util::Child(mUIShowObj.get(), "Tran_Game/gameRoot/Cells/Cell" + std::to_string(i)));
     }
+    m_scoreFloat.attach(Txt_Score);
     m_motion.attach(Util::Child(mUIShowObj.get(), "Tran_Game/gameRoot"), boardImg, backdrops);
     taskTxts = Txt_task;
     taskBtn = {btn_task0, btn_task1};
@@ -331,6 +332,7 @@ static BoardMotion::Toward towardOf(slideVector direction) {
 void Page_Game::runMove(slideVector direction) {
     // A move during an animation finishes it first: the new one starts from tiles at rest.
     m_motion.capture(board);
+    const int scoreBefore = score;
     switch (direction) {
         case slideVector::left:
             toLeft();
@@ -350,6 +352,7 @@ void Page_Game::runMove(slideVector direction) {
     GameTrace::swipe(directionName(direction), board, score);
     refresh_show();
     m_motion.play(board, towardOf(direction));
+    m_scoreFloat.show(score - scoreBefore);
     currentVector = direction;
 }
 
@@ -409,6 +412,7 @@ void Page_Game::refresh_show() {
 
 void Page_Game::refreshDisplay() {
     m_motion.snap();
+    m_scoreFloat.snap();
     showBestScore();
     refresh_show();
 }

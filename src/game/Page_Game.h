@@ -13,6 +13,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
 #include "game/BoardMotion.h"
+#include "game/ScoreFloat.h"
 #include "ui/UIBase.h"
 
 namespace engine {
@@ -202,6 +203,8 @@ private:
 
     /// Draws each move over the board; the cells already hold the new position.
     BoardMotion m_motion{*this};
+    /// The points of each move rising from the score.
+    ScoreFloat m_scoreFloat{*this};
     engine::Random m_random;
     /// Task and talk draws, apart from the tiles so that talk timing never changes the tiles.
     engine::Random m_talkRandom;
