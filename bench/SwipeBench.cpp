@@ -1,6 +1,7 @@
 // One swipe on the game page in play, from the injected release to the presented frame: the
 // move with its merges, the redraw of every cell and the score, the pop tweens, the sound call
-// and the drawn frame, at 1280 x 720 in the headless software renderer.
+// and the drawn frame, at 1280 x 720 in the headless software renderer. The frames after it,
+// while the tiles slide, are reported apart (slide_frame_median_ms).
 
 #include <benchmark/benchmark.h>
 
@@ -99,6 +100,8 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
         app, [] { return false; }, 30);
 
     std::vector<double> samples;
+    // The frames after the release, while the tiles are still sliding (outside the timing).
+    std::vector<double> slideSamples;
     engine::Renderer& renderer = *app.stage<engine::Renderer>();
     uint64_t drawn = 0;
     for (auto _ : state) {
@@ -116,6 +119,15 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
         samples.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
+        state.PauseTiming();
+        for (int frame = 0; frame < 3; ++frame) {
+            const auto slideStart = std::chrono::steady_clock::now();
+            app.step(1.0 / 60.0);
+            slideSamples.push_back(std::chrono::duration<double, std::milli>(
+                                       std::chrono::steady_clock::now() - slideStart)
+                                       .count());
+        }
+        state.ResumeTiming();
     }
     // Every timed frame must have drawn, or the figure would leave out the drawing.
     state.counters["drawn_per_swipe"] =
@@ -124,6 +136,10 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     if (!samples.empty()) {
         state.counters["median_ms"] = samples[samples.size() / 2];
         state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    }
+    std::sort(slideSamples.begin(), slideSamples.end());
+    if (!slideSamples.empty()) {
+        state.counters["slide_frame_median_ms"] = slideSamples[slideSamples.size() / 2];
     }
     UIManager::resetPages();
     AssetManager::ResetAll();
