@@ -4,8 +4,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
+#include "engine/assets/FileBytes.h"
 #include "engine/base/Utf8.h"
 #include "engine/log/Log.h"
 #include "engine/render/FontLocator.h"
@@ -15,7 +17,9 @@ namespace engine {
 namespace {
 
 // Characters of the game's own Chinese texts; the main font must have them all.
-constexpr std::u32string_view kProbe = U"中文开始继续返回设置分数最高任务游戏结束";
+constexpr std::string_view kProbe = "中文开始继续返回设置分数最高任务游戏结束";
+// Without a Chinese font, texts fall back to one with these.
+constexpr std::string_view kLatinProbe = "ABCabc0123";
 // Runs unused for this many frames are freed, past a small working set.
 constexpr uint64_t kIdleFrames = 120;
 constexpr size_t kKeptRuns = 64;
@@ -65,13 +69,17 @@ void TextCache::setFontFile(const std::filesystem::path& file) {
 const std::filesystem::path& TextCache::primary() {
     if (!m_primaryChosen) {
         m_primaryChosen = true;
-        if (auto found = FontLocator::covering(kProbe)) {
+        if (auto found = FontLocator::covering(utf8::decode(kProbe))) {
             m_primary = *found;
-        } else if (auto latin = FontLocator::covering(U"ABCabc0123")) {
+        } else if (auto latin = FontLocator::covering(utf8::decode(kLatinProbe))) {
             Log::warning("no installed font has Chinese characters; texts use " + latin->string());
             m_primary = *latin;
         } else {
-            Log::error("no usable font is installed; texts are not drawn");
+            Log::error(
+                "no usable font is installed: fontconfig has no scalable sans-serif "
+                "font with the characters \"" +
+                std::string(kProbe) + "\", nor one with \"" + std::string(kLatinProbe) +
+                "\"; texts are not drawn");
         }
     }
     return m_primary;
@@ -82,13 +90,47 @@ TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
     if (auto found = m_fonts.find(key); found != m_fonts.end()) {
         return found->second;
     }
-    TTF_Font* opened = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixels);
+    // No file: no font was found, which primary() has said, naming what it asked for.
+    if (file.empty()) {
+        m_fonts[key] = nullptr;
+        return nullptr;
+    }
+    TTF_Font* opened = nullptr;
+    std::string reason;
+    if (const std::vector<uint8_t>* bytes = fontBytes(file, reason)) {
+        // Every size reads the one copy in memory; the font owns only the stream over it.
+        SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+        opened = stream != nullptr ? TTF_OpenFontRW(stream, 1, pixels) : nullptr;
+        if (opened == nullptr) {
+            reason = TTF_GetError();
+        }
+    }
     if (opened == nullptr && !m_primaryMissingLogged) {
         m_primaryMissingLogged = true;
-        Log::error("cannot open the font " + file.string() + ": " + TTF_GetError());
+        Log::error(
+            "cannot open the font " + file.string() + ": " +
+            (reason.empty() ? std::string("it is not a font file SDL_ttf can read") : reason));
     }
     m_fonts[key] = opened;
     return opened;
+}
+
+const std::vector<uint8_t>* TextCache::fontBytes(const std::filesystem::path& file,
+                                                 std::string& reason) {
+    if (file.empty()) {
+        reason = "no font file";
+        return nullptr;
+    }
+    if (auto found = m_fontFiles.find(file.string()); found != m_fontFiles.end()) {
+        return &found->second;
+    }
+    auto bytes = FileBytes::read(file, kMostFontBytes);
+    if (!bytes || bytes.value().empty() ||
+        bytes.value().size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        reason = bytes ? "the file is empty" : bytes.error();
+        return nullptr;
+    }
+    return &(m_fontFiles[file.string()] = std::move(bytes.value()));
 }
 
 std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int pixels) {

@@ -20,7 +20,8 @@ namespace engine {
 /// is applied when it is drawn. The main font is the one set, or else the one fontconfig
 /// names for the game's Chinese texts; characters it lacks (the Chinese fallback font has
 /// no Latin letters or digits) come from the font fontconfig names for them. Lines break at
-/// spaces and between Chinese characters, and at line breaks.
+/// spaces and between Chinese characters, and at line breaks. Each font file is read once
+/// into memory and every size opens its face over that one copy, one face per file and size.
 class TextCache {
 public:
     /// A rendered run.
@@ -64,7 +65,13 @@ private:
         int width = 0;
     };
 
+    /// The largest font file read; fonts are read whole into memory.
+    static constexpr uint64_t kMostFontBytes = 64ull * 1024 * 1024;
+
     TTF_Font* font(const std::filesystem::path& file, int pixels);
+    /// A font file's bytes, read once and shared by every size; nullptr, with the reason, when
+    /// it cannot be read.
+    const std::vector<uint8_t>* fontBytes(const std::filesystem::path& file, std::string& reason);
     const std::filesystem::path& primary();
     /// The font each character is drawn with.
     std::vector<TTF_Font*> fontsFor(const std::u32string& characters, int pixels);
@@ -74,6 +81,8 @@ private:
     std::filesystem::path m_primary;
     bool m_primaryChosen = false;
     bool m_primaryMissingLogged = false;
+    // Declared before the fonts: the fonts read these bytes until they are closed.
+    std::map<std::string, std::vector<uint8_t>> m_fontFiles;
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
     std::map<char32_t, std::filesystem::path> m_fallbacks;
     std::map<std::tuple<std::string, int, int, int>, Run> m_runs;

@@ -130,6 +130,37 @@ TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenFails) {
     }
 }
 
+// A write that fails half-way (here at a file size limit) leaves the earlier picture as it was
+// and no part of the new one.
+TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenWholeLeavesTheOldFile) {
+    const std::filesystem::path shot = folder.path() / "shots" / "title.png";
+    std::filesystem::create_directories(shot.parent_path());
+    FILE* old = std::fopen(shot.c_str(), "w");
+    std::fputs("the earlier picture", old);
+    std::fclose(old);
+    // The title's picture takes about 50 KB; writes stop at 32 KB (64 blocks of 512 bytes),
+    // with the signal that would end the program at the limit ignored.
+    Outcome::Options shell;
+    shell.program = "/bin/sh";
+    shell.secondsLimit = 60;
+    const std::string program = std::string(VORNEX_BUILD_DIR) + "/vornex";
+    const Outcome outcome = Outcome::run("-c 'trap \"\" XFSZ; ulimit -f 64; exec \"" + program +
+                                             "\" --headless --seconds 2 --screenshot \"" +
+                                             shot.string() + "\" " + dataDir() + "'",
+                                         shell);
+    EXPECT_NE(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("cannot write the screenshot"), std::string::npos)
+        << outcome.output;
+    FILE* kept = std::fopen(shot.c_str(), "r");
+    ASSERT_NE(kept, nullptr);
+    std::array<char, 64> text{};
+    const size_t got = std::fread(text.data(), 1, text.size(), kept);
+    std::fclose(kept);
+    EXPECT_EQ(std::string(text.data(), got), "the earlier picture");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shot.parent_path()), {}), 1)
+        << "a temporary file was left";
+}
+
 TEST_F(CommandLineTest, AScriptRunsUntilItQuitsAndABadOneStopsTheStart) {
     const std::filesystem::path good = folder.path() / "good.script";
     const std::filesystem::path bad = folder.path() / "bad.script";

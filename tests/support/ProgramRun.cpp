@@ -23,6 +23,9 @@ std::string commandLine(const std::string& arguments, const ProgramRun::Options&
     for (const auto& [name, value] : options.environment) {
         command += name + "=" + quoted(value) + " ";
     }
+    if (options.secondsLimit > 0) {
+        command += "timeout --kill-after=5 " + std::to_string(options.secondsLimit) + " ";
+    }
     command += options.program.empty() ? quoted(std::string(VORNEX_BUILD_DIR) + "/vornex")
                                        : quoted(options.program);
     command += " " + arguments;
@@ -51,6 +54,10 @@ ProgramRun ProgramRun::run(const std::string& arguments, const Options& options)
     }
     const int status = ::pclose(pipe);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    constexpr int kTimedOut = 124;
+    if (options.secondsLimit > 0 && outcome.exitCode == kTimedOut) {
+        outcome.output += "\n[stopped after " + std::to_string(options.secondsLimit) + " s]\n";
+    }
     return outcome;
 }
 

@@ -19,6 +19,9 @@ struct ProgramRun {
         /// Variables set for the program alone, as (name, value).
         std::vector<std::pair<std::string, std::string>> environment;
         Streams streams = Streams::OutputAndErrors;
+        /// When above 0, the program is stopped after this many seconds: its exit code is
+        /// then 124 and the output says so, so that a test fails long before CTest's limit.
+        int secondsLimit = 0;
     };
 
     /// The program's exit code; -1 when it could not be started or did not exit normally.
