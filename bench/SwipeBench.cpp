@@ -1,6 +1,9 @@
 // One swipe on the game page in play, from the injected release to the presented frame: the
 // move with its merges, the redraw of every cell and the score, the pop tweens, the sound call
-// and the drawn frame, at 1280 x 720 in the headless software renderer.
+// and the drawn frame. Measured in the headless software renderer at 1280 x 720, and in a
+// window on the offscreen video driver with SDL's software renderer (the performance floor's
+// mode) at 1280 x 720, 1920 x 1080 and 3840 x 2160, where the picture is drawn at the window's
+// own pixels.
 
 #include <benchmark/benchmark.h>
 
@@ -10,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "audio/MusicManager.h"
 #include "channel/ChannelSdkManager.h"
 #include "core/GameConst.h"
+#include "core/StaticResets.h"
 #include "data/TalkDataConfigDB.h"
 #include "data/TaskDataConfigDB.h"
 #include "engine/app/App.h"
@@ -36,6 +42,14 @@ std::filesystem::path buildFolder() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
 }
 
+/// CPU time of the calling thread in milliseconds: the floor's figure is the CPU time of its
+/// one thread, which a busy machine does not inflate the way it does wall time.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 bool stepUntil(engine::App& app, const std::function<bool()>& done, int limit) {
     for (int i = 0; i < limit && !done(); ++i) {
         app.step(1.0 / 60.0);
@@ -43,16 +57,36 @@ bool stepUntil(engine::App& app, const std::function<bool()>& done, int limit) {
     return done();
 }
 
+// Arguments: the screen's width and height, and 1 for a window (0: headless).
 void BM_SwipeToPresentedFrame(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const bool windowed = state.range(2) != 0;
+    if (windowed) {
+        // The floor's mode: a software renderer on the offscreen driver's window.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    }
     engine::Log::setConsoleEnabled(false);
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("vornex-bench-swipe-" + std::to_string(getpid()));
     engine::AppOptions options;
-    options.headless = true;
+    options.headless = !windowed;
+    options.width = width;
+    options.height = height;
     options.assetsDir = buildFolder();
     options.dataDir = data;
     options.seed = 7;
     engine::App app(options);
+    if (windowed && app.window() == nullptr) {
+        state.SkipWithError("no window on the offscreen video driver");
+        return;
+    }
+    // The design space the start-up gives a 16:9 screen wider than 1280.
+    if (width > 1280) {
+        app.screen().setResolution(1281, 720, false);
+    }
     GameComponents::registerTypes(app.componentTypes());
     engine::SceneObject& launch = app.scene().createObject("Launch");
     UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
@@ -99,20 +133,27 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
         app, [] { return false; }, 30);
 
     std::vector<double> samples;
+    std::vector<double> cpuSamples;
     engine::Renderer& renderer = *app.stage<engine::Renderer>();
     uint64_t drawn = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // Each swipe starts from the position on screen, so its result is not there already.
         page->board = position;
+        page->refresh_show();
         GameConst::Passed = false;
+        stepUntil(
+            app, [] { return false; }, 20);
         input.pointerDown({500, 360});
         app.step(1.0 / 60.0);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
         input.pointerUp({300, 360});
         const uint64_t before = renderer.framesDrawn();
         app.step(1.0 / 60.0);
         drawn += renderer.framesDrawn() - before;
+        cpuSamples.push_back(threadCpuMs() - cpuStart);
         samples.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
@@ -121,6 +162,12 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     state.counters["drawn_per_swipe"] =
         samples.empty() ? 0 : static_cast<double>(drawn) / static_cast<double>(samples.size());
     std::sort(samples.begin(), samples.end());
+    std::sort(cpuSamples.begin(), cpuSamples.end());
+    if (!cpuSamples.empty()) {
+        state.counters["cpu_median_ms"] = cpuSamples[cpuSamples.size() / 2];
+        state.counters["cpu_p99_ms"] =
+            cpuSamples[std::min(cpuSamples.size() - 1, cpuSamples.size() * 99 / 100)];
+    }
     if (!samples.empty()) {
         state.counters["median_ms"] = samples[samples.size() / 2];
         state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
@@ -128,7 +175,16 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     UIManager::resetPages();
     AssetManager::ResetAll();
     std::filesystem::remove_all(data);
+    // The game's static state back to a fresh start, so that each size runs a game of its own.
+    StaticResets::resetAll();
 }
-BENCHMARK(BM_SwipeToPresentedFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_SwipeToPresentedFrame)
+    ->ArgNames({"w", "h", "window"})
+    ->Args({1280, 720, 0})
+    ->Args({1280, 720, 1})
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 }  // namespace

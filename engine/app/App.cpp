@@ -51,6 +51,14 @@ App::App(AppOptions options) : m_options(std::move(options)), m_runtime(setupFor
 }
 
 App::~App() {
+    // The player sees the game end at once: what has been written is kept and the window
+    // leaves the screen before the services let go, which can take a while (closing the
+    // sound device waits for its thread to finish the buffer it plays). The shut-down saves
+    // again what the scene writes as it is taken down.
+    m_runtime.saveSettings();
+    if (m_window) {
+        m_window->hide();
+    }
     // The stages may hold the window's handles: they end before the window does.
     m_runtime.shutDown();
     m_input = nullptr;

@@ -155,6 +155,10 @@ Result<BundleManifest::Entry> parseEntry(const nlohmann::json& json, const std::
 
 Result<std::shared_ptr<BundleManifest>> BundleManifest::parse(std::string name,
                                                               std::string_view jsonText) {
+    if (jsonText.size() > kMaxBytes) {
+        return Error{name + ": it holds " + std::to_string(jsonText.size()) +
+                     " bytes, more than the " + std::to_string(kMaxBytes) + " a manifest may hold"};
+    }
     const nlohmann::json json = nlohmann::json::parse(jsonText, nullptr, false);
     if (json.is_discarded()) {
         return Error{name + ": not valid JSON"};

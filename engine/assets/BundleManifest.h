@@ -24,6 +24,10 @@ public:
     static constexpr AssetKind kKind = AssetKind::Manifest;
     /// The asset name of the manifest inside its bundle.
     static constexpr std::string_view kAssetName = "AssetBundleManifest";
+    /// The largest manifest read, as its bundle's archive and as its text. The game's own
+    /// lists nine bundles in under 2 KB; this leaves room for a few thousand, while a device
+    /// or a bomb named as the manifest stops here rather than at a bundle's limits.
+    static constexpr uint64_t kMaxBytes = 512 << 10;
 
     struct Entry {
         std::string name;

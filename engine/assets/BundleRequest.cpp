@@ -7,13 +7,13 @@
 namespace engine {
 
 std::shared_ptr<BundleRequest> BundleRequest::download(Downloader& downloader, std::string name,
-                                                       std::string url) {
+                                                       std::string url, uint64_t maxBytes) {
     auto request = std::make_shared<BundleRequest>(std::move(name), std::move(url));
     if (auto plain = BundleName::check(request->m_name); !plain) {
         request->fail(plain.error());
         return request;
     }
-    request->m_download = downloader.get(request->m_url);
+    request->m_download = downloader.get(request->m_url, maxBytes);
     return request;
 }
 

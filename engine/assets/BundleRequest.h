@@ -16,9 +16,10 @@ namespace engine {
 /// advances with its Downloader's polls; a damaged archive or a hash mismatch is an error.
 class BundleRequest {
 public:
-    /// Downloads `url` and opens it as the bundle `name`, bypassing the cache.
+    /// Downloads `url` and opens it as the bundle `name`, bypassing the cache. A download of
+    /// more than `maxBytes` (0: the Downloader's limit) is refused.
     static std::shared_ptr<BundleRequest> download(Downloader& downloader, std::string name,
-                                                   std::string url);
+                                                   std::string url, uint64_t maxBytes = 0);
     /// Fetches version `hash` of `url` through `cache` and opens it as the bundle `name`. A
     /// download of more than `maxBytes` (0: the Downloader's limit) is refused.
     static std::shared_ptr<BundleRequest> cached(Downloader& downloader, BundleCache& cache,

@@ -16,8 +16,10 @@ bool resolve(void* handle, const char* name, Function& function) {
 }  // namespace
 
 Result<const CurlLibrary*> CurlLibrary::shared() {
-    // Never unloaded: handles and callbacks may live until the process ends.
-    static const Result<const CurlLibrary*> library = []() -> Result<const CurlLibrary*> {
+    // Never unloaded: handles and callbacks may live until the process ends. The answer itself
+    // is never destroyed either, so that a static client that cleans up its handles at exit
+    // still finds the library.
+    static const auto* library = new Result<const CurlLibrary*>([]() -> Result<const CurlLibrary*> {
         Result<std::unique_ptr<CurlLibrary>> opened = open(kFileName);
         if (!opened) {
             return Error{opened.error()};
@@ -28,8 +30,8 @@ Result<const CurlLibrary*> CurlLibrary::shared() {
                          loaded->easyStrerror(code)};
         }
         return loaded;
-    }();
-    return library;
+    }());
+    return *library;
 }
 
 Result<std::unique_ptr<CurlLibrary>> CurlLibrary::open(const std::string& file) {

@@ -142,6 +142,21 @@ Status FileBytes::write(const std::filesystem::path& file, const std::vector<uin
     return {};
 }
 
+Status FileBytes::writeWhole(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    std::error_code failure;
+    const std::filesystem::file_status own = std::filesystem::symlink_status(file, failure);
+    if (!std::filesystem::exists(own)) {
+        return writeAtomically(file, bytes);
+    }
+    if (!std::filesystem::is_regular_file(std::filesystem::status(file, failure))) {
+        return write(file, bytes);
+    }
+    // Through a link, the file it names is replaced and the link stays.
+    const std::filesystem::path target =
+        std::filesystem::is_symlink(own) ? std::filesystem::canonical(file, failure) : file;
+    return writeAtomically(failure ? file : target, bytes);
+}
+
 Status FileBytes::writeAtomically(const std::filesystem::path& file,
                                   const std::vector<uint8_t>& bytes) {
     const std::filesystem::path temporary = file.string() + ".part-" + std::to_string(::getpid());

@@ -26,6 +26,11 @@ public:
     /// it, so that a power loss leaves either the old or the new file, never an empty one.
     static Status writeAtomically(const std::filesystem::path& file,
                                   const std::vector<uint8_t>& bytes);
+    /// Writes `bytes` to `file` whole or not at all wherever that can be had: a regular file (or
+    /// a missing one, or the regular file a link names) through writeAtomically(), so that a
+    /// write that fails half-way leaves the file as it was; a device, a pipe or another
+    /// special file in place through write().
+    static Status writeWhole(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
     /// Writes `bytes` to `file` in place (a device or a pipe included), checking every step up
     /// to the close, so that a full disk or a file that takes no writes is an error.
     static Status write(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);

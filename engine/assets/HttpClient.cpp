@@ -1,5 +1,8 @@
 #include "engine/assets/HttpClient.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "engine/assets/CurlLibrary.h"
@@ -16,6 +19,8 @@ struct HttpClient::Exchange {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
+    /// Whether the system's bundle of authorities was there to be trusted.
+    bool systemBundle = false;
 };
 
 namespace {
@@ -23,6 +28,20 @@ namespace {
 /// libcurl, once an exchange has been started with it.
 const CurlLibrary& loadedCurl() {
     return *CurlLibrary::shared().value();
+}
+
+/// The system's bundle of trusted authorities: the file SSL_CERT_FILE names, as for every
+/// OpenSSL program, or else the one libcurl was built to read (on Debian
+/// /etc/ssl/certs/ca-certificates.crt, from the package ca-certificates).
+std::string systemCaBundle(const CurlLibrary& curl, CURL* easy) {
+    if (const char* named = std::getenv("SSL_CERT_FILE"); named != nullptr && *named != '\0') {
+        return named;
+    }
+    char* builtIn = nullptr;
+    if (curl.easyGetinfo(easy, CURLINFO_CAINFO, &builtIn) == CURLE_OK && builtIn != nullptr) {
+        return builtIn;
+    }
+    return {};
 }
 
 }  // namespace
@@ -119,6 +138,13 @@ void HttpClient::begin(Exchange& exchange) {
     curl.easySetopt(easy, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
     curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The system's bundle is read only when it is there: without it libcurl would refuse every
+    // exchange ("error setting certificate file"), even one that the trust hook's authorities
+    // vouch for, which are then the only ones trusted.
+    const std::string bundle = systemCaBundle(curl, easy);
+    std::error_code missing;
+    exchange.systemBundle = !bundle.empty() && std::filesystem::is_regular_file(bundle, missing);
+    curl.easySetopt(easy, CURLOPT_CAINFO, exchange.systemBundle ? bundle.c_str() : nullptr);
     if (request.trustHook != nullptr) {
         curl.easySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, request.trustHook);
         curl.easySetopt(easy, CURLOPT_SSL_CTX_DATA, &exchange.request.trustData);
@@ -255,6 +281,11 @@ void HttpClient::ended(CURL* easy, CURLcode code) {
     if (code != CURLE_OK) {
         result.error =
             exchange->errorText[0] != '\0' ? exchange->errorText : curl.easyStrerror(code);
+        if (code == CURLE_PEER_FAILED_VERIFICATION && !exchange->systemBundle) {
+            result.error +=
+                " (this system has no bundle of certificate authorities, from the package "
+                "ca-certificates, and no other authority given vouches for the server)";
+        }
     }
     curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
     release(*exchange);

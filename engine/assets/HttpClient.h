@@ -26,7 +26,9 @@ struct HttpRequest {
     /// Largest body read; a longer answer ends the exchange with `tooLong`.
     size_t maxReplyBytes = 1 << 20;
     /// Called with the TLS context before the handshake, and `trustData` as its user data
-    /// (the client keeps its own copy of the text for the exchange's whole life).
+    /// (the client keeps its own copy of the text for the exchange's whole life). The
+    /// authorities it adds are trusted beside the system's bundle (the file SSL_CERT_FILE
+    /// names, else libcurl's own), or alone on a system that has none.
     curl_ssl_ctx_callback trustHook = nullptr;
     std::string trustData;
 };

@@ -22,6 +22,11 @@ struct Sprite {
     SpriteRect rect;
     /// A separate alpha texture, for images whose colour and alpha are split apart.
     std::shared_ptr<const Texture> alphaTexture;
+    /// The size the image takes in the layout at its native size, in design pixels; 0 takes
+    /// `rect`'s. An image drawn from a larger source, to stay sharp on large screens, keeps
+    /// the size it was designed at.
+    int nativeWidth = 0;
+    int nativeHeight = 0;
 };
 
 }  // namespace engine

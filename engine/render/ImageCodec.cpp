@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "engine/assets/AssetDecoders.h"
 
@@ -43,6 +45,37 @@ int closeBufferStream(SDL_RWops* stream) {
     return 0;
 }
 
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The signature, then the IHDR chunk (length, type, 13 bytes of data, checksum), which a PNG
+// must begin with.
+constexpr size_t kHeaderBytes = 8 + 4 + 4 + 13 + 4;
+
+uint32_t bigEndianAt(const std::vector<uint8_t>& bytes, size_t at) {
+    return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) |
+           (uint32_t(bytes[at + 2]) << 8) | uint32_t(bytes[at + 3]);
+}
+
+/// Why the bytes are not a PNG whose size may be decoded, or the empty text. Only the header
+/// is read: the decoder allocates for the size it gives, so it is checked first.
+std::string refusedHeader(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < kHeaderBytes ||
+        std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0 ||
+        bigEndianAt(bytes, 8) != 13 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+        return "not a PNG image (it does not begin with a PNG signature and header)";
+    }
+    const uint32_t width = bigEndianAt(bytes, 16);
+    const uint32_t height = bigEndianAt(bytes, 20);
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width == 0 || height == 0) {
+        return "the image has no pixels (" + size + ")";
+    }
+    if (uint64_t(width) * height > ImageCodec::kMaxPixels) {
+        return "the image is " + size + " pixels, more than the " +
+               std::to_string(ImageCodec::kMaxPixels) + " allowed";
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<std::shared_ptr<Texture>> ImageCodec::decodePng(std::string name,
@@ -50,10 +83,25 @@ Result<std::shared_ptr<Texture>> ImageCodec::decodePng(std::string name,
     if (bytes.empty()) {
         return Error{name + ": empty image file"};
     }
+    if (const std::string refused = refusedHeader(bytes); !refused.empty()) {
+        return Error{name + ": " + refused};
+    }
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+        return Error{name + ": the image file is too large"};
+    }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SurfacePtr decoded(IMG_LoadTyped_RW(stream, 1, "PNG"));
+    if (stream == nullptr) {
+        return Error{name + ": out of memory"};
+    }
+    // The PNG loader alone: the typed loader still picks other formats by their first bytes.
+    SurfacePtr decoded(IMG_LoadPNG_RW(stream));
+    SDL_RWclose(stream);
     if (!decoded) {
         return Error{name + ": not a readable PNG image (" + IMG_GetError() + ")"};
+    }
+    if (uint32_t(decoded->w) != bigEndianAt(bytes, 16) ||
+        uint32_t(decoded->h) != bigEndianAt(bytes, 20)) {
+        return Error{name + ": the decoded image does not have the size its header gives"};
     }
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) {

@@ -15,7 +15,16 @@ namespace engine {
 /// PNG images to and from textures in memory.
 class ImageCodec {
 public:
-    /// Decodes a PNG into RGBA pixels; a damaged or non-PNG file is an error naming `name`.
+    /// The side of the largest square image decoded. The game ships tiles of 128 x 128; the
+    /// limit leaves room for skins drawn for a 4K screen (a full 3840 x 2160 backdrop fits)
+    /// while a decoded image stays within 64 MiB of pixels, whatever a small file claims.
+    static constexpr int kMaxSquareSide = 4096;
+    /// The most pixels an image may have, in any shape.
+    static constexpr uint64_t kMaxPixels = uint64_t(kMaxSquareSide) * kMaxSquareSide;
+
+    /// Decodes a PNG into RGBA pixels. Only PNG is read, whatever other format the bytes may
+    /// hold; an image without pixels or with more than kMaxPixels is refused from its header,
+    /// before anything is allocated for it. Every failure is an error naming `name`.
     static Result<std::shared_ptr<Texture>> decodePng(std::string name,
                                                       const std::vector<uint8_t>& bytes);
     /// Encodes a texture as a PNG file's bytes.

@@ -8,7 +8,10 @@
 namespace engine {
 
 /// Where the picture of the render size sits inside a window of another size: scaled to fit
-/// with its aspect kept, centred, with bars on the two free sides.
+/// with its aspect kept, centred, with bars on the two free sides. The box lies on whole
+/// pixels, and a side that would leave a bar thinner than a pixel fills the window instead
+/// (a 1281 x 720 picture fills a 1920 x 1080 screen), so the picture is drawn at the window's
+/// own pixels without a seam.
 struct Letterbox {
     float x = 0;
     float y = 0;
@@ -19,11 +22,16 @@ struct Letterbox {
         if (renderWidth <= 0 || renderHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) {
             return {0, 0, static_cast<float>(windowWidth), static_cast<float>(windowHeight)};
         }
-        const float scale = std::min(static_cast<float>(windowWidth) / renderWidth,
-                                     static_cast<float>(windowHeight) / renderHeight);
-        const float width = renderWidth * scale;
-        const float height = renderHeight * scale;
-        return {(windowWidth - width) * 0.5f, (windowHeight - height) * 0.5f, width, height};
+        const double scale = std::min(static_cast<double>(windowWidth) / renderWidth,
+                                      static_cast<double>(windowHeight) / renderHeight);
+        const auto side = [](double exact, int window) {
+            return window - exact < 1.0 ? window : static_cast<int>(std::lround(exact));
+        };
+        const int width = side(renderWidth * scale, windowWidth);
+        const int height = side(renderHeight * scale, windowHeight);
+        return {static_cast<float>((windowWidth - width) / 2),
+                static_cast<float>((windowHeight - height) / 2), static_cast<float>(width),
+                static_cast<float>(height)};
     }
 
     /// A window point in render pixels (outside the picture it lies beyond the edges).

@@ -10,6 +10,7 @@
 #include "engine/assets/FileBytes.h"
 #include "engine/assets/MaterialAsset.h"
 #include "engine/log/Log.h"
+#include "engine/render/FontLocator.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Letterbox.h"
 #include "engine/render/TextCache.h"
@@ -96,6 +97,17 @@ PixelRect boundsOf(const PixelQuad& quad) {
     return {x, y, std::max(r - x, 1), std::max(b - y, 1)};
 }
 
+// Whether an image is drawn from a copy resampled to its size on screen: an unturned,
+// unflipped image on whole pixels at another size than its part of the texture.
+bool drawnResampled(const DrawCommand& command) {
+    const PixelQuad& quad = command.quad;
+    return quad.angle == 0 && !quad.flipVertical && onWholePixels(quad) &&
+           (quad.width != static_cast<float>(command.source.width) ||
+            quad.height != static_cast<float>(command.source.height)) &&
+           static_cast<int64_t>(quad.width) * static_cast<int64_t>(quad.height) <=
+               TextureCache::kMostScaledPixels;
+}
+
 // The clip of a command drawn again only inside an area.
 PixelClip clipWithin(const PixelClip& clip, const PixelRect& area) {
     PixelRect inside = area;
@@ -113,9 +125,11 @@ bool cutsExactly(const DrawCommand& command) {
         case DrawCommand::Kind::Solid:
             return quad.angle == 0;
         case DrawCommand::Kind::Sprite:
-            return quad.angle == 0 && !quad.flipVertical && onWholePixels(quad) &&
-                   quad.width == static_cast<float>(command.source.width) &&
-                   quad.height == static_cast<float>(command.source.height);
+            // Copied one to one, from the image itself or from a copy resampled to its size.
+            return (quad.angle == 0 && !quad.flipVertical && onWholePixels(quad) &&
+                    quad.width == static_cast<float>(command.source.width) &&
+                    quad.height == static_cast<float>(command.source.height)) ||
+                   drawnResampled(command);
         case DrawCommand::Kind::Text:
             // Where its run lands is worked out while drawing; take no chances.
             return false;
@@ -177,6 +191,11 @@ bool sameCommand(const DrawCommand& a, const DrawCommand& b) {
 Renderer::Renderer(Runtime& runtime, const std::filesystem::path& fontFile,
                    SDL_Renderer* windowRenderer)
     : m_runtime(runtime), m_windowRenderer(windowRenderer) {
+    // Which font has the game's characters is kept between runs: asking fontconfig at every
+    // start costs milliseconds.
+    if (!m_runtime.folders().cachePath.empty()) {
+        FontLocator::rememberIn(m_runtime.folders().cachePath / "fonts.txt");
+    }
     prepareTarget();
     if (!fontFile.empty()) {
         setFontFile(fontFile);
@@ -202,52 +221,126 @@ Renderer::~Renderer() {
 bool Renderer::prepareTarget() {
     const int width = m_runtime.screen().renderWidth();
     const int height = m_runtime.screen().renderHeight();
-    if (m_renderer != nullptr && width == m_width && height == m_height) {
-        return true;
+    int outputWidth = m_runtime.screen().width();
+    int outputHeight = m_runtime.screen().height();
+    if (m_windowRenderer != nullptr) {
+        SDL_GetRendererOutputSize(m_windowRenderer, &outputWidth, &outputHeight);
     }
-    if (width <= 0 || height <= 0) {
+    if (outputWidth <= 0 || outputHeight <= 0) {
+        outputWidth = width;
+        outputHeight = height;
+    }
+    if (width <= 0 || height <= 0 || outputWidth <= 0 || outputHeight <= 0) {
         return false;
     }
+    if (m_renderer != nullptr && outputWidth == m_outputWidth && outputHeight == m_outputHeight) {
+        if (width != m_width || height != m_height) {
+            m_width = width;
+            m_height = height;
+            placePicture();
+        }
+        return true;
+    }
+    if (outputWidth == m_refusedWidth && outputHeight == m_refusedHeight) {
+        return false;
+    }
+    if (!makeTarget(outputWidth, outputHeight)) {
+        m_refusedWidth = outputWidth;
+        m_refusedHeight = outputHeight;
+        return false;
+    }
+    m_refusedWidth = 0;
+    m_refusedHeight = 0;
+    m_width = width;
+    m_height = height;
+    m_outputWidth = outputWidth;
+    m_outputHeight = outputHeight;
+    placePicture();
+    // A new or resized target holds nothing yet: the next frame draws and presents it whole.
+    m_dirty = true;
+    m_presentAll = true;
+    return true;
+}
+
+bool Renderer::makeTarget(int outputWidth, int outputHeight) {
+    const std::string size = std::to_string(outputWidth) + " x " + std::to_string(outputHeight);
+    if (static_cast<int64_t>(outputWidth) * outputHeight > kMostOutputPixels) {
+        Log::error("cannot draw at " + size + " pixels: the most is 7680 x 4320 (" +
+                   std::to_string(kMostOutputPixels) + " pixels)");
+        return false;
+    }
+    SDL_Renderer* before = m_renderer;
     const std::filesystem::path font = m_texts ? m_texts->fontFile() : std::filesystem::path();
-    m_texts.reset();
-    m_textures.reset();
     if (m_target != nullptr) {
         SDL_DestroyTexture(m_target);
         m_target = nullptr;
     }
     if (m_windowRenderer != nullptr) {
         m_renderer = m_windowRenderer;
-        m_target = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                     width, height);
-        if (m_target == nullptr) {
-            Log::error(std::string("cannot make the picture for the window: ") + SDL_GetError());
-            m_renderer = nullptr;
-            return false;
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(m_renderer, &info);
+        // A software renderer draws into the window's surface, which keeps its pixels from one
+        // present to the next: the frame is drawn there in places and presented in places. An
+        // accelerated one may lose its back buffer at each present, so it draws into a texture.
+        m_window =
+            (info.flags & SDL_RENDERER_SOFTWARE) != 0 ? SDL_RenderGetWindow(m_renderer) : nullptr;
+        if (m_window == nullptr) {
+            m_target = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_TARGET, outputWidth, outputHeight);
+            if (m_target == nullptr) {
+                Log::error("cannot make the picture for the window at " + size +
+                           " pixels: " + SDL_GetError());
+                m_renderer = nullptr;
+                return false;
+            }
+            SDL_SetTextureBlendMode(m_target, SDL_BLENDMODE_NONE);
         }
     } else {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, outputWidth, outputHeight, 32,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* software = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        if (software == nullptr) {
+            Log::error("cannot make the software renderer at " + size +
+                       " pixels: " + SDL_GetError());
+            if (surface != nullptr) {
+                SDL_FreeSurface(surface);
+            }
+            return false;
+        }
+        // The old renderer's textures go with it.
+        m_texts.reset();
+        m_textures.reset();
         if (m_ownsRenderer && m_renderer != nullptr) {
             SDL_DestroyRenderer(m_renderer);
         }
         if (m_surface != nullptr) {
             SDL_FreeSurface(m_surface);
         }
-        m_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        m_renderer = m_surface != nullptr ? SDL_CreateSoftwareRenderer(m_surface) : nullptr;
-        m_ownsRenderer = m_renderer != nullptr;
-        if (m_renderer == nullptr) {
-            Log::error(std::string("cannot make the software renderer: ") + SDL_GetError());
-            return false;
+        m_surface = surface;
+        m_renderer = software;
+        m_ownsRenderer = true;
+    }
+    if (m_renderer != before || !m_texts || m_deviceLost) {
+        m_deviceLost = false;
+        m_texts.reset();
+        m_textures.reset();
+        m_textures = std::make_unique<TextureCache>(m_renderer);
+        m_texts = std::make_unique<TextCache>(m_renderer);
+        if (!font.empty()) {
+            m_texts->setFontFile(font);
         }
     }
-    m_width = width;
-    m_height = height;
-    m_textures = std::make_unique<TextureCache>(m_renderer);
-    m_texts = std::make_unique<TextCache>(m_renderer);
-    if (!font.empty()) {
-        m_texts->setFontFile(font);
-    }
-    m_dirty = true;
     return true;
+}
+
+void Renderer::placePicture() {
+    const Letterbox box = Letterbox::fit(m_width, m_height, m_outputWidth, m_outputHeight);
+    m_box = {static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width),
+             static_cast<int>(box.height)};
+    m_scaleX = box.width / static_cast<float>(m_width);
+    m_scaleY = box.height / static_cast<float>(m_height);
+    m_scaled = !(m_box == PixelRect{0, 0, m_width, m_height});
+    m_dirty = true;
 }
 
 void Renderer::setFontFile(const std::filesystem::path& file) {
@@ -265,16 +358,32 @@ std::filesystem::path Renderer::fontFile() const {
     return m_texts ? m_texts->fontFile() : std::filesystem::path();
 }
 
+std::string Renderer::fontProblem() {
+    return m_texts ? m_texts->fontProblem() : std::string();
+}
+
+bool Renderer::hasFont() {
+    return m_texts && m_texts->hasFont();
+}
+
 // ---- the frame ----------------------------------------------------------------------------
 
 void Renderer::onSdlEvent(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
         m_presentNeeded = true;
+        m_presentAll = true;
     }
     // Some drivers lose the picture's pixels with their device: the next frame draws it all.
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
         m_dirty = true;
+        m_presentAll = true;
+    }
+    // A lost device takes every texture with it: the target and the caches are made again.
+    if (event.type == SDL_RENDER_DEVICE_RESET) {
+        m_deviceLost = true;
+        m_outputWidth = 0;
+        m_outputHeight = 0;
     }
 }
 
@@ -333,10 +442,13 @@ void Renderer::render(bool whole) {
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
     m_activeClip = {};
+    scaleFrame();
     planFrame();
     findDamage(whole);
+    const PixelRect output{0, 0, m_outputWidth, m_outputHeight};
     for (const PixelRect& area : m_damage.rects()) {
-        drawArea(area, area == PixelRect{0, 0, m_width, m_height});
+        drawArea(area, area == output);
+        m_presentAreas.push_back(area);
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
     m_activeClip = {};
@@ -348,11 +460,13 @@ void Renderer::render(bool whole) {
 }
 
 void Renderer::drawArea(const PixelRect& area, bool whole) {
+    fillBars(area);
     // Shape 0 is the cleared frame, the commands follow it.
     const Color& background = m_frame.background;
     fillPieces(m_plan.pieces(0), {background.r, background.g, background.b, 1}, area);
-    for (size_t i = 0; i < m_frame.commands.size(); ++i) {
-        const DrawCommand& command = m_frame.commands[i];
+    const DrawList& list = commands();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const DrawCommand& command = list[i];
         if (m_plan.hidden(i + 1) || m_plan.shape(i + 1).bounds.intersect(area).empty()) {
             continue;
         }
@@ -372,28 +486,74 @@ void Renderer::drawArea(const PixelRect& area, bool whole) {
 
 // ---- what changed -------------------------------------------------------------------------
 
+void Renderer::matchMiddle(size_t oldBegin, size_t oldEnd, size_t newBegin, size_t newEnd,
+                           const std::function<bool(size_t, size_t)>& same) {
+    const size_t oldCount = oldEnd - oldBegin;
+    const size_t newCount = newEnd - newBegin;
+    m_oldMatched.assign(oldCount, false);
+    m_newMatched.assign(newCount, false);
+    // Past this size the table costs more than drawing the middle again.
+    constexpr size_t kMostCells = 1 << 18;
+    if (oldCount == 0 || newCount == 0 || oldCount * newCount > kMostCells) {
+        return;
+    }
+    // longest[i][j]: the longest matching of old commands from i and new ones from j.
+    const size_t columns = newCount + 1;
+    m_matchTable.assign((oldCount + 1) * columns, 0);
+    const auto at = [&](size_t i, size_t j) -> uint32_t& { return m_matchTable[i * columns + j]; };
+    for (size_t i = oldCount; i-- > 0;) {
+        for (size_t j = newCount; j-- > 0;) {
+            at(i, j) = same(oldBegin + i, newBegin + j) ? at(i + 1, j + 1) + 1
+                                                        : std::max(at(i + 1, j), at(i, j + 1));
+        }
+    }
+    for (size_t i = 0, j = 0; i < oldCount && j < newCount;) {
+        if (at(i, j) == at(i + 1, j + 1) + 1 && same(oldBegin + i, newBegin + j)) {
+            m_oldMatched[i++] = true;
+            m_newMatched[j++] = true;
+        } else if (at(i + 1, j) >= at(i, j + 1)) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+}
+
 void Renderer::findDamage(bool whole) {
     m_damage.clear();
-    const PixelRect screen{0, 0, m_width, m_height};
+    const PixelRect screen{0, 0, m_outputWidth, m_outputHeight};
+    const DrawList& list = commands();
     if (whole || !m_skipsHiddenPixels || !(m_frame.background == m_drawnBackground)) {
         m_damage.add(screen);
         return;
     }
-    // A command that differs from the one drawn at its place in the list last time damages
-    // what both may touch. A pixel outside the damage meets the same commands in the same
-    // order in both frames, so it keeps its colour.
-    const size_t count = std::max(m_drawn.size(), m_frame.commands.size());
-    for (size_t i = 0; i < count; ++i) {
-        const bool inOld = i < m_drawn.size();
-        const bool inNew = i < m_frame.commands.size();
-        if (inOld && inNew && sameCommand(m_drawn[i], m_frame.commands[i]) &&
-            m_drawnBounds[i] == m_plan.shape(i + 1).bounds) {
-            continue;
-        }
-        if (inOld) {
+    // The last frame's commands are matched in order with this frame's (the longest such
+    // matching: a tile that appears or goes does not unmatch every command after it). A
+    // command left unmatched on either side damages what it may touch. A pixel outside the
+    // damage then meets the same commands in the same order in both frames, so it keeps its
+    // colour.
+    const auto same = [&](size_t oldIndex, size_t newIndex) {
+        return sameCommand(m_drawn[oldIndex], list[newIndex]) &&
+               m_drawnBounds[oldIndex] == m_plan.shape(newIndex + 1).bounds;
+    };
+    size_t head = 0;
+    while (head < m_drawn.size() && head < list.size() && same(head, head)) {
+        ++head;
+    }
+    size_t oldEnd = m_drawn.size();
+    size_t newEnd = list.size();
+    while (oldEnd > head && newEnd > head && same(oldEnd - 1, newEnd - 1)) {
+        --oldEnd;
+        --newEnd;
+    }
+    matchMiddle(head, oldEnd, head, newEnd, same);
+    for (size_t i = head; i < oldEnd; ++i) {
+        if (!m_oldMatched[i - head]) {
             m_damage.add(m_drawnBounds[i]);
         }
-        if (inNew) {
+    }
+    for (size_t i = head; i < newEnd; ++i) {
+        if (!m_newMatched[i - head]) {
             m_damage.add(m_plan.shape(i + 1).bounds);
         }
     }
@@ -402,10 +562,10 @@ void Renderer::findDamage(bool whole) {
     // where the damage would cut one, the damage grows to hold all of it.
     for (bool grown = true; grown;) {
         grown = false;
-        for (size_t i = 0; i < m_frame.commands.size(); ++i) {
+        for (size_t i = 0; i < list.size(); ++i) {
             const PixelRect& bounds = m_plan.shape(i + 1).bounds;
-            if (m_plan.hidden(i + 1) || cutsExactly(m_frame.commands[i]) ||
-                !m_damage.touches(bounds) || m_damage.holds(bounds)) {
+            if (m_plan.hidden(i + 1) || cutsExactly(list[i]) || !m_damage.touches(bounds) ||
+                m_damage.holds(bounds)) {
                 continue;
             }
             m_damage.add(bounds);
@@ -416,16 +576,17 @@ void Renderer::findDamage(bool whole) {
     // Past a point, many pieces cost more than one pass over the frame.
     constexpr size_t kMostAreas = 12;
     if (m_damage.rects().size() > kMostAreas ||
-        m_damage.area() * 10 > static_cast<int64_t>(m_width) * m_height * 7) {
+        m_damage.area() * 10 > static_cast<int64_t>(m_box.width) * m_box.height * 7) {
         m_damage.clear();
         m_damage.add(screen);
     }
 }
 
 void Renderer::remember() {
-    m_drawn = m_frame.commands;
-    m_drawnBounds.resize(m_frame.commands.size());
-    for (size_t i = 0; i < m_frame.commands.size(); ++i) {
+    const DrawList& list = commands();
+    m_drawn = list;
+    m_drawnBounds.resize(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
         m_drawnBounds[i] = m_plan.shape(i + 1).bounds;
     }
     m_drawnBackground = m_frame.background;
@@ -440,18 +601,17 @@ void Renderer::setSkipsHiddenPixels(bool skips) {
 
 void Renderer::planFrame() {
     m_plan.clear();
-    const PixelRect screen{0, 0, m_width, m_height};
     // The cleared frame comes first: a fill of the background colour under everything.
-    m_plan.add({screen, m_skipsHiddenPixels, true});
-    for (const DrawCommand& command : m_frame.commands) {
+    m_plan.add({m_box, m_skipsHiddenPixels, true});
+    for (const DrawCommand& command : commands()) {
         m_plan.add(m_skipsHiddenPixels ? shapeOf(command)
-                                       : OcclusionPlan::Shape{screen, false, false});
+                                       : OcclusionPlan::Shape{m_box, false, false});
     }
     m_plan.solve();
 }
 
 PixelRect Renderer::visibleArea(PixelRect bounds, const PixelClip& clip) const {
-    bounds = bounds.intersect({0, 0, m_width, m_height});
+    bounds = bounds.intersect(m_box);
     if (clip.enabled) {
         bounds = bounds.intersect({clip.x, clip.y, clip.width, clip.height});
     }
@@ -501,7 +661,7 @@ OcclusionPlan::Shape Renderer::shapeOf(const DrawCommand& command) {
             } else if (command.caret >= 0) {
                 // A caret is placed by the text before it, which may lie past the run's widest
                 // line: claim the whole frame rather than work out where.
-                return {visibleArea({0, 0, m_width, m_height}, command.clip), false, false};
+                return {visibleArea(m_box, command.clip), false, false};
             }
             return {visibleArea(boundsOf(area), command.clip), false, false};
         }
@@ -529,20 +689,107 @@ void Renderer::fillPieces(std::span<const PixelRect> pieces, const Color& color,
 
 void Renderer::present() {
     m_presentNeeded = false;
-    if (m_target == nullptr) {
+    if (m_window != nullptr) {
         SDL_RenderFlush(m_renderer);
+        if (m_presentAll || m_presentAreas.empty()) {
+            SDL_UpdateWindowSurface(m_window);
+        } else {
+            std::vector<SDL_Rect> rects;
+            rects.reserve(m_presentAreas.size());
+            for (const PixelRect& area : m_presentAreas) {
+                rects.push_back({area.x, area.y, area.width, area.height});
+            }
+            SDL_UpdateWindowSurfaceRects(m_window, rects.data(), static_cast<int>(rects.size()));
+        }
+    } else if (m_target != nullptr) {
+        // The target has the window's size and covers it all: a copy, no clear or stretch.
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        SDL_RenderCopy(m_renderer, m_target, nullptr, nullptr);
+        SDL_RenderPresent(m_renderer);
+    } else {
+        SDL_RenderFlush(m_renderer);
+    }
+    m_presentAreas.clear();
+    m_presentAll = false;
+}
+
+void Renderer::fillBars(const PixelRect& area) {
+    if (!m_scaled) {
         return;
     }
-    SDL_SetRenderTarget(m_renderer, nullptr);
-    int outputWidth = 0;
-    int outputHeight = 0;
-    SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight);
-    const Letterbox box = Letterbox::fit(m_width, m_height, outputWidth, outputHeight);
-    const SDL_FRect placed{box.x, box.y, box.width, box.height};
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    SDL_RenderCopyF(m_renderer, m_target, nullptr, &placed);
-    SDL_RenderPresent(m_renderer);
+    const PixelRect bars[] = {
+        {0, 0, m_outputWidth, m_box.y},
+        {0, m_box.y + m_box.height, m_outputWidth, m_outputHeight - m_box.y - m_box.height},
+        {0, m_box.y, m_box.x, m_box.height},
+        {m_box.x + m_box.width, m_box.y, m_outputWidth - m_box.x - m_box.width, m_box.height},
+    };
+    fillPieces(bars, {0, 0, 0, 1}, area);
+}
+
+// ---- from render pixels to output pixels --------------------------------------------------
+
+void Renderer::scaleFrame() {
+    if (!m_scaled) {
+        m_output.clear();
+        return;
+    }
+    m_output.resize(m_frame.commands.size());
+    for (size_t i = 0; i < m_frame.commands.size(); ++i) {
+        m_output[i] = toOutput(m_frame.commands[i]);
+    }
+}
+
+PixelClip Renderer::clipToOutput(const PixelClip& clip) const {
+    if (!clip.enabled) {
+        return {true, m_box.x, m_box.y, m_box.width, m_box.height};
+    }
+    // Edges map the way the edges of unturned rectangles do, so a clip at a box's edge stays
+    // at that box's edge.
+    const auto column = [&](int x) {
+        return static_cast<int>(std::clamp(std::round(m_box.x + x * m_scaleX), -1e9f, 1e9f));
+    };
+    const auto row = [&](int y) {
+        return static_cast<int>(std::clamp(std::round(m_box.y + y * m_scaleY), -1e9f, 1e9f));
+    };
+    const int left = column(clip.x);
+    const int top = row(clip.y);
+    const PixelRect mapped =
+        PixelRect{left, top, column(clip.x + clip.width) - left, row(clip.y + clip.height) - top}
+            .intersect(m_box);
+    return {true, mapped.x, mapped.y, std::max(mapped.width, 0), std::max(mapped.height, 0)};
+}
+
+DrawCommand Renderer::toOutput(const DrawCommand& command) const {
+    DrawCommand out = command;
+    const PixelQuad& quad = command.quad;
+    const float left = m_box.x + quad.x * m_scaleX;
+    const float top = m_box.y + quad.y * m_scaleY;
+    const float right = m_box.x + (quad.x + quad.width) * m_scaleX;
+    const float bottom = m_box.y + (quad.y + quad.height) * m_scaleY;
+    if (quad.angle == 0 && std::isfinite(left) && std::isfinite(top) && std::isfinite(right) &&
+        std::isfinite(bottom)) {
+        // Unturned rectangles land on whole output pixels: edges that meet in the layout meet
+        // on the screen, and fills stay exact enough to hide what is below them.
+        out.quad.x = std::round(left);
+        out.quad.y = std::round(top);
+        out.quad.width = std::round(right) - out.quad.x;
+        out.quad.height = std::round(bottom) - out.quad.y;
+    } else {
+        out.quad.x = left;
+        out.quad.y = top;
+        out.quad.width = right - left;
+        out.quad.height = bottom - top;
+    }
+    out.clip = clipToOutput(command.clip);
+    if (command.kind == DrawCommand::Kind::Text && command.fontPixels > 0) {
+        // Rasterised at the size it is seen at, within a bound; the rest is stretched.
+        const float wanted = command.fontPixels * m_scaleY;
+        out.fontPixels = std::clamp(static_cast<int>(std::lround(wanted)), 1, kMostTextPixels);
+        out.textScale = command.textScale * wanted / static_cast<float>(out.fontPixels);
+        out.wrapPixels = static_cast<int>(std::lround(static_cast<double>(command.wrapPixels) *
+                                                      out.fontPixels / command.fontPixels));
+    }
+    return out;
 }
 
 // ---- commands -----------------------------------------------------------------------------
@@ -560,9 +807,28 @@ void Renderer::applyClip(const PixelClip& clip) {
     }
 }
 
+namespace {
+
+/// An upright quad with each edge on the nearest pixel boundary. Left to SDL, the origin and
+/// the size would be cut to whole pixels on their own, and rectangles that meet in the layout
+/// (the bars of a focus frame) would part or overlap by a pixel at a scale like 1.1.
+PixelQuad onPixelEdges(const PixelQuad& quad) {
+    if (quad.angle != 0) {
+        return quad;
+    }
+    PixelQuad snapped = quad;
+    snapped.x = std::round(quad.x);
+    snapped.y = std::round(quad.y);
+    snapped.width = std::round(quad.x + quad.width) - snapped.x;
+    snapped.height = std::round(quad.y + quad.height) - snapped.y;
+    return snapped;
+}
+
+}  // namespace
+
 void Renderer::drawCommand(const DrawCommand& command, const PixelClip& clip) {
     applyClip(clip);
-    const PixelQuad& quad = command.quad;
+    const PixelQuad quad = onPixelEdges(command.quad);
     const SDL_FRect target{quad.x, quad.y, quad.width, quad.height};
     const Color& color = command.color;
     switch (command.kind) {
@@ -601,8 +867,17 @@ void Renderer::drawCommand(const DrawCommand& command, const PixelClip& clip) {
             if (entry == nullptr) {
                 return;
             }
-            const SDL_Rect source{command.source.x, command.source.y, command.source.width,
-                                  command.source.height};
+            SDL_Rect source{command.source.x, command.source.y, command.source.width,
+                            command.source.height};
+            if (drawnResampled(command)) {
+                const int width = static_cast<int>(quad.width);
+                const int height = static_cast<int>(quad.height);
+                if (const TextureCache::Entry* copy = m_textures->scaled(
+                        *command.sprite, command.material.get(), command.source, width, height)) {
+                    entry = copy;
+                    source = {0, 0, width, height};
+                }
+            }
             SDL_SetTextureColorMod(entry->texture, channel(color.r), channel(color.g),
                                    channel(color.b));
             SDL_SetTextureAlphaMod(entry->texture, channel(color.a));
@@ -675,7 +950,14 @@ void Renderer::drawText(const DrawCommand& command) {
     const float height = placed.h;
     const Color& color = command.color;
     if (run != nullptr) {
-        const SDL_FRect target{x, y, width, height};
+        SDL_FRect target{x, y, width, height};
+        // A run within half a pixel of its raster's size is copied one to one onto whole
+        // pixels: sharper, and a plain copy costs a fraction of a scaled one.
+        if (quad.angle == 0 && std::abs(width - static_cast<float>(run->width)) < 0.5f &&
+            std::abs(height - static_cast<float>(run->height)) < 0.5f) {
+            target = {std::round(x), std::round(y), static_cast<float>(run->width),
+                      static_cast<float>(run->height)};
+        }
         SDL_SetTextureColorMod(run->texture, channel(color.r), channel(color.g), channel(color.b));
         SDL_SetTextureAlphaMod(run->texture, channel(color.a));
         if (quad.angle == 0) {
@@ -706,17 +988,21 @@ SDL_Surface* Renderer::readFrame() {
     if (m_surface != nullptr) {
         return m_surface;
     }
-    if (m_target == nullptr) {
+    if (m_renderer == nullptr) {
         return nullptr;
     }
-    SDL_Surface* copy =
-        SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, m_outputWidth, m_outputHeight, 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
     if (copy == nullptr) {
         return nullptr;
     }
-    SDL_SetRenderTarget(m_renderer, m_target);
+    if (m_target != nullptr) {
+        SDL_SetRenderTarget(m_renderer, m_target);
+    }
     SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, copy->pixels, copy->pitch);
-    SDL_SetRenderTarget(m_renderer, nullptr);
+    if (m_target != nullptr) {
+        SDL_SetRenderTarget(m_renderer, nullptr);
+    }
     return copy;
 }
 
@@ -727,17 +1013,43 @@ Color Renderer::pixelAt(int x, int y) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return {0, 0, 0, 0};
     }
+    const int column =
+        std::min(m_box.x + static_cast<int>((x + 0.5f) * m_scaleX), m_box.x + m_box.width - 1);
+    const int row =
+        std::min(m_box.y + static_cast<int>((y + 0.5f) * m_scaleY), m_box.y + m_box.height - 1);
     SDL_Surface* frame = readFrame();
     if (frame == nullptr) {
         return {0, 0, 0, 0};
     }
     uint32_t value = 0;
-    std::memcpy(&value, static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch + x * 4, 4);
+    std::memcpy(&value,
+                static_cast<const uint8_t*>(frame->pixels) + row * frame->pitch + column * 4, 4);
     if (frame != m_surface) {
         SDL_FreeSurface(frame);
     }
     return {((value >> 16) & 0xFF) / 255.0f, ((value >> 8) & 0xFF) / 255.0f,
             (value & 0xFF) / 255.0f, ((value >> 24) & 0xFF) / 255.0f};
+}
+
+std::vector<uint32_t> Renderer::outputPixels() {
+    if (m_framesDrawn == 0) {
+        drawNow();
+    }
+    std::vector<uint32_t> pixels;
+    SDL_Surface* frame = readFrame();
+    if (frame == nullptr) {
+        return pixels;
+    }
+    pixels.resize(static_cast<size_t>(frame->w) * frame->h);
+    for (int y = 0; y < frame->h; ++y) {
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * frame->w,
+                    static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch,
+                    static_cast<size_t>(frame->w) * 4);
+    }
+    if (frame != m_surface) {
+        SDL_FreeSurface(frame);
+    }
+    return pixels;
 }
 
 Status Renderer::saveScreenshot(const std::filesystem::path& file) {
@@ -767,7 +1079,8 @@ Status Renderer::saveScreenshot(const std::filesystem::path& file) {
     if (!encoded) {
         return Error{"cannot write the screenshot " + file.string() + ": " + encoded.error()};
     }
-    if (auto written = FileBytes::write(file, encoded.value()); !written) {
+    // A picture that cannot be written whole leaves no partial file behind.
+    if (auto written = FileBytes::writeWhole(file, encoded.value()); !written) {
         return Error{"cannot write the screenshot: " + written.error()};
     }
     return {};

@@ -20,19 +20,25 @@ struct SDL_FRect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Window;
 
 namespace engine {
 
 class TextureCache;
 
-/// Draws the scene's canvases in sorting order at the render size (Screen::renderWidth and
-/// renderHeight) and shows the picture letterboxed in the window. Images are tinted and
-/// faded by their colour; texts come from the text cache. A frame that would look exactly
-/// like the last one is not drawn again, so an idle page costs almost nothing, and a frame
-/// that changes only in places is drawn again only there, over the last one. Pixels that an
-/// opaque rectangle drawn later paints over are not drawn at all (see OcclusionPlan): the
-/// frame is cleared only where nothing opaque covers it. Headless runs draw with SDL's
-/// software renderer on a surface in memory, which screenshots and pixel reads use as well.
+/// Draws the scene's canvases in sorting order. The widgets lay out in the render size
+/// (Screen::renderWidth and renderHeight, the design space); the renderer maps their
+/// rectangles onto the output's own pixels (the window, or the screen size of a headless run),
+/// letterboxed, and rasterises texts at their scaled size, so nothing is stretched after
+/// drawing. Images are tinted and faded by their colour; texts come from the text cache. A
+/// frame that would look exactly like the last one is not drawn again, so an idle page costs
+/// almost nothing, and a frame that changes only in places is drawn again only there, over the
+/// last one, and only those places are presented. Pixels that an opaque rectangle drawn later
+/// paints over are not drawn at all (see OcclusionPlan): the frame is cleared only where
+/// nothing opaque covers it. A software renderer on a window draws straight into the window's
+/// own pixels; an accelerated one into a texture of the window's size that is copied one to
+/// one. Headless runs draw with SDL's software renderer on a surface in memory, which
+/// screenshots and pixel reads use as well.
 class Renderer : public FrameStage {
 public:
     /// The settings key whose text, when present, names the font file for all texts.
@@ -65,13 +71,23 @@ public:
     uint64_t framesDrawn() const { return m_framesDrawn; }
     /// Whether the renderer has somewhere to draw.
     bool ready() const { return m_renderer != nullptr; }
+    /// The size of the drawn picture in output pixels (0 before the first frame).
+    int outputWidth() const { return m_outputWidth; }
+    int outputHeight() const { return m_outputHeight; }
+    /// The most output pixels a picture may have; a larger screen is refused with one line.
+    static constexpr int64_t kMostOutputPixels = 7680LL * 4320LL;
+    /// The largest font size a text is rasterised at; a larger one is stretched from it.
+    static constexpr int kMostTextPixels = 512;
     /// Whether hidden pixels and unchanged places are left undrawn (the default). Off, every
     /// frame is cleared and every command drawn whole: the same picture at a higher cost, for
     /// comparisons.
     void setSkipsHiddenPixels(bool skips);
 
-    /// A pixel of the last drawn frame in render pixels; transparent black outside it.
+    /// A pixel of the last drawn frame in render pixels (the output pixel under the centre of
+    /// that render pixel); transparent black outside it.
     Color pixelAt(int x, int y);
+    /// Every output pixel of the last drawn frame, row by row, as 0xAARRGGBB.
+    std::vector<uint32_t> outputPixels();
     /// Writes the last drawn frame as a PNG file (drawing one first if none was drawn).
     Status saveScreenshot(const std::filesystem::path& file);
 
@@ -79,14 +95,28 @@ public:
     void setFontFile(const std::filesystem::path& file);
     /// The font file texts are drawn with, once a text has been drawn.
     std::filesystem::path fontFile() const;
+    /// The font asked for that could not be opened, "" when texts have it (see TextCache).
+    std::string fontProblem();
+    /// Whether texts can be drawn in any font at all.
+    bool hasFont();
 
     /// What the last collected frame held.
     const UiFrame& lastFrame() const { return m_frame; }
 
 private:
     bool prepareTarget();
+    bool makeTarget(int outputWidth, int outputHeight);
+    void placePicture();
+    void scaleFrame();
+    DrawCommand toOutput(const DrawCommand& command) const;
+    PixelClip clipToOutput(const PixelClip& clip) const;
+    void fillBars(const PixelRect& area);
     void render(bool whole);
     void findDamage(bool whole);
+    /// Matches old commands [oldBegin, oldEnd) with new ones [newBegin, newEnd) in order, as
+    /// many as can be, into m_oldMatched and m_newMatched.
+    void matchMiddle(size_t oldBegin, size_t oldEnd, size_t newBegin, size_t newEnd,
+                     const std::function<bool(size_t, size_t)>& same);
     void drawArea(const PixelRect& area, bool whole);
     void remember();
     void planFrame();
@@ -99,6 +129,8 @@ private:
     /// Where a text's run lands, in render pixels (the run may be nullptr: an empty text).
     SDL_FRect textTarget(const DrawCommand& command, const TextCache::Run* run);
     void present();
+    /// The commands in output pixels.
+    const DrawList& commands() const { return m_scaled ? m_output : m_frame.commands; }
     void collect();
     uint64_t hashFrame() const;
     SDL_Surface* readFrame();
@@ -109,10 +141,27 @@ private:
     FrameSource m_source;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Surface* m_surface = nullptr;  // headless: the picture itself
-    SDL_Texture* m_target = nullptr;   // windowed: the picture before letterboxing
+    SDL_Texture* m_target = nullptr;   // accelerated window: the picture, copied one to one
+    SDL_Window* m_window = nullptr;    // software window: drawn into and presented in places
     bool m_ownsRenderer = false;
+    // The render size the widgets lay out in, and the output the picture is drawn at.
     int m_width = 0;
     int m_height = 0;
+    int m_outputWidth = 0;
+    int m_outputHeight = 0;
+    // A size that could not be drawn at, refused once rather than every frame.
+    int m_refusedWidth = 0;
+    int m_refusedHeight = 0;
+    // Where the render area lies in output pixels, and the scale from one to the other.
+    PixelRect m_box;
+    float m_scaleX = 1;
+    float m_scaleY = 1;
+    bool m_scaled = false;
+    DrawList m_output;
+    // The output areas drawn since the last present; a whole present when `m_presentAll`.
+    std::vector<PixelRect> m_presentAreas;
+    bool m_presentAll = true;
+    bool m_deviceLost = false;
     std::unique_ptr<TextureCache> m_textures;
     std::unique_ptr<TextCache> m_texts;
     UiFrame m_frame;
@@ -127,6 +176,9 @@ private:
     // The last drawn frame: its commands, what each may have touched, and its background.
     DrawList m_drawn;
     std::vector<PixelRect> m_drawnBounds;
+    std::vector<bool> m_oldMatched;
+    std::vector<bool> m_newMatched;
+    std::vector<uint32_t> m_matchTable;
     Color m_drawnBackground;
 };
 

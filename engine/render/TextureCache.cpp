@@ -14,48 +14,80 @@ TextureCache::~TextureCache() {
     for (auto& [key, entry] : m_entries) {
         SDL_DestroyTexture(entry.texture);
     }
+    for (auto& [key, copy] : m_scaled) {
+        if (copy.entry.texture != nullptr) {
+            SDL_DestroyTexture(copy.entry.texture);
+        }
+    }
 }
+
+namespace {
+
+// The alpha texture a sprite is drawn with: its own, or its material's "_AlphaTex".
+std::shared_ptr<const Texture> alphaOf(const Sprite& sprite, const MaterialAsset* material) {
+    if (material != nullptr) {
+        if (auto bound = material->texture("_AlphaTex")) {
+            return bound;
+        }
+    }
+    return sprite.alphaTexture;
+}
+
+// A part of an image as ARGB pixels, the drawing surface's format, with the alpha from its
+// alpha texture when it has one. Empty when the image has fewer pixels than its size says.
+std::vector<uint32_t> argbPixels(const Texture& colour, const Texture* alpha, const SDL_Rect& part,
+                                 bool& opaque) {
+    const int width = colour.width();
+    const int height = colour.height();
+    const std::vector<uint8_t>& rgba = colour.pixels();
+    std::vector<uint32_t> argb;
+    if (rgba.size() < static_cast<size_t>(width) * height * 4) {
+        return argb;
+    }
+    argb.resize(static_cast<size_t>(part.w) * part.h);
+    opaque = true;
+    for (int y = 0; y < part.h; ++y) {
+        for (int x = 0; x < part.w; ++x) {
+            const int sx = part.x + x;
+            const int sy = part.y + y;
+            const size_t i = (static_cast<size_t>(sy) * width + sx) * 4;
+            uint32_t a = rgba[i + 3];
+            if (alpha != nullptr && alpha->width() > 0 && alpha->height() > 0) {
+                // Split-alpha images keep the alpha in the red channel of their alpha texture.
+                const int ax = sx * alpha->width() / width;
+                const int ay = sy * alpha->height() / height;
+                a = alpha->pixels()[(static_cast<size_t>(ay) * alpha->width() + ax) * 4];
+            }
+            opaque = opaque && a == 255;
+            argb[static_cast<size_t>(y) * part.w + x] =
+                (a << 24) | (uint32_t{rgba[i]} << 16) | (uint32_t{rgba[i + 1]} << 8) | rgba[i + 2];
+        }
+    }
+    return argb;
+}
+
+}  // namespace
 
 const TextureCache::Entry* TextureCache::get(const Sprite& sprite, const MaterialAsset* material) {
     const std::shared_ptr<const Texture>& colour = sprite.texture;
     if (!colour || colour->width() <= 0 || colour->height() <= 0) {
         return nullptr;
     }
-    std::shared_ptr<const Texture> alpha = sprite.alphaTexture;
-    if (material != nullptr) {
-        if (auto bound = material->texture("_AlphaTex")) {
-            alpha = bound;
-        }
-    }
+    std::shared_ptr<const Texture> alpha = alphaOf(sprite, material);
     const std::pair<uint64_t, uint64_t> key{colour->id(), alpha ? alpha->id() : 0};
     if (auto found = m_entries.find(key); found != m_entries.end()) {
         return &found->second;
     }
     const int width = colour->width();
     const int height = colour->height();
-    const std::vector<uint8_t>& rgba = colour->pixels();
-    if (rgba.size() < static_cast<size_t>(width) * height * 4) {
-        Log::error("image " + colour->name() + " has fewer pixels than its size says");
-        return nullptr;
-    }
     // The drawing surface is ARGB; converting once here keeps every later copy on SDL's
     // fast same-format path.
-    std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
     bool opaque = true;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-            uint32_t a = rgba[i + 3];
-            if (alpha && alpha->width() > 0 && alpha->height() > 0) {
-                // Split-alpha images keep the alpha in the red channel of their alpha texture.
-                const int ax = x * alpha->width() / width;
-                const int ay = y * alpha->height() / height;
-                a = alpha->pixels()[(static_cast<size_t>(ay) * alpha->width() + ax) * 4];
-            }
-            opaque = opaque && a == 255;
-            argb[static_cast<size_t>(y) * width + x] =
-                (a << 24) | (uint32_t{rgba[i]} << 16) | (uint32_t{rgba[i + 1]} << 8) | rgba[i + 2];
-        }
+    const std::vector<uint32_t> argb =
+        argbPixels(*colour, alpha.get(), {0, 0, width, height}, opaque);
+    if (argb.empty()) {
+        Log::error("image " + colour->name() + " has fewer pixels than its size says");
+        return nullptr;
     }
     SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, width, height);
@@ -70,12 +102,82 @@ const TextureCache::Entry* TextureCache::get(const Sprite& sprite, const Materia
     return &entry;
 }
 
+const TextureCache::Entry* TextureCache::scaled(const Sprite& sprite, const MaterialAsset* material,
+                                                const SpriteRect& part, int width, int height) {
+    const std::shared_ptr<const Texture>& colour = sprite.texture;
+    if (!colour || width <= 0 || height <= 0 ||
+        static_cast<int64_t>(width) * height > kMostScaledPixels) {
+        return nullptr;
+    }
+    const SDL_Rect whole{0, 0, colour->width(), colour->height()};
+    const SDL_Rect wanted{part.x, part.y, part.width, part.height};
+    SDL_Rect inside{};
+    if (SDL_IntersectRect(&whole, &wanted, &inside) == SDL_FALSE ||
+        !SDL_RectEquals(&inside, &wanted)) {
+        return nullptr;
+    }
+    std::shared_ptr<const Texture> alpha = alphaOf(sprite, material);
+    const ScaledKey key{
+        colour->id(), alpha ? alpha->id() : 0, part.x, part.y, part.width, part.height, width,
+        height};
+    if (auto found = m_scaled.find(key); found != m_scaled.end()) {
+        found->second.lastUsed = m_sweeps;
+        return found->second.entry.texture != nullptr ? &found->second.entry : nullptr;
+    }
+    ScaledEntry& made = m_scaled[key];
+    made.lastUsed = m_sweeps;
+    made.entry.colour = colour;
+    made.entry.alpha = alpha;
+    bool opaque = true;
+    std::vector<uint32_t> argb = argbPixels(*colour, alpha.get(), inside, opaque);
+    if (argb.empty()) {
+        return nullptr;
+    }
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        argb.data(), inside.w, inside.h, 32, inside.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* resampled =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* texture = nullptr;
+    if (source != nullptr && resampled != nullptr &&
+        SDL_SoftStretchLinear(source, nullptr, resampled, nullptr) == 0) {
+        texture = SDL_CreateTextureFromSurface(m_renderer, resampled);
+    }
+    if (source != nullptr) {
+        SDL_FreeSurface(source);
+    }
+    if (resampled != nullptr) {
+        SDL_FreeSurface(resampled);
+    }
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    made.entry.texture = texture;
+    made.entry.opaque = opaque;
+    return &made.entry;
+}
+
 void TextureCache::sweep() {
+    ++m_sweeps;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         const bool alphaGone = it->first.second != 0 && it->second.alpha.expired();
         if (it->second.colour.expired() || alphaGone) {
             SDL_DestroyTexture(it->second.texture);
             it = m_entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // A copy for a size an animation passed through is not wanted again.
+    constexpr uint64_t kIdleSweeps = 2;
+    for (auto it = m_scaled.begin(); it != m_scaled.end();) {
+        const Entry& entry = it->second.entry;
+        const bool alphaGone = it->first.alpha != 0 && entry.alpha.expired();
+        if (entry.colour.expired() || alphaGone || m_sweeps - it->second.lastUsed > kIdleSweeps) {
+            if (entry.texture != nullptr) {
+                SDL_DestroyTexture(entry.texture);
+            }
+            it = m_scaled.erase(it);
         } else {
             ++it;
         }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/assets/Sprite.h"
+
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -12,7 +14,6 @@ namespace engine {
 
 class MaterialAsset;
 class Texture;
-struct Sprite;
 
 /// The renderer's copies of image textures, made on first use and kept while the image
 /// lives. A sprite whose alpha comes from a separate texture (its own, or its material's
@@ -35,14 +36,34 @@ public:
 
     /// The entry for a sprite, made now if needed; nullptr when it cannot be made.
     const Entry* get(const Sprite& sprite, const MaterialAsset* material);
-    /// Frees the copies of images that are gone.
+    /// A copy of a part of the sprite's image resampled to `width` x `height` pixels, made now
+    /// if needed: drawn one to one, it costs a plain copy where a scaled one costs several
+    /// times more, and it is smoother. nullptr when it cannot be made.
+    const Entry* scaled(const Sprite& sprite, const MaterialAsset* material, const SpriteRect& part,
+                        int width, int height);
+    /// Frees the copies of images that are gone, and resampled copies not used for a while.
     void sweep();
     /// Textures held.
     size_t size() const { return m_entries.size(); }
 
+    /// The largest resampled copy, in pixels; a larger image is scaled as it is drawn.
+    static constexpr int64_t kMostScaledPixels = 1024 * 1024;
+
 private:
+    struct ScaledKey {
+        uint64_t colour, alpha;
+        int x, y, partWidth, partHeight, width, height;
+        auto operator<=>(const ScaledKey&) const = default;
+    };
+    struct ScaledEntry {
+        Entry entry;
+        uint64_t lastUsed = 0;
+    };
+
     SDL_Renderer* m_renderer;
     std::map<std::pair<uint64_t, uint64_t>, Entry> m_entries;
+    std::map<ScaledKey, ScaledEntry> m_scaled;
+    uint64_t m_sweeps = 0;
 };
 
 }  // namespace engine

@@ -41,7 +41,8 @@ Runtime::~Runtime() {
 
 void Runtime::openSettings() {
     const std::filesystem::path file = m_folders.persistentDataPath / "settings.db";
-    auto store = SettingsStore::open(file);
+    // A damaged file is kept aside and a new store begins, so that the game saves again.
+    auto store = SettingsStore::openRecovering(file);
     if (store.ok()) {
         m_settings = std::move(store.value());
         return;

@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <system_error>
+#include <variant>
 
 #include <sqlite3.h>
 
@@ -89,6 +91,156 @@ Result<std::string> queryTexts(sqlite3* db, const char* sql) {
     return result;
 }
 
+/// Whether the connection's last failure says the file is damaged or is not a database.
+bool failedOnDamage(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+const char* kindOf(const std::filesystem::file_status& status) {
+    switch (status.type()) {
+        case std::filesystem::file_type::directory:
+            return "a folder";
+        case std::filesystem::file_type::fifo:
+            return "a pipe";
+        case std::filesystem::file_type::character:
+        case std::filesystem::file_type::block:
+            return "a device";
+        case std::filesystem::file_type::socket:
+            return "a socket";
+        default:
+            return "not a regular file";
+    }
+}
+
+/// Why the entry at `file` cannot hold a store, or the empty text: a folder, a device, a pipe,
+/// or a link to one of them or to nothing. SQLite must never open such an entry: it would wait
+/// on a pipe, and beside a device it would make its journal (as /dev/zero-journal).
+std::string notAFile(const std::filesystem::path& file) {
+    std::error_code failure;
+    const std::filesystem::file_status own = std::filesystem::symlink_status(file, failure);
+    if (!std::filesystem::exists(own)) {
+        return {};
+    }
+    const std::filesystem::file_status target = std::filesystem::status(file, failure);
+    if (std::filesystem::is_regular_file(target)) {
+        return {};
+    }
+    if (!std::filesystem::is_symlink(own)) {
+        return std::string("is ") + kindOf(target) + ", not a file";
+    }
+    const std::string link = std::filesystem::read_symlink(file, failure).string();
+    if (!std::filesystem::exists(target)) {
+        return "is a link to " + link + ", which does not exist";
+    }
+    return "is a link to " + link + ", " + kindOf(target) + ", not a file";
+}
+
+/// The files SQLite keeps beside a database; they belong to it and move with it.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+/// Renames the entry at `file` (a link or a folder itself, not what it holds) and its
+/// journals to the first free name of file.damaged, file.damaged-2, ...; the new name.
+Result<std::filesystem::path> keepAside(const std::filesystem::path& file) {
+    constexpr int kMostAsideNames = 1000;
+    std::error_code failure;
+    std::filesystem::path aside;
+    for (int n = 1;; ++n) {
+        if (n > kMostAsideNames) {
+            return Error{"every name for keeping it aside is taken"};
+        }
+        aside = file.string() + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+        if (!std::filesystem::exists(std::filesystem::symlink_status(aside, failure))) {
+            break;
+        }
+    }
+    std::filesystem::rename(file, aside, failure);
+    if (failure) {
+        return Error{"cannot rename it to " + aside.string() + ": " + failure.message()};
+    }
+    for (const char* suffix : kCompanionSuffixes) {
+        const std::filesystem::path companion = file.string() + suffix;
+        if (std::filesystem::exists(std::filesystem::symlink_status(companion, failure))) {
+            std::filesystem::rename(companion, aside.string() + suffix, failure);
+            if (failure) {
+                return Error{"cannot rename " + companion.string() + ": " + failure.message()};
+            }
+        }
+    }
+    return aside;
+}
+
+/// `file` as an SQLite URI path, every byte that could be read as URI syntax escaped.
+std::string uriPath(const std::filesystem::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : std::filesystem::absolute(file).string()) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '.' || c == '_' || c == '-') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    return uri;
+}
+
+using StoredValue = std::variant<int, std::string>;
+
+/// Adds the well-formed rows of one scan of the table, in `order`, until the scan ends or
+/// meets damage.
+void scanRows(sqlite3* db, const char* order, std::map<std::string, StoredValue>& values) {
+    const std::string sql =
+        std::string("SELECT key, kind, value FROM settings ORDER BY key ") + order;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const std::string key(columnText(statement, 0));
+        const std::string_view kind = columnText(statement, 1);
+        const int type = sqlite3_column_type(statement, 2);
+        if (kind == kKindInt && type == SQLITE_INTEGER) {
+            const int64_t number = sqlite3_column_int64(statement, 2);
+            if (number >= INT_MIN && number <= INT_MAX) {
+                values.emplace(key, static_cast<int>(number));
+            }
+        } else if (kind == kKindText && type == SQLITE_TEXT) {
+            values.emplace(key, std::string(columnText(statement, 2)));
+        }
+    }
+    sqlite3_finalize(statement);
+}
+
+/// Every value still readable in the damaged store file `file`, which is only read. A damaged
+/// page ends a scan, so the table is read from both ends to get past one.
+std::map<std::string, StoredValue> readableValues(const std::filesystem::path& file) {
+    std::map<std::string, StoredValue> values;
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(std::filesystem::status(file, failure))) {
+        return values;
+    }
+    // Opened as an immutable file, SQLite makes no lock or shared-memory file beside it; only a
+    // write-ahead journal kept with it needs a plain read-only connection to be read.
+    const bool journalled = std::filesystem::exists(file.string() + "-wal", failure);
+    const std::string uri = uriPath(file) + (journalled ? "?mode=ro" : "?immutable=1");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // A file shorter than its header says is refused as damaged unless the schema may be
+        // "written"; on a read-only connection that only lets the pages that are there be read.
+        sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+        scanRows(db, "ASC", values);
+        scanRows(db, "DESC", values);
+    }
+    sqlite3_close_v2(db);
+    return values;
+}
+
 }  // namespace
 
 /// The prepared statements of one open store, finalised before the connection closes.
@@ -108,16 +260,55 @@ struct SettingsStore::Statements {
 };
 
 Result<std::unique_ptr<SettingsStore>> SettingsStore::open(const std::filesystem::path& file) {
+    Attempt attempt = attemptOpen(file);
+    if (!attempt.store) {
+        return Error{attempt.error};
+    }
+    return std::move(attempt.store);
+}
+
+Result<std::unique_ptr<SettingsStore>> SettingsStore::openRecovering(
+    const std::filesystem::path& file) {
+    Attempt attempt = attemptOpen(file);
+    if (attempt.store) {
+        return std::move(attempt.store);
+    }
+    if (!attempt.entryUnusable) {
+        return Error{attempt.error};
+    }
+    Result<std::filesystem::path> aside = keepAside(file);
+    if (!aside) {
+        return Error{attempt.error + "; it cannot be kept aside: " + aside.error()};
+    }
+    Attempt fresh = attemptOpen(file);
+    if (!fresh.store) {
+        return Error{attempt.error + "; it is kept as " + aside->string() +
+                     ", but a new store cannot begin: " + fresh.error};
+    }
+    const size_t carried = fresh.store->carryOver(*aside);
+    Log::error(attempt.error + "; kept as " + aside->string() + ", and a new store begins " +
+               (carried == 0 ? std::string("empty")
+                             : "with the " + std::to_string(carried) +
+                                   " values that could still be read from it"));
+    return std::move(fresh.store);
+}
+
+SettingsStore::Attempt SettingsStore::attemptOpen(const std::filesystem::path& file) {
+    Attempt attempt;
     std::error_code failure;
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), failure);
         if (failure) {
-            return Error{"settings store " + file.string() +
-                         ": cannot create its folder: " + failure.message()};
+            attempt.error = "settings store " + file.string() +
+                            ": cannot create its folder: " + failure.message();
+            return attempt;
         }
     }
-    if (std::filesystem::is_directory(file, failure)) {
-        return Error{"settings store " + file.string() + ": is a folder, not a file"};
+    if (const std::string refused = file == ":memory:" ? std::string() : notAFile(file);
+        !refused.empty()) {
+        attempt.error = "settings store " + file.string() + ": " + refused;
+        attempt.entryUnusable = true;
+        return attempt;
     }
 
     sqlite3* db = nullptr;
@@ -125,20 +316,44 @@ Result<std::unique_ptr<SettingsStore>> SettingsStore::open(const std::filesystem
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        attempt.entryUnusable = db != nullptr && failedOnDamage(db);
         sqlite3_close(db);
-        return Error{"settings store " + file.string() + ": cannot open: " + reason};
+        attempt.error = "settings store " + file.string() + ": cannot open: " + reason;
+        return attempt;
     }
     // The constructor takes the connection, so every early return below closes it.
     std::unique_ptr<SettingsStore> store(new SettingsStore(file, db));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Until the file has passed its checks, closing must not copy its journal into it (nor
+    // then delete the journal): a damaged file is kept aside as it was found.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-    if (Status status = store->checkSchema(); !status) {
-        return Error{status.error()};
+    Status status = store->checkSchema();
+    if (status) {
+        status = store->prepare();
     }
-    if (Status status = store->prepare(); !status) {
-        return Error{status.error()};
+    if (!status) {
+        attempt.error = status.error();
+        attempt.entryUnusable = store->m_damageFound;
+        return attempt;
     }
-    return store;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    attempt.store = std::move(store);
+    return attempt;
+}
+
+size_t SettingsStore::carryOver(const std::filesystem::path& aside) {
+    const std::map<std::string, StoredValue> values = readableValues(aside);
+    for (const auto& [key, value] : values) {
+        if (const int* number = std::get_if<int>(&value)) {
+            setInt(key, *number);
+        } else {
+            setString(key, std::get<std::string>(value));
+        }
+    }
+    // Made durable at once: they are what is left of the player's settings.
+    static_cast<void>(save());
+    return values.size();
 }
 
 SettingsStore::SettingsStore(std::filesystem::path file, sqlite3* db)
@@ -171,10 +386,12 @@ Status SettingsStore::checkSchema() {
     // The first read of the file: a file that is not a database fails here.
     Result<int64_t> applicationId = queryInt(m_db, "PRAGMA application_id");
     if (!applicationId) {
+        m_damageFound = failedOnDamage(m_db);
         return Error{"settings store " + m_file.string() + ": " + applicationId.error()};
     }
     Result<int64_t> objects = queryInt(m_db, "SELECT count(*) FROM sqlite_schema");
     if (!objects) {
+        m_damageFound = failedOnDamage(m_db);
         return Error{describeFailure("cannot read its tables")};
     }
     if (*applicationId == 0 && *objects == 0) {
@@ -188,6 +405,7 @@ Status SettingsStore::checkSchema() {
 
     Result<int64_t> version = queryInt(m_db, "PRAGMA user_version");
     if (!version) {
+        m_damageFound = failedOnDamage(m_db);
         return Error{describeFailure("cannot read its format version")};
     }
     if (*version != kFormatVersion) {
@@ -201,6 +419,7 @@ Status SettingsStore::checkSchema() {
     // power cut as well; commits are rare (only frames that wrote something).
     Result<std::string> journal = queryTexts(m_db, "PRAGMA journal_mode = WAL");
     if (!journal) {
+        m_damageFound = failedOnDamage(m_db);
         return Error{describeFailure("cannot switch to the write-ahead journal")};
     }
     if (*journal != "wal") {
@@ -247,6 +466,8 @@ Status SettingsStore::prepare() {
     for (const Entry& entry : entries) {
         if (sqlite3_prepare_v3(m_db, entry.sql, -1, SQLITE_PREPARE_PERSISTENT, entry.slot,
                                nullptr) != SQLITE_OK) {
+            // The file is this store's, of its version, yet its table is missing or wrong.
+            m_damageFound = true;
             return Error{describeFailure("the settings table is not usable")};
         }
     }
@@ -399,12 +620,14 @@ Status SettingsStore::runCheck(const char* pragma) const {
         return Status::success();
     }
     if (check) {
+        m_damageFound = true;
         // SQLite's report puts a heading and each finding on lines of their own.
         return Error{"settings store " + m_file.string() +
                      ": the file is damaged: " + PrintableText::oneLine(*check)};
     }
     // SQLite reports some damage by failing the check itself rather than by listing it.
-    if ((sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_CORRUPT) {
+    if (failedOnDamage(m_db)) {
+        m_damageFound = true;
         return Error{describeFailure("the file is damaged")};
     }
     return Error{describeFailure("cannot check the file")};

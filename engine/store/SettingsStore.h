@@ -24,6 +24,13 @@ public:
     /// Opens the store at file, creating missing folders and the file itself. Fails when the file
     /// is not a database, belongs to another program, or cannot be created.
     static Result<std::unique_ptr<SettingsStore>> open(const std::filesystem::path& file);
+    /// Opens the store at file as open() does, except that a damaged file, or an entry that is
+    /// no file at all (a folder, a pipe, a link to a device or to nothing), does not stop the
+    /// saving: that entry is kept aside, renamed to file + ".damaged" (or ".damaged-2" and so
+    /// on, never deleted), a new store begins in its place with every value that can still be
+    /// read from the damaged file, and one error line says so. An intact database of another
+    /// program or of another format version is not moved: that is an error, as with open().
+    static Result<std::unique_ptr<SettingsStore>> openRecovering(const std::filesystem::path& file);
     /// Saves what is pending and closes the file.
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -53,6 +60,18 @@ public:
 
 private:
     struct Statements;
+    /// What one attempt to open gave: a store, or the error and whether the entry at the path
+    /// is itself unusable (damaged, or not a file).
+    struct Attempt {
+        std::unique_ptr<SettingsStore> store;
+        std::string error;
+        bool entryUnusable = false;
+    };
+
+    static Attempt attemptOpen(const std::filesystem::path& file);
+    /// Copies every value still readable in the damaged file `aside` into this store and
+    /// returns how many there were.
+    size_t carryOver(const std::filesystem::path& aside);
 
     SettingsStore(std::filesystem::path file, sqlite3* db);
     Status prepare();
@@ -72,6 +91,8 @@ private:
     sqlite3* m_db = nullptr;
     std::unique_ptr<Statements> m_statements;
     bool m_inTransaction = false;
+    /// Set when a check found the file damaged (rather than unreadable for another reason).
+    mutable bool m_damageFound = false;
 };
 
 }  // namespace engine

@@ -15,8 +15,9 @@ void Image::setNativeSize() {
     if (layout == nullptr) {
         layout = &sceneObject().addComponent<RectLayout>();
     }
-    layout->setSize(
-        {static_cast<float>(m_sprite->rect.width), static_cast<float>(m_sprite->rect.height)});
+    const bool sized = m_sprite->nativeWidth > 0 && m_sprite->nativeHeight > 0;
+    layout->setSize({static_cast<float>(sized ? m_sprite->nativeWidth : m_sprite->rect.width),
+                     static_cast<float>(sized ? m_sprite->nativeHeight : m_sprite->rect.height)});
 }
 
 void Image::setFillAmount(float amount) {

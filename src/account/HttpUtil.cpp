@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <vector>
 
 #include "account/AccountRequestStage.h"
 #include "account/HttpError.h"
+#include "engine/assets/FileBytes.h"
 
 namespace kova::sdk {
 
@@ -226,13 +226,13 @@ bool HttpUtil::WaitForAll(std::chrono::milliseconds limit) {
 }
 
 engine::Status HttpUtil::AddTrustedCaFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return engine::Error{"cannot read the certificate authority file " + file.string()};
+    // A regular file within a bound: a device would be read for ever and a pipe waited on.
+    const engine::Result<std::vector<uint8_t>> bytes =
+        engine::FileBytes::read(file, kMaxCaFileBytes);
+    if (!bytes) {
+        return engine::Error{"cannot read the certificate authority file: " + bytes.error()};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string pem = text.str();
+    const std::string pem(bytes->begin(), bytes->end());
     BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
     int certificates = 0;
     while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {

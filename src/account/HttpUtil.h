@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -74,8 +75,13 @@ public:
     /// Time-outs, extra trusted authorities and the reply size limit of every later request.
     static inline HttpOptions Options;
 
+    /// The largest certificate authority file read: all the public authorities of a system
+    /// bundle take about 220 KB.
+    static constexpr uint64_t kMaxCaFileBytes = 1 << 20;
+
     /// Trusts the certificate authorities of a PEM file for every later request, beside the
-    /// system's; a file that cannot be read or holds no certificate is an error.
+    /// system's; a file that is not a regular file, is larger than kMaxCaFileBytes, cannot be
+    /// read or holds no certificate is an error.
     static engine::Status AddTrustedCaFile(const std::filesystem::path& file);
 
     /// Back to the default options; requests not answered yet are dropped.

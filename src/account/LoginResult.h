@@ -16,7 +16,8 @@ public:
     /// object or array at the top, or a bad "user").
     explicit LoginResult(std::string_view json);
 
-    /// The service's access token for this user. Never log it.
+    /// The service's access token for this user: the JSON string under "jwt", no text when
+    /// there is none or the value is not a string. Never log it.
     const OptionalText& JWT() const { return m_JWT; }
     const UserData& User() const { return m_User; }
 

@@ -254,7 +254,9 @@ void Page_Game::focus(engine::Button* button) {
 // ============================================================================================
 
 void Page_Game::onGuiEvent(const engine::GuiEvent& event) {
-    if (GameConst::Passed) {
+    // Without its visual no game has started (the page was opened without a template that
+    // loaded): a swipe would move tiles nobody can see.
+    if (GameConst::Passed || !bShowUILoaded()) {
         return;
     }
     if (event.type == engine::GuiEvent::Type::PointerDown) {
@@ -357,6 +359,10 @@ void Page_Game::refresh_show() {
         playSound("move.wav");
         return;
     }
+    if (m_gameEnded) {
+        // A 4096 made in this move has ended the game already: it ends as a win, not a loss.
+        return;
+    }
     check_game_over();
     if (GameMain::if_game_over) {
         playSound("loss.wav");
@@ -370,6 +376,10 @@ void Page_Game::refreshDisplay() {
 
 void Page_Game::gameOver() {
     GameConst::Passed = true;
+    if (m_gameEnded) {
+        return;
+    }
+    m_gameEnded = true;
     GameTrace::event("game over score " + std::to_string(score));
     if (UIManager::openUI(kResultPage)) {
         UIManager::setUIDoFunc(kResultPage, "setData", std::any(score));

@@ -200,6 +200,9 @@ private:
     bool m_randomSeeded = false;
     /// A right move is running (its pops reset the cell's scale first).
     bool m_movingRight = false;
+    /// The game has ended (a 4096, or a full board without a merge) and no new one has begun:
+    /// a move that ends it twice over still opens one result page.
+    bool m_gameEnded = false;
     /// The page was opened before its template arrived.
     bool m_refreshPending = false;
 };

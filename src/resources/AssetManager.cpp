@@ -112,8 +112,9 @@ bool AssetManager::LoadAssetBundleInternal(const std::string& assetBundleName,
     }
     const std::string url = m_BaseLoadingURL + assetBundleName;
     if (isLoadingAssetBundleManifest) {
-        m_DownloadingWWWs[assetBundleName] =
-            engine::BundleRequest::download(Downloads(), assetBundleName, url);
+        // The manifest has a limit of its own, far below a bundle's.
+        m_DownloadingWWWs[assetBundleName] = engine::BundleRequest::download(
+            Downloads(), assetBundleName, url, engine::BundleManifest::kMaxBytes);
         return false;
     }
     if (!m_AssetBundleManifest) {

@@ -1,11 +1,17 @@
 #include "ui/InputAddition.h"
 
+#include "core/LoadErrorNotice.h"
 #include "engine/scene/SceneObject.h"
 #include "ui/TVInput.h"
 #include "ui/UIManager.h"
 
 void InputAddition::update() {
     if (!TVInput::IsBackKeyDown()) {
+        return;
+    }
+    // While the start-up notice is up, Back belongs to it: it quits the game, and the exit
+    // page may be among what did not load.
+    if (sceneObject().scene() != nullptr && LoadErrorNotice::isShown(*sceneObject().scene())) {
         return;
     }
     const UIBase* current = UIManager::mCurOpenUI.get();

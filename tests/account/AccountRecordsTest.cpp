@@ -153,6 +153,12 @@ TEST(LoginResultTest, ReadsEveryFieldWithItsConversion) {
         {R"({"jwt":"T"})", {{"JWT", "\"T\""}, {"User.Members.size", "0"}}, true},
         {R"({"jwt":"T","user":[1,2]})", {{"JWT", "\"T\""}, {"User.Members.size", "0"}}, true},
         {R"([{"jwt":"T"}])", {{"User.Members.size", "0"}}, true},
+        // A token is a JSON string; any other value is no token, not its text reading.
+        {R"({"jwt":12345})", {{"User.Members.size", "0"}}, true},
+        {R"({"jwt":true})", {{"User.Members.size", "0"}}, true},
+        {R"({"jwt":{"t":"T"}})", {{"User.Members.size", "0"}}, true},
+        {R"({"jwt":["T"]})", {{"User.Members.size", "0"}}, true},
+        {R"({"jwt":""})", {{"JWT", "\"\""}, {"User.Members.size", "0"}}, true},
         // Keys match exactly, letter case included.
         {R"({"JWT":"x","User":{"_id":"u"},"user":{"Username":"y","ID":"z"}})",
          {{"User.Members.size", "0"}},

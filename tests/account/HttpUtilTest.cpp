@@ -3,14 +3,20 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AccountServiceFixture.h"
+#include "SelfSignedCertificate.h"
 #include "account/FormEncoding.h"
 #include "account/HttpError.h"
 #include "account/HttpUtil.h"
@@ -123,6 +129,69 @@ TEST_F(HttpUtilTest, ARedirectIsAFailureWithItsStatus) {
               "the server answered with status 302 (Found)");
 }
 
+/// Sets an environment variable for the life of the object, then restores it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The fixture's service is vouched for by the extra authority (as --ca-file names it); a
+// second service stands for a server that the system's bundle vouches for. A system without
+// a bundle (no ca-certificates installed) is a bundle path that names no file.
+TEST_F(HttpUtilTest, TheExtraAuthorityIsTrustedWithOrWithoutASystemBundle) {
+    account_service::AccountService system;
+    account_service::AccountService::Options options;
+    options.certDir = folder.path() / "system-certs";
+    ASSERT_TRUE(system.start(options).ok());
+    const std::string missing = (folder.path() / "no-bundle.crt").string();
+    const struct {
+        const char* name;
+        std::string bundle;
+        bool extraServiceTrusted;
+        bool systemServiceTrusted;
+    } cases[] = {
+        {"no system bundle", missing, true, false},
+        {"a system bundle", system.certificateFile().string(), true, true},
+    };
+    for (const auto& c : cases) {
+        const ScopedVariable bundle("SSL_CERT_FILE", c.bundle);
+        const std::string extra = getNow(url("/v1/user/me"), {}, "text/plain");
+        EXPECT_EQ(!extra.starts_with("the request failed"), c.extraServiceTrusted)
+            << c.name << ": " << extra;
+        const std::string other =
+            getNow(system.baseUrl() + "/v1/user/me", {}, "text/plain");
+        EXPECT_EQ(!other.starts_with("the request failed"), c.systemServiceTrusted)
+            << c.name << ": " << other;
+        if (!c.systemServiceTrusted) {
+            EXPECT_NE(other.find("certificate"), std::string::npos) << c.name << ": " << other;
+        }
+    }
+    // With neither, the failure says what the system lacks.
+    HttpUtil::resetStatics();
+    const ScopedVariable bundle("SSL_CERT_FILE", missing);
+    const std::string reply = getNow(url("/v1/user/me"), {}, "text/plain");
+    EXPECT_NE(reply.find("no bundle of certificate authorities"), std::string::npos) << reply;
+    system.stop();
+}
+
 TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
     // The kernel completes the TCP handshake for a listening socket that nobody accepts on,
     // so the client waits in the TLS handshake: the connect time-out ends it.
@@ -215,6 +284,50 @@ TEST(AccountSettingsTest, ACaFileMustHoldACertificate) {
     EXPECT_FALSE(
         HttpUtil::AddTrustedCaFile(write("junk.pem", "-----BEGIN CERTIFICATE-----\nzz\n")).ok());
     EXPECT_TRUE(HttpUtil::Options.extraCaPem.empty());
+    HttpUtil::resetStatics();
+}
+
+// Only a regular file of a bounded size is read: a device would be read for ever and a pipe
+// with no writer waited on.
+TEST(AccountSettingsTest, ACaFileIsARegularFileOfABoundedSize) {
+    testing_support::TempFolder folder;
+    auto certificate = account_service::SelfSignedCertificate::inFolder(folder.path() / "certs");
+    ASSERT_TRUE(certificate.ok()) << certificate.error();
+    std::string pem;
+    {
+        std::ifstream in(certificate->certificate);
+        pem.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(folder.path() / name) << text;
+        return folder.path() / name;
+    };
+    const std::filesystem::path fifo = folder.path() / "ca.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Text around certificates is allowed in a PEM file, so only the size refuses this one.
+    const std::string padding(HttpUtil::kMaxCaFileBytes - pem.size() + 1, '#');
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+        const char* fragment;
+        bool trusted;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero", "a device", false},
+        {"pipe", fifo, "a pipe", false},
+        {"folder", folder.path(), "a folder", false},
+        {"one byte too large", write("large.pem", pem + padding), "allowed", false},
+        {"at the limit", write("limit.pem", pem + padding.substr(1)), "", true},
+    };
+    for (const auto& c : cases) {
+        HttpUtil::resetStatics();
+        const engine::Status status = HttpUtil::AddTrustedCaFile(c.file);
+        EXPECT_EQ(status.ok(), c.trusted) << c.name;
+        if (!status.ok()) {
+            EXPECT_NE(status.error().find(c.fragment), std::string::npos)
+                << c.name << ": " << status.error();
+        }
+        EXPECT_EQ(HttpUtil::Options.extraCaPem.empty(), !c.trusted) << c.name;
+    }
     HttpUtil::resetStatics();
 }
 

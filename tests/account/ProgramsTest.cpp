@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -28,6 +31,9 @@ using kova::sdk::SDKManager;
 /// A program of the build running with its standard output on a pipe.
 class RunningProgram {
 public:
+    /// The longest wait for a line: a service that never answers fails the test in seconds.
+    static constexpr int kLineWaitMs = 10000;
+
     RunningProgram(const std::string& program, std::vector<std::string> arguments) {
         int fds[2];
         if (::pipe(fds) != 0) {
@@ -37,40 +43,55 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const std::string path = std::string(VORNEX_BUILD_DIR) + "/" + program;
-        arguments.insert(arguments.begin(), path);
+        const std::vector<std::string> start = testing_support::ProgramRun::builtProgramWords(
+            std::string(VORNEX_BUILD_DIR) + "/" + program);
+        arguments.insert(arguments.begin(), start.begin(), start.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
         }
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
             m_pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
-        m_output = ::fdopen(fds[0], "r");
+        m_output = fds[0];
     }
     ~RunningProgram() {
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }
-        if (m_output != nullptr) {
-            std::fclose(m_output);
+        if (m_output >= 0) {
+            ::close(m_output);
         }
     }
-    /// The next line of output without its line break; empty at the end.
+    /// The next line of output without its line break; a text saying so when the output
+    /// ended or no line came within kLineWaitMs.
     std::string line() {
-        std::array<char, 512> buffer{};
-        if (m_output == nullptr || std::fgets(buffer.data(), buffer.size(), m_output) == nullptr) {
-            return {};
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kLineWaitMs);
+        while (true) {
+            if (const size_t end = m_pending.find('\n'); end != std::string::npos) {
+                std::string text = m_pending.substr(0, end);
+                m_pending.erase(0, end + 1);
+                return text;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{m_output, POLLIN, 0};
+            if (m_output < 0 || left.count() <= 0 ||
+                ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                return "[no line within " + std::to_string(kLineWaitMs / 1000) + " s]";
+            }
+            std::array<char, 512> buffer{};
+            const ssize_t got = ::read(m_output, buffer.data(), buffer.size());
+            if (got <= 0) {
+                return "[the output ended]";
+            }
+            m_pending.append(buffer.data(), static_cast<size_t>(got));
         }
-        std::string text = buffer.data();
-        if (!text.empty() && text.back() == '\n') {
-            text.pop_back();
-        }
-        return text;
     }
     /// Sends SIGTERM and returns the exit code.
     int stop() {
@@ -83,7 +104,8 @@ public:
 
 private:
     pid_t m_pid = -1;
-    FILE* m_output = nullptr;
+    int m_output = -1;
+    std::string m_pending;
 };
 
 TEST(AccountServiceProgramTest, ServesOverTlsOnLoopbackAndPrintsCodes) {
@@ -110,8 +132,9 @@ TEST(AccountServiceProgramTest, ServesOverTlsOnLoopbackAndPrintsCodes) {
     SDKManager::LoginApply("86", "13800138000", &recorder);
     account_testing::settle();
     EXPECT_EQ(recorder.outcome, "sent 13800138000");
-    EXPECT_TRUE(
-        std::regex_match(service.line(), std::regex("SMS code for 86 13800138000: [0-9]{6}")));
+    const std::string codeLine = service.line();
+    EXPECT_TRUE(std::regex_match(codeLine, std::regex("SMS code for 86 13800138000: [0-9]{6}")))
+        << codeLine;
     // Plain HTTP on the same port is no answer.
     const std::string plain = account_testing::getNow(
         "http" + SDKManager::KOVA_API_HOST.substr(5) + "/v1/phone/verify", {}, "text/plain");
@@ -124,6 +147,8 @@ TEST(AccountServiceProgramTest, ServesOverTlsOnLoopbackAndPrintsCodes) {
 TEST(AccountOptionsTest, TheGameAcceptsOnlyAnHttpsHostAndAReadableCaFile) {
     testing_support::TempFolder folder;
     const std::string base = "--headless --frames 1 --data-dir " + folder.path().string() + " ";
+    const std::string fifo = (folder.path() / "ca.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         std::string arguments;
         const char* message;  // nullptr: the run succeeds
@@ -133,10 +158,17 @@ TEST(AccountOptionsTest, TheGameAcceptsOnlyAnHttpsHostAndAReadableCaFile) {
         {"--api-host accounts.example.com", "--api-host: "},
         {"--ca-file /no/such/ca.pem", "--ca-file: "},
         {"--ca-file " + (std::string(VORNEX_BUILD_DIR) + "/CMakeCache.txt"), "--ca-file: "},
+        // Neither read for ever nor waited on.
+        {"--ca-file /dev/zero", "--ca-file: "},
+        {"--ca-file " + fifo, "--ca-file: "},
+        {"--ca-file " + folder.path().string(), "--ca-file: "},
         {"--api-host https://accounts.example.com/", nullptr},
     };
+    testing_support::ProgramRun::Options limited;
+    limited.secondsLimit = 20;
     for (const auto& c : cases) {
-        const auto [exitCode, output] = testing_support::ProgramRun::run(base + c.arguments);
+        const auto [exitCode, output] =
+            testing_support::ProgramRun::run(base + c.arguments, limited);
         if (c.message == nullptr) {
             EXPECT_EQ(exitCode, 0) << c.arguments << "\n" << output;
             continue;

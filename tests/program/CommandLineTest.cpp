@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/assets/FileBytes.h"
+#include "engine/assets/Texture.h"
+#include "engine/render/ImageCodec.h"
 #include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
@@ -58,12 +61,19 @@ TEST_F(CommandLineTest, BadOptionsEndWithOneLineAndAFailure) {
         "--size 99999x99999",
         "--assets /no/such/folder",
         "--data-dir ''",
+        "--data-dir /dev/null",
+        "--data-dir /etc/passwd/vornex",  // a file as the parent
+        "--data-dir /proc/1",
+        "--api-host https://user:pw@accounts.example.com",
+        "--api-host https://user@accounts.example.com/",
         "--script /dev/zero",
     };
     for (const char* arguments : cases) {
         const Outcome outcome = Outcome::run(std::string("--headless ") + arguments);
         EXPECT_NE(outcome.exitCode, 0) << arguments;
         EXPECT_TRUE(isOnePrintableLine(outcome.output)) << arguments << ": " << outcome.output;
+        EXPECT_EQ(outcome.output.find(":pw@"), std::string::npos)
+            << "a password is repeated: " << outcome.output;
     }
 }
 
@@ -130,6 +140,37 @@ TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenFails) {
     }
 }
 
+// A write that fails half-way (here at a file size limit) leaves the earlier picture as it was
+// and no part of the new one.
+TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenWholeLeavesTheOldFile) {
+    const std::filesystem::path shot = folder.path() / "shots" / "title.png";
+    std::filesystem::create_directories(shot.parent_path());
+    FILE* old = std::fopen(shot.c_str(), "w");
+    std::fputs("the earlier picture", old);
+    std::fclose(old);
+    // The title's picture takes about 50 KB; writes stop at 32 KB (64 blocks of 512 bytes),
+    // with the signal that would end the program at the limit ignored.
+    Outcome::Options shell;
+    shell.program = "/bin/sh";
+    shell.secondsLimit = 60;
+    const std::string program = std::string(VORNEX_BUILD_DIR) + "/vornex";
+    const Outcome outcome = Outcome::run("-c 'trap \"\" XFSZ; ulimit -f 64; exec \"" + program +
+                                             "\" --headless --seconds 2 --screenshot \"" +
+                                             shot.string() + "\" " + dataDir() + "'",
+                                         shell);
+    EXPECT_NE(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("cannot write the screenshot"), std::string::npos)
+        << outcome.output;
+    FILE* kept = std::fopen(shot.c_str(), "r");
+    ASSERT_NE(kept, nullptr);
+    std::array<char, 64> text{};
+    const size_t got = std::fread(text.data(), 1, text.size(), kept);
+    std::fclose(kept);
+    EXPECT_EQ(std::string(text.data(), got), "the earlier picture");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shot.parent_path()), {}), 1)
+        << "a temporary file was left";
+}
+
 TEST_F(CommandLineTest, AScriptRunsUntilItQuitsAndABadOneStopsTheStart) {
     const std::filesystem::path good = folder.path() / "good.script";
     const std::filesystem::path bad = folder.path() / "bad.script";
@@ -168,9 +209,77 @@ TEST_F(CommandLineTest, VersionAndHelpPrintAndExit) {
     const Outcome version = Outcome::run("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_NE(version.output.find("vornex"), std::string::npos);
+    // The version the build was configured with, not one written into the program's source.
+    EXPECT_NE(version.output.find("vornex " VORNEX_VERSION "\n"), std::string::npos)
+        << version.output;
     const Outcome help = Outcome::run("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
 }
 
 }  // namespace
+
+namespace {
+
+/// Pixels of a PNG screenshot brighter than a dark backdrop, in the rows from `top` to `bottom`.
+int brightPixels(const std::filesystem::path& png, int top, int bottom) {
+    auto bytes = engine::FileBytes::read(png);
+    if (!bytes) {
+        return -1;
+    }
+    auto image = engine::ImageCodec::decodePng(png.string(), bytes.value());
+    if (!image) {
+        return -1;
+    }
+    const engine::Texture& texture = *image.value();
+    int bright = 0;
+    for (int y = top; y < bottom && y < texture.height(); ++y) {
+        for (int x = 0; x < texture.width(); ++x) {
+            const uint8_t* pixel =
+                &texture
+                     .pixels()[(static_cast<size_t>(y) * texture.width() + static_cast<size_t>(x)) *
+                               4];
+            bright += pixel[0] + pixel[1] + pixel[2] > 400 ? 1 : 0;
+        }
+    }
+    return bright;
+}
+
+}  // namespace
+
+// Game data without its manifest on a system whose fontconfig knows no font: the start-up
+// notice is drawn in an installed font, and Back quits the game at once.
+TEST_F(CommandLineTest, DamagedDataEndsOnANoticeInAnInstalledFontThatBackCloses) {
+    const std::filesystem::path assets = folder.path() / "assets";
+    std::filesystem::create_directories(assets);
+    for (const char* part : {"Resources", "StreamingAssets"}) {
+        std::filesystem::copy(std::filesystem::path(VORNEX_BUILD_DIR) / part, assets / part,
+                              std::filesystem::copy_options::recursive);
+    }
+    std::filesystem::remove(assets / "StreamingAssets/StreamingAssets");
+    const std::filesystem::path fonts = folder.path() / "fonts.conf";
+    FILE* file = std::fopen(fonts.c_str(), "w");
+    std::fprintf(file,
+                 "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n",
+                 (folder.path() / "fontcache").c_str());
+    std::fclose(file);
+    const std::filesystem::path script = folder.path() / "back.script";
+    file = std::fopen(script.c_str(), "w");
+    std::fputs("1.0 key escape\n", file);
+    std::fclose(file);
+    const std::filesystem::path shot = folder.path() / "notice.png";
+
+    Outcome::Options options;
+    options.environment = {{"FONTCONFIG_FILE", fonts.string()}};
+    const Outcome outcome =
+        Outcome::run("--headless --seconds 60 --assets " + assets.string() + " --script " +
+                         script.string() + " --screenshot " + shot.string() + " " + dataDir(),
+                     options);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("the game cannot start: StreamingAssets/StreamingAssets"),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("quitting at the player's request"), std::string::npos)
+        << outcome.output;
+    EXPECT_GT(brightPixels(shot, 330, 390), 500) << "the notice's line is not drawn";
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,43 @@ TEST_F(AssetManagerTest, WithoutAManifestLoadsEndWithAClearError) {
     EXPECT_TRUE(AssetManager::m_InProgressOperations.empty()) << "failed loads are not kept";
     EXPECT_TRUE(AssetManager::m_DownloadingWWWs.empty());
     EXPECT_FALSE(AssetManager::m_DownloadingErrors.contains("gameui"));
+}
+
+// The manifest is read within a limit of its own, not a bundle's: a device named as the
+// manifest is not read up to the download limit, nor is a manifest text that swells.
+TEST_F(AssetManagerTest, TheManifestIsReadWithinItsOwnLimit) {
+    const std::filesystem::path manifest = data.streaming / "StreamingAssets";
+    const uint64_t limit = engine::BundleManifest::kMaxBytes;
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string fragment;
+    } cases[] = {
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", manifest); },
+         "larger than the " + std::to_string(limit) + " bytes allowed"},
+        {"archive one byte too large",
+         [&] { fixtures::writeText(manifest, std::string(limit + 1, 'z')); },
+         "larger than the " + std::to_string(limit) + " bytes allowed"},
+        {"text past the limit",
+         [&] {
+             const std::string json = "{\"bundles\": []" + std::string(limit, ' ') + "}";
+             auto packed = engine::BundlePacker::pack(
+                 {{"AssetBundleManifest.json", std::vector<uint8_t>(json.begin(), json.end())}});
+             fixtures::writeFile(manifest, packed.value());
+         },
+         "more than the " + std::to_string(limit) + " a manifest may hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(manifest);
+        c.make();
+        AssetManager::ResetAll();
+        start();
+        engine::LogCapture log;
+        EXPECT_EQ(load<ObjectTemplate>("gameui", "Page_Game"), nullptr);
+        EXPECT_EQ(AssetManager::m_AssetBundleManifest, nullptr);
+        EXPECT_EQ(log.count(c.fragment), 1) << testing::PrintToString(log.texts());
+    }
 }
 
 TEST_F(AssetManagerTest, DamagedOrAlteredBundlesAreDownloadErrors) {

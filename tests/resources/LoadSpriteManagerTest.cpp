@@ -325,8 +325,14 @@ TEST_F(ShippedSkins, EveryTileOfEverySkinArrivesAsASquareSprite) {
             LoadSpriteManager::setImageSprite(&tile, path, true);
             settle();
             ASSERT_NE(tile.sprite(), nullptr) << path;
-            EXPECT_EQ(tile.sprite()->rect.width, 128) << path;
-            EXPECT_EQ(tile.sprite()->rect.height, 128) << path;
+            // Laid out at its native size, a tile fills a 128-pixel design cell; its image is
+            // square and at least as large as that cell on a 1080p screen.
+            const engine::Vec2 laidOut =
+                tile.sceneObject().getComponent<engine::RectLayout>()->sizeDelta();
+            EXPECT_EQ(laidOut.x, 128) << path;
+            EXPECT_EQ(laidOut.y, 128) << path;
+            EXPECT_EQ(tile.sprite()->rect.width, tile.sprite()->rect.height) << path;
+            EXPECT_GE(tile.sprite()->rect.width, 192) << path;
         }
     }
 }

@@ -16,7 +16,12 @@
 
 namespace {
 
-TEST(ProgramRegistrationTest, APlayerRegistersFromTheGamePageAndAppliesASkin) {
+// Also on a system without a bundle of certificate authorities (ca-certificates not
+// installed), where the service's own authority from --ca-file is the only one needed.
+class ProgramRegistrationTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ProgramRegistrationTest, APlayerRegistersFromTheGamePageAndAppliesASkin) {
+    const bool systemBundle = GetParam();
     testing_support::TempFolder folder;
     const std::filesystem::path serviceOutput = folder.path() / "service.out";
     auto sink = std::make_shared<std::ofstream>(serviceOutput);
@@ -44,10 +49,16 @@ TEST(ProgramRegistrationTest, APlayerRegistersFromTheGamePageAndAppliesASkin) {
         << "5.5 click " << page << "Scroll View/Viewport/Content/neon\n"
         << "6.0 click " << page << "Btn_exit\n";
 
+    testing_support::ProgramRun::Options run;
+    run.secondsLimit = 60;
+    if (!systemBundle) {
+        run.environment = {{"SSL_CERT_FILE", (folder.path() / "no-bundle.crt").string()}};
+    }
     const auto [exitCode, output] = testing_support::ProgramRun::run(
         "--headless --seconds 6.5 --api-host " + service.baseUrl() + " --ca-file " +
-        service.certificateFile().string() + " --data-dir " + (folder.path() / "data").string() +
-        " --script " + (folder.path() / "run.txt").string());
+            service.certificateFile().string() + " --data-dir " +
+            (folder.path() / "data").string() + " --script " + (folder.path() / "run.txt").string(),
+        run);
     service.stop();
     ASSERT_EQ(exitCode, 0) << output;
     EXPECT_NE(output.find("Login App Success kova.sdk.LoginResult"), std::string::npos) << output;
@@ -59,5 +70,11 @@ TEST(ProgramRegistrationTest, APlayerRegistersFromTheGamePageAndAppliesASkin) {
     ASSERT_TRUE(store.ok()) << store.error();
     EXPECT_TRUE(store.value()->hasKey("kovaJWT")) << output;
 }
+
+INSTANTIATE_TEST_SUITE_P(SystemBundles, ProgramRegistrationTest, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "WithSystemBundle"
+                                                           : "WithoutSystemBundle");
+                         });
 
 }  // namespace

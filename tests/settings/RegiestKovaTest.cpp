@@ -110,6 +110,8 @@ TEST_F(RegiestKovaTest, ALoginAnswerWithoutUserNameOrTokenCountsAsFailed) {
     const Case cases[] = {
         {"no user name", R"({"jwt": "kv1.abc", "user": {"id": "u1"}})"},
         {"no token", R"({"user": {"id": "u1", "username": "Mei"}})"},
+        {"numeric token", R"({"jwt": 12345, "user": {"id": "u1", "username": "Mei"}})"},
+        {"boolean token", R"({"jwt": true, "user": {"id": "u1", "username": "Mei"}})"},
         {"plain text", "service down for maintenance"},
     };
     for (const Case& c : cases) {

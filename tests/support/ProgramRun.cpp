@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <sstream>
 
 namespace testing_support {
 
@@ -23,8 +24,12 @@ std::string commandLine(const std::string& arguments, const ProgramRun::Options&
     for (const auto& [name, value] : options.environment) {
         command += name + "=" + quoted(value) + " ";
     }
-    command += options.program.empty() ? quoted(std::string(VORNEX_BUILD_DIR) + "/vornex")
-                                       : quoted(options.program);
+    if (options.secondsLimit > 0) {
+        command += "timeout --kill-after=5 " + std::to_string(options.secondsLimit) + " ";
+    }
+    command += options.program.empty()
+                   ? ProgramRun::builtProgramCommand(std::string(VORNEX_BUILD_DIR) + "/vornex")
+                   : quoted(options.program);
     command += " " + arguments;
     // The redirections are applied left to right: "2>&1 >/dev/null" sends the errors to the
     // pipe before standard output is thrown away.
@@ -33,6 +38,24 @@ std::string commandLine(const std::string& arguments, const ProgramRun::Options&
 }
 
 }  // namespace
+
+std::vector<std::string> ProgramRun::builtProgramWords(const std::string& path) {
+    std::vector<std::string> words;
+    std::istringstream launcher(VORNEX_PROGRAM_LAUNCHER);
+    for (std::string word; launcher >> word;) {
+        words.push_back(word);
+    }
+    words.push_back(path);
+    return words;
+}
+
+std::string ProgramRun::builtProgramCommand(const std::string& path) {
+    std::string command;
+    for (const std::string& word : builtProgramWords(path)) {
+        command += (command.empty() ? "" : " ") + quoted(word);
+    }
+    return command;
+}
 
 ProgramRun ProgramRun::run(const std::string& arguments) {
     return run(arguments, Options{});
@@ -51,6 +74,10 @@ ProgramRun ProgramRun::run(const std::string& arguments, const Options& options)
     }
     const int status = ::pclose(pipe);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    constexpr int kTimedOut = 124;
+    if (options.secondsLimit > 0 && outcome.exitCode == kTimedOut) {
+        outcome.output += "\n[stopped after " + std::to_string(options.secondsLimit) + " s]\n";
+    }
     return outcome;
 }
 

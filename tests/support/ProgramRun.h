@@ -19,6 +19,9 @@ struct ProgramRun {
         /// Variables set for the program alone, as (name, value).
         std::vector<std::pair<std::string, std::string>> environment;
         Streams streams = Streams::OutputAndErrors;
+        /// When above 0, the program is stopped after this many seconds: its exit code is
+        /// then 124 and the output says so, so that a test fails long before CTest's limit.
+        int secondsLimit = 0;
     };
 
     /// The program's exit code; -1 when it could not be started or did not exit normally.
@@ -31,6 +34,12 @@ struct ProgramRun {
     /// Runs the program of `options` with `arguments` (shell words) and no standard input,
     /// and waits for it.
     static ProgramRun run(const std::string& arguments, const Options& options);
+
+    /// The words that start a program of the build (its path last): natively the path alone;
+    /// in a cross build the emulator first, since this machine cannot run it by itself.
+    static std::vector<std::string> builtProgramWords(const std::string& path);
+    /// The same as shell words, for a command line.
+    static std::string builtProgramCommand(const std::string& path);
 };
 
 }  // namespace testing_support

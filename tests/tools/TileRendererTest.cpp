@@ -12,10 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/ImageCodec.h"
+#include "support/ProgramRun.h"
 #include "support/TestApp.h"
 #include "tools/tile_renderer/Colour.h"
 #include "tools/tile_renderer/SkinCheck.h"
 #include "tools/tile_renderer/SkinStyle.h"
+#include "tools/tile_renderer/TileRenderer.h"
 
 namespace {
 
@@ -206,8 +208,9 @@ struct RunResult {
 RunResult runRenderer(const fs::path& skinFile, const fs::path& out, const fs::path& log) {
     const fs::path program =
         fs::path(VORNEX_BUILD_DIR) / "tools/tile_renderer/vornex_tile_renderer";
-    const std::string command = "'" + program.string() + "' --skin '" + skinFile.string() +
-                                "' --out '" + out.string() + "' 2> '" + log.string() + "'";
+    const std::string command = testing_support::ProgramRun::builtProgramCommand(program.string()) +
+                                " --skin '" + skinFile.string() + "' --out '" + out.string() +
+                                "' 2> '" + log.string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(log)};
 }
@@ -256,20 +259,24 @@ TEST(TileRendererProgram, DrawsRoundedTilesAndTheirCarriers) {
         auto texture =
             engine::ImageCodec::decodePng(name, std::vector<uint8_t>(png.begin(), png.end()));
         ASSERT_TRUE(texture.ok()) << texture.error();
-        ASSERT_EQ((*texture)->width(), 128);
-        ASSERT_EQ((*texture)->height(), 128);
+        // Drawn at the size of a 1080p cell; the positions below are those of a 128-pixel
+        // design cell, scaled.
+        static constexpr int size = tile_renderer::TileRenderer::kTileSize;
+        const auto at128 = [](int design) { return design * size / 128; };
+        ASSERT_EQ((*texture)->width(), size);
+        ASSERT_EQ((*texture)->height(), size);
         const auto& pixels = (*texture)->pixels();
-        auto alphaAt = [&](int x, int y) { return pixels[(y * 128 + x) * 4 + 3]; };
+        auto alphaAt = [&](int x, int y) { return pixels[(y * size + x) * 4 + 3]; };
         EXPECT_EQ(alphaAt(0, 0), 0) << name << ": corners are cut round";
-        EXPECT_EQ(alphaAt(64, 2), 255) << name << ": the edge's middle is solid";
+        EXPECT_EQ(alphaAt(at128(64), 2), 255) << name << ": the edge's middle is solid";
         // Between the edge and the number the tile shows its own fill.
         const Colour fill = *Colour::parse(goodSkin()["tiles"][name]["fill"].get<std::string>());
-        const size_t at = (4 * 128 + 64) * 4;
+        const size_t at = (static_cast<size_t>(at128(4)) * size + at128(64)) * 4;
         EXPECT_EQ((Colour{pixels[at], pixels[at + 1], pixels[at + 2]}), fill) << name;
         // Some of the number's dark ink lies on the middle row.
         bool ink = false;
-        for (int x = 0; x < 128; ++x) {
-            ink = ink || pixels[(64 * 128 + x) * 4] < 64;
+        for (int x = 0; x < size; ++x) {
+            ink = ink || pixels[(at128(64) * size + x) * 4] < 64;
         }
         EXPECT_TRUE(ink) << name;
 

@@ -12,11 +12,11 @@ namespace tile_renderer {
 namespace {
 
 // Room kept free between the number's ink and the tile's edge (or rim).
-constexpr int kTextPadding = 9;
+constexpr int kTextPadding = 9 * TileRenderer::kTileSize / TileRenderer::kDesignTileSize;
 // The number's ink is never taller than this share of the tile: a lone "2" would otherwise
 // swell to fill it and look louder than "2048".
 constexpr double kMaxInkHeight = 0.46;
-constexpr int kLargestPointSize = 80;
+constexpr int kLargestPointSize = 80 * TileRenderer::kTileSize / TileRenderer::kDesignTileSize;
 constexpr int kSmallestPointSize = 12;
 
 struct SurfaceDeleter {
@@ -83,7 +83,7 @@ SDL_Rect inkBounds(SDL_Surface* text) {
 /// `text` drawn at the largest point size whose ink fits a tile with a rim of `rim` pixels.
 engine::Result<Surface> fitText(const std::string& fontFile, const std::string& text,
                                 Colour textColour, int rim) {
-    const int maxWidth = TileRenderer::kTileSize - 2 * (kTextPadding + rim);
+    const int maxWidth = TileRenderer::kTileSize - 2 * (kTextPadding + rim);  // rim in tile pixels
     const int maxHeight = static_cast<int>(TileRenderer::kTileSize * kMaxInkHeight);
     const SDL_Color colour{textColour.r, textColour.g, textColour.b, 255};
     for (int size = kLargestPointSize; size >= kSmallestPointSize; size -= 2) {
@@ -148,8 +148,10 @@ engine::Status TileRenderer::writeTile(int value, const std::filesystem::path& p
 }
 
 void TileRenderer::paintShape(SDL_Surface* tile, const TileStyle& style) const {
-    const double radius = m_skin.cornerRadius;
-    const double rim = style.border ? m_skin.borderWidth : 0;
+    // The skin gives its sizes in design pixels.
+    const double radius = m_skin.cornerRadius * kPixelsPerDesignPixel;
+    const double rim = style.border ? m_skin.borderWidth * kPixelsPerDesignPixel : 0;
+    const double lip = m_skin.lip * kPixelsPerDesignPixel;
     const Colour lipColour = darker(style.fill, 0.22);
     auto* pixels = static_cast<uint8_t*>(tile->pixels);
     for (int y = 0; y < kTileSize; ++y) {
@@ -158,9 +160,9 @@ void TileRenderer::paintShape(SDL_Surface* tile, const TileStyle& style) const {
             const double px = x + 0.5, py = y + 0.5;
             const double outer = coverage(roundedSquareDistance(px, py, 0, radius));
             Colour colour = style.fill;
-            if (m_skin.lip > 0) {
+            if (lip > 0) {
                 // The face is the same square lifted by the lip; below it shows the darker side.
-                const double face = coverage(roundedSquareDistance(px, py + m_skin.lip, 0, radius));
+                const double face = coverage(roundedSquareDistance(px, py + lip, 0, radius));
                 colour = mix(lipColour, style.fill, face);
             }
             if (rim > 0) {
@@ -176,7 +178,9 @@ void TileRenderer::paintShape(SDL_Surface* tile, const TileStyle& style) const {
 
 engine::Status TileRenderer::paintNumber(SDL_Surface* tile, const TileStyle& style,
                                          int value) const {
-    const int rim = style.border ? m_skin.borderWidth : 0;
+    const int rim = style.border
+                        ? static_cast<int>(std::lround(m_skin.borderWidth * kPixelsPerDesignPixel))
+                        : 0;
     auto text = fitText(m_fontFile, std::to_string(value), style.text, rim);
     if (!text) {
         return engine::Error{text.error()};
@@ -184,7 +188,8 @@ engine::Status TileRenderer::paintNumber(SDL_Surface* tile, const TileStyle& sty
     Surface ink = std::move(text).value();
     const SDL_Rect bounds = inkBounds(ink.get());
     // Centre the ink on the face: above the lip, when the skin has one.
-    const int faceCentreY = (kTileSize - m_skin.lip) / 2;
+    const int faceCentreY =
+        (kTileSize - static_cast<int>(std::lround(m_skin.lip * kPixelsPerDesignPixel))) / 2;
     SDL_Rect target{kTileSize / 2 - bounds.w / 2, faceCentreY - bounds.h / 2, bounds.w, bounds.h};
     SDL_Rect source = bounds;
     SDL_SetSurfaceBlendMode(ink.get(), SDL_BLENDMODE_BLEND);

@@ -15,8 +15,14 @@ namespace tile_renderer {
 /// lip, and the value centred in the largest size that fits.
 class TileRenderer {
 public:
-    /// Tiles are this many pixels square: the size of a board cell in the design.
-    static constexpr int kTileSize = 128;
+    /// A board cell in the design is this many pixels square; the skin's sizes are in these.
+    static constexpr int kDesignTileSize = 128;
+    /// Tiles are drawn this many pixels square: a board cell on a 1080p screen, so that the
+    /// game draws them there one to one and smaller or larger screens from a sharp source.
+    static constexpr int kTileSize = 192;
+    /// Pixels of the tile image per design pixel.
+    static constexpr double kPixelsPerDesignPixel =
+        static_cast<double>(kTileSize) / kDesignTileSize;
 
     /// A renderer for `skin` drawing with the font file `fontFile`.
     static engine::Result<std::unique_ptr<TileRenderer>> create(const SkinStyle& skin,

@@ -56,7 +56,12 @@ std::string carrierJson(int value) {
     const std::string name = std::to_string(value);
     const nlohmann::json carrier = {
         {"name", name + "@obj"},
-        {"components", nlohmann::json::array({{{"type", "SpriteDisplay"}, {"sprite", name}}})}};
+        {"components",
+         nlohmann::json::array({{{"type", "SpriteDisplay"},
+                                 {"sprite", name},
+                                 {"nativeSize",
+                                  {tile_renderer::TileRenderer::kDesignTileSize,
+                                   tile_renderer::TileRenderer::kDesignTileSize}}}})}};
     return carrier.dump(2) + "\n";
 }
 

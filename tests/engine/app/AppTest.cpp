@@ -14,6 +14,7 @@
 #include "engine/scene/Host.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/store/SettingsStore.h"
 #include "support/TestApp.h"
 
 namespace {
@@ -105,6 +106,34 @@ TEST_F(AppTest, QuitEndsTheRunAfterTheCurrentFrame) {
     EXPECT_EQ(clock.frameCount, 3u) << "a quit application runs no more frames";
     app.run(5);
     EXPECT_EQ(clock.frameCount, 3u);
+}
+
+// Writes a setting in the frame that quits and another as the scene is taken down.
+class LastWriter : public engine::Component {
+protected:
+    void update() override {
+        engine::Runtime::instance().settings().setInt("best", 4096);
+        engine::Runtime::instance().quit();
+    }
+    void onDestroy() override { engine::Runtime::instance().settings().setInt("closed", 1); }
+};
+
+// The end saves before it takes anything down, and again after the scene is gone: nothing
+// written up to the end is lost.
+TEST(AppQuitTest, TheStoreOnDiskHoldsWhatWasWrittenUpToTheEnd) {
+    testing_support::TempFolder folder;
+    {
+        engine::AppOptions options;
+        options.dataDir = folder.path();
+        testing_support::TestApp test(options);
+        test.scene().createObject("Writer").addComponent<LastWriter>();
+        test.app().run();
+        ASSERT_TRUE(test.app().quitRequested());
+    }
+    auto store = engine::SettingsStore::open(folder.path() / "settings.db");
+    ASSERT_TRUE(store.ok()) << store.error();
+    EXPECT_EQ(store.value()->getInt("best"), 4096);
+    EXPECT_EQ(store.value()->getInt("closed"), 1);
 }
 
 TEST_F(AppTest, HeadlessRunAdvancesWholeFramesOfTheTargetRate) {

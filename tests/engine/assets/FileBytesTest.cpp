@@ -72,4 +72,38 @@ TEST_F(FileBytesTest, AnAtomicWriteReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_TRUE(std::filesystem::is_directory(m_folder));
 }
 
+TEST_F(FileBytesTest, AWholeWriteReplacesRegularFilesAndWritesSpecialFilesInPlace) {
+    const std::filesystem::path existing = m_folder / "existing";
+    ASSERT_TRUE(FileBytes::write(existing, {9, 9, 9, 9}).ok());
+    const std::filesystem::path target = m_folder / "target";
+    ASSERT_TRUE(FileBytes::write(target, {8}).ok());
+    const std::filesystem::path link = m_folder / "link";
+    std::filesystem::create_symlink(target, link);
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+        std::filesystem::path reads;  // empty: a special file, nothing to read back
+    } cases[] = {
+        {"a new file", m_folder / "new", m_folder / "new"},
+        {"a longer file", existing, existing},
+        {"a link to a file", link, target},
+        {"/dev/null", "/dev/null", {}},
+    };
+    for (const auto& c : cases) {
+        const engine::Status written = FileBytes::writeWhole(c.file, {1, 2});
+        ASSERT_TRUE(written.ok()) << c.name << ": " << written.error();
+        if (!c.reads.empty()) {
+            EXPECT_EQ(FileBytes::read(c.reads).value(), (std::vector<uint8_t>{1, 2})) << c.name;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link was replaced";
+    // The new file, the two written over and the link: no temporary is left.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 4);
+
+    // A device that takes no bytes fails in place, as it does for write().
+    const engine::Status full = FileBytes::writeWhole("/dev/full", {1});
+    ASSERT_FALSE(full.ok());
+    EXPECT_NE(full.error().find("cannot write /dev/full"), std::string::npos) << full.error();
+}
+
 }  // namespace

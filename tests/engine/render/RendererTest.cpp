@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/app/Window.h"
 #include "engine/assets/MaterialAsset.h"
 #include "engine/render/Letterbox.h"
 #include "engine/render/Renderer.h"
@@ -254,8 +255,58 @@ TEST(RendererTest, LeavingHiddenPixelsUndrawnChangesNoPixel) {
     EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 360)), rgb({0.06f, 0.1f, 0.17f, 1}));
 }
 
-TEST(RendererTest, AFrameDrawnAgainOnlyWhereItChangedMatchesAWholeDrawing) {
+// The screens the game is drawn on, with the render size the start-up gives each: the
+// picture is drawn at the screen's own pixels, scaled from the render size.
+struct OutputCase {
+    int width, height, renderWidth, renderHeight;
+};
+constexpr OutputCase kOutputs[] = {
+    {1280, 720, 1280, 720}, {1920, 1080, 1281, 720}, {3840, 2160, 1281, 720}};
+
+void showOn(UiTestScene& ui, const OutputCase& output) {
+    ui.app().screen().setCurrentResolution(output.width, output.height);
+    ui.app().screen().setResolution(output.renderWidth, output.renderHeight, false);
+}
+
+// The first pixel where two output pictures differ, and how many do.
+std::string differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
+    if (a.size() != b.size()) {
+        return "the pictures differ in size";
+    }
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t i = a.size(); i-- > 0;) {
+        if (a[i] != b[i]) {
+            ++differing;
+            first = i;
+        }
+    }
+    if (differing == 0) {
+        return {};
+    }
+    return std::to_string(differing) + " pixels, the first at " + std::to_string(first % width) +
+           ", " + std::to_string(first / width);
+}
+
+TEST(RendererTest, LeavingHiddenPixelsUndrawnChangesNoPixelAtEveryScale) {
+    for (const OutputCase& output : kOutputs) {
+        UiTestScene ui;
+        showOn(ui, output);
+        buildLayeredPage(ui);
+        ui.test.frames(1);
+        ASSERT_EQ(ui.renderer().outputWidth(), output.width);
+        ASSERT_EQ(ui.renderer().outputHeight(), output.height);
+        const std::vector<uint32_t> skipping = ui.renderer().outputPixels();
+        ui.renderer().setSkipsHiddenPixels(false);
+        ui.test.frames(1);
+        EXPECT_EQ(differences(skipping, ui.renderer().outputPixels(), output.width), "")
+            << output.width << "x" << output.height;
+    }
+}
+
+void drawAgainInPlacesAndCompare(const OutputCase& output) {
     UiTestScene ui;
+    showOn(ui, output);
     buildLayeredPage(ui);
     ui.test.frames(1);
     engine::SceneObject& page = ui.canvasObject;
@@ -311,23 +362,24 @@ TEST(RendererTest, AFrameDrawnAgainOnlyWhereItChangedMatchesAWholeDrawing) {
     };
     for (const Step& step : steps) {
         step.change();
+        const uint64_t drawn = ui.renderer().framesDrawn();
         ui.test.frames(1);
-        const std::vector<uint32_t> drawnAgain = picture(ui.renderer());
+        ASSERT_EQ(ui.renderer().framesDrawn(), drawn + 1) << step.what;
+        const std::vector<uint32_t> drawnAgain = ui.renderer().outputPixels();
         ui.renderer().setSkipsHiddenPixels(false);
         ui.test.frames(1);
-        const std::vector<uint32_t> whole = picture(ui.renderer());
+        const std::vector<uint32_t> whole = ui.renderer().outputPixels();
         ui.renderer().setSkipsHiddenPixels(true);
         ui.test.frames(1);
-        size_t differing = 0;
-        size_t first = 0;
-        for (size_t i = whole.size(); i-- > 0;) {
-            if (drawnAgain[i] != whole[i]) {
-                ++differing;
-                first = i;
-            }
-        }
-        EXPECT_EQ(differing, 0u) << step.what << ": first at pixel " << first % 1280 << ", "
-                                 << first / 1280;
+        EXPECT_EQ(differences(drawnAgain, whole, output.width), "") << step.what;
+    }
+}
+
+// At every scale: a partial redraw gives exactly the pixels of a whole one.
+TEST(RendererTest, AFrameDrawnAgainOnlyWhereItChangedMatchesAWholeDrawing) {
+    for (const OutputCase& output : kOutputs) {
+        SCOPED_TRACE(std::to_string(output.width) + "x" + std::to_string(output.height));
+        drawAgainInPlacesAndCompare(output);
     }
 }
 
@@ -492,7 +544,7 @@ TEST(RendererTest, LetterboxFitsThePictureIntoAnyWindowKeepingItsShape) {
 
 // ---- screenshots --------------------------------------------------------------------------------
 
-TEST(RendererTest, ScreenshotIsAPngOfTheRenderSize) {
+TEST(RendererTest, ScreenshotIsAPngOfTheScreenSize) {
     UiTestScene ui;
     ui.box(ui.canvasObject, "Box", {100, 100}, {0, 0}, {1, 0, 0, 1});
     ui.test.frames(1);
@@ -604,6 +656,46 @@ TEST(RendererTest, FixturePagesAreWrittenAsScreenshots) {
     }
 }
 
+TEST(RendererTest, AScreenTooLargeToDrawIsRefusedOnceAndASmallerOneDrawsWhole) {
+    UiTestScene ui;
+    ui.box(ui.canvasObject, "Box", {100, 100}, {0, 0}, {1, 0, 0, 1});
+    ui.test.frames(1);
+    const uint64_t drawn = ui.renderer().framesDrawn();
+    engine::LogCapture log;
+    showOn(ui, {8192, 8192, 1280, 1280});
+    ui.test.frames(3);
+    EXPECT_EQ(log.count("cannot draw at 8192 x 8192 pixels"), 1);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(ui.renderer().framesDrawn(), drawn);
+
+    showOn(ui, kOutputs[1]);
+    ui.test.frames(1);
+    EXPECT_EQ(ui.renderer().framesDrawn(), drawn + 1);
+    EXPECT_EQ(ui.renderer().outputWidth(), 1920);
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 360)), (Rgb{255, 0, 0}));
+    EXPECT_EQ(rgb(ui.renderer().pixelAt(100, 100)), (Rgb{0, 0, 0}));
+}
+
+TEST(RendererTest, ALostTargetOrDeviceIsDrawnAgainOnceWhole) {
+    for (const Uint32 lost : {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET}) {
+        UiTestScene ui;
+        showOn(ui, kOutputs[1]);
+        ui.box(ui.canvasObject, "Box", {100, 100}, {0, 0}, {1, 0, 0, 1});
+        auto& label =
+            ui.place(ui.canvasObject, "Label", {400, 80}, {0, 200}).addComponent<engine::Text>();
+        label.setText("Score 12");
+        ui.test.frames(2);
+        const std::vector<uint32_t> before = ui.renderer().outputPixels();
+        const uint64_t drawn = ui.renderer().framesDrawn();
+        SDL_Event event{};
+        event.type = lost;
+        ui.renderer().onSdlEvent(event);
+        ui.test.frames(2);
+        EXPECT_EQ(ui.renderer().framesDrawn(), drawn + 1) << lost;
+        EXPECT_EQ(differences(before, ui.renderer().outputPixels(), 1920), "") << lost;
+    }
+}
+
 TEST(RendererTest, BiggerRenderSizeScalesTheCanvasFromItsReference) {
     UiTestScene ui;
     ui.app().screen().setResolution(1920, 1080, false);
@@ -615,13 +707,56 @@ TEST(RendererTest, BiggerRenderSizeScalesTheCanvasFromItsReference) {
     EXPECT_EQ(rgb(ui.renderer().pixelAt(960 + 220, 540)), (Rgb{255, 255, 255}));
 }
 
+// Rectangles that meet in the layout meet on screen at any scale and sub-pixel position: a
+// frame drawn as four bars keeps closed corners (each edge is rounded once, not an origin and
+// a width on their own).
+TEST(RendererTest, RectanglesThatShareAnEdgeEndOnTheSamePixel) {
+    const Rgb lit{255, 255, 255};
+    // The last lit pixel from (x, y) on, stepping by (dx, dy).
+    const auto lastLit = [&](engine::Renderer& renderer, int x, int y, int dx, int dy) {
+        while (rgb(renderer.pixelAt(x + dx, y + dy)) == lit) {
+            x += dx;
+            y += dy;
+        }
+        return dx != 0 ? x : y;
+    };
+    const float offsets[] = {0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f};
+    for (const float offset : offsets) {
+        SCOPED_TRACE(offset);
+        UiTestScene ui;
+        // A wide phone's screen drawn 720 pixels high: the canvas scale is not a whole number.
+        ui.app().screen().setResolution(1561, 720, false);
+        // The top right corner of a frame: a wide bar, and below it a narrow one flush on
+        // the right whose top meets the wide bar's bottom.
+        ui.box(ui.canvasObject, "Top", {204, 6}, {offset, 49 + offset}, {1, 1, 1, 1});
+        ui.box(ui.canvasObject, "Side", {6, 92}, {offset + 99, offset}, {1, 1, 1, 1});
+        ui.test.frames(1);
+        const float scale = ui.canvas.scaleFactor();
+        const auto at = [&](float unitsX, float unitsY) {
+            return std::pair<int, int>{static_cast<int>(1561 / 2.0f + scale * unitsX),
+                                       static_cast<int>(360 - scale * unitsY)};
+        };
+        const auto [topX, topY] = at(offset, 49 + offset);
+        const auto [sideX, sideY] = at(offset + 99, offset);
+        ASSERT_EQ(rgb(ui.renderer().pixelAt(topX, topY)), lit);
+        ASSERT_EQ(rgb(ui.renderer().pixelAt(sideX, sideY)), lit);
+        EXPECT_EQ(lastLit(ui.renderer(), topX, topY, 1, 0),
+                  lastLit(ui.renderer(), sideX, sideY, 1, 0))
+            << "the right edges part";
+        // Up the side's column the bars are one run of lit pixels, to the top bar's top.
+        EXPECT_EQ(lastLit(ui.renderer(), sideX, sideY, 0, -1),
+                  lastLit(ui.renderer(), sideX, topY, 0, -1))
+            << "a gap between the bars";
+    }
+}
+
 }  // namespace
 
 namespace {
 
-// A window on SDL's dummy video driver: the windowed path draws into a picture of the
-// render size and letterboxes it into the window.
-TEST(RendererTest, WindowedRunsDrawThePictureAtTheRenderSize) {
+// A window on SDL's dummy video driver: the windowed path draws the render size's layout at
+// the window's own pixels, letterboxed.
+TEST(RendererTest, WindowedRunsDrawAtTheWindowsOwnPixels) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     engine::AppOptions options;
     options.headless = false;
@@ -653,6 +788,22 @@ TEST(RendererTest, WindowedRunsDrawThePictureAtTheRenderSize) {
     EXPECT_EQ(renderer.framesDrawn(), 2u);
     EXPECT_EQ(rgb(renderer.pixelAt(500, 360)), (Rgb{0, 255, 0}));
     EXPECT_EQ(rgb(renderer.pixelAt(640, 360)), (Rgb{0, 0, 0}));
+
+    // A resized window is drawn again once, whole, at its new size.
+    SDL_SetWindowSize(app.window()->handle(), 1920, 1080);
+    app.step(1.0 / 60.0);
+    EXPECT_EQ(renderer.framesDrawn(), 3u);
+    EXPECT_EQ(renderer.outputWidth(), 1920);
+    EXPECT_EQ(renderer.outputHeight(), 1080);
+    EXPECT_EQ(rgb(renderer.pixelAt(500, 360)), (Rgb{0, 255, 0}));
+    EXPECT_EQ(rgb(renderer.pixelAt(640, 360)), (Rgb{0, 0, 0}));
+    const std::vector<uint32_t> pixels = renderer.outputPixels();
+    ASSERT_EQ(pixels.size(), 1920u * 1080u);
+    // 1280 x 720 fills 1920 x 1080: no bars, the background reaches the corners.
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0u);
+    EXPECT_EQ(pixels[1080 / 2 * 1920 + 750] & 0xFFFFFF, 0x00FF00u);
+    app.step(1.0 / 60.0);
+    EXPECT_EQ(renderer.framesDrawn(), 3u);
 }
 
 }  // namespace

@@ -357,6 +357,32 @@ INSTANTIATE_TEST_SUITE_P(
                 "cannot create its folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Intact files that are not this version's store stay where they are, even when opening
+// would set a damaged file aside.
+TEST_F(SettingsStoreTest, IntactFilesOfOthersAreNotSetAside) {
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"another program's", "CREATE TABLE scores (name TEXT);"},
+        {"a newer version's", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(m_file.parent_path());
+        std::filesystem::create_directories(m_file.parent_path());
+        if (c.sql != nullptr) {
+            runSql(m_file, c.sql);
+        } else {
+            makeFullStore(m_file);
+            runSql(m_file, "PRAGMA user_version = 2;");
+        }
+        const auto size = std::filesystem::file_size(m_file);
+        EXPECT_FALSE(SettingsStore::openRecovering(m_file).ok()) << c.name;
+        EXPECT_EQ(std::filesystem::file_size(m_file), size) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(m_file.string() + ".damaged")) << c.name;
+    }
+}
+
 TEST_F(SettingsStoreTest, ForeignDatabaseIsLeftUntouched) {
     std::filesystem::create_directories(m_file.parent_path());
     runSql(m_file, "CREATE TABLE scores (name TEXT);");
