@@ -285,9 +285,10 @@ int main(int argc, char** argv) {
     cli.add_flag("--trace", options.trace,
                  "Write each swipe with the board after it, and each task, talk, banner and "
                  "game-over event, to standard error");
-    cli.add_flag("--timings", options.timings,
-                 "Write the start-up milestones (first frame, tables loaded, pages registered, "
-                 "title shown) to standard error in milliseconds since the start");
+    cli.add_flag(
+        "--timings", options.timings,
+        "Write the start-up milestones (first frame, first content frame, tables "
+        "loaded, pages registered, title shown) to standard error in milliseconds since the start");
     cli.add_flag("--fps", options.fps, "Show the frame rate in the top left corner");
     AccountOptions accountOptions;
     addAccountOptions(cli, accountOptions);
@@ -344,9 +345,8 @@ int main(int argc, char** argv) {
     std::optional<engine::InputScript> script;
     std::optional<double> scriptSeconds;
     if (options.script) {
-        auto loaded = engine::InputScript::load(*options.script,
-                                                {ChannelScriptVerb::make(), SmsCodeVerb::make(),
-                                                 AnswersVerb::make()});
+        auto loaded = engine::InputScript::load(
+            *options.script, {ChannelScriptVerb::make(), SmsCodeVerb::make(), AnswersVerb::make()});
         if (!loaded.ok()) {
             complain(loaded.error());
             return 2;
