@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
 #include <algorithm>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -147,6 +150,28 @@ std::optional<std::filesystem::path> folderOption(const std::string& option,
     return folder;
 }
 
+/// The data folder, made if need be, must take files: a run that cannot keep its settings
+/// there would go on in memory and lose them at the end without a word.
+bool usableDataFolder(const std::filesystem::path& folder) {
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure || !std::filesystem::is_directory(folder, failure)) {
+        complain("--data-dir " + folder.string() + ": cannot make a folder there" +
+                 (failure ? ": " + failure.message() : std::string(": it is not a folder")));
+        return false;
+    }
+    std::string probe = (folder / ".write-test-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        complain("--data-dir " + folder.string() +
+                 ": cannot write there: " + std::generic_category().message(errno));
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 // ---- account service options --------------------------------------------------------------
 
 struct AccountOptions {
@@ -261,9 +286,10 @@ int main(int argc, char** argv) {
     cli.add_flag("--trace", options.trace,
                  "Write each swipe with the board after it, and each task, talk, banner and "
                  "game-over event, to standard error");
-    cli.add_flag("--timings", options.timings,
-                 "Write the start-up milestones (first frame, tables loaded, pages registered, "
-                 "title shown) to standard error in milliseconds since the start");
+    cli.add_flag(
+        "--timings", options.timings,
+        "Write the start-up milestones (first frame, first content frame, tables "
+        "loaded, pages registered, title shown) to standard error in milliseconds since the start");
     cli.add_flag("--fps", options.fps, "Show the frame rate in the top left corner");
     AccountOptions accountOptions;
     addAccountOptions(cli, accountOptions);
@@ -294,7 +320,7 @@ int main(int argc, char** argv) {
     appOptions.seed = options.seed;
     if (options.dataDir) {
         appOptions.dataDir = folderOption("--data-dir", *options.dataDir);
-        if (!appOptions.dataDir) {
+        if (!appOptions.dataDir || !usableDataFolder(*appOptions.dataDir)) {
             return 2;
         }
     }

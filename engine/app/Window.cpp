@@ -7,12 +7,23 @@ namespace engine {
 Result<std::unique_ptr<Window>> Window::open(const std::string& title, int width, int height,
                                              bool fullScreen) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
     if (fullScreen) {
         // Desktop full screen keeps the display's own mode.
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // The window is made as large as the desktop from the start: without a window manager
+        // to carry out the full-screen request it would keep the size asked for, while SDL
+        // draws for the whole desktop and the window shows a cropped corner of the picture.
+        SDL_Rect desktop;
+        if (SDL_GetDisplayBounds(0, &desktop) == 0) {
+            x = desktop.x;
+            y = desktop.y;
+            width = desktop.w;
+            height = desktop.h;
+        }
     }
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, width, height, flags);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (window == nullptr) {
         return Error{std::string("cannot open the game window: ") + SDL_GetError()};
     }
@@ -36,6 +47,12 @@ Window::~Window() {
 
 void Window::size(int& width, int& height) const {
     SDL_GetRendererOutputSize(m_renderer, &width, &height);
+}
+
+void Window::hide() {
+    SDL_HideWindow(m_window);
+    // Hand the request to the window system now; nothing else talks to it before the end.
+    SDL_PumpEvents();
 }
 
 void Window::presentBlank() {

@@ -25,6 +25,8 @@ public:
     void size(int& width, int& height) const;
     /// Shows an empty frame; used while nothing else draws.
     void presentBlank();
+    /// Takes the window off the screen at once; it stays usable until it is destroyed.
+    void hide();
 
 private:
     Window(SDL_Window* window, SDL_Renderer* renderer) : m_window(window), m_renderer(renderer) {}

@@ -260,12 +260,46 @@ private:
     LoaderContext m_context;
 };
 
+/// Deeper than the builder's own limit allows, by far: such a text is refused before it is
+/// parsed, so that no tree of that depth is built, walked or torn down.
+constexpr size_t kMaxJsonDepth = 8192;
+
+/// Whether the brackets of `text` nest deeper than `limit` (brackets inside strings do not
+/// count).
+bool nestsDeeperThan(std::string_view text, size_t limit) {
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Result<std::shared_ptr<ObjectTemplate>> TemplateLoader::load(const std::string& templateName,
                                                              std::string_view jsonText,
                                                              const ComponentRegistry& components,
                                                              const SpriteLookup& sprites) {
+    if (nestsDeeperThan(jsonText, kMaxJsonDepth)) {
+        return Error{templateName + ": not a template: nested more than " +
+                     std::to_string(kMaxJsonDepth) + " levels deep"};
+    }
     Json json = Json::parse(jsonText, nullptr, false);
     if (json.is_discarded()) {
         return Error{templateName + ": not valid JSON"};

@@ -358,6 +358,14 @@ std::filesystem::path Renderer::fontFile() const {
     return m_texts ? m_texts->fontFile() : std::filesystem::path();
 }
 
+std::string Renderer::fontProblem() {
+    return m_texts ? m_texts->fontProblem() : std::string();
+}
+
+bool Renderer::hasFont() {
+    return m_texts && m_texts->hasFont();
+}
+
 // ---- the frame ----------------------------------------------------------------------------
 
 void Renderer::onSdlEvent(const SDL_Event& event) {
@@ -799,9 +807,28 @@ void Renderer::applyClip(const PixelClip& clip) {
     }
 }
 
+namespace {
+
+/// An upright quad with each edge on the nearest pixel boundary. Left to SDL, the origin and
+/// the size would be cut to whole pixels on their own, and rectangles that meet in the layout
+/// (the bars of a focus frame) would part or overlap by a pixel at a scale like 1.1.
+PixelQuad onPixelEdges(const PixelQuad& quad) {
+    if (quad.angle != 0) {
+        return quad;
+    }
+    PixelQuad snapped = quad;
+    snapped.x = std::round(quad.x);
+    snapped.y = std::round(quad.y);
+    snapped.width = std::round(quad.x + quad.width) - snapped.x;
+    snapped.height = std::round(quad.y + quad.height) - snapped.y;
+    return snapped;
+}
+
+}  // namespace
+
 void Renderer::drawCommand(const DrawCommand& command, const PixelClip& clip) {
     applyClip(clip);
-    const PixelQuad& quad = command.quad;
+    const PixelQuad quad = onPixelEdges(command.quad);
     const SDL_FRect target{quad.x, quad.y, quad.width, quad.height};
     const Color& color = command.color;
     switch (command.kind) {

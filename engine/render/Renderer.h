@@ -95,6 +95,10 @@ public:
     void setFontFile(const std::filesystem::path& file);
     /// The font file texts are drawn with, once a text has been drawn.
     std::filesystem::path fontFile() const;
+    /// The font asked for that could not be opened, "" when texts have it (see TextCache).
+    std::string fontProblem();
+    /// Whether texts can be drawn in any font at all.
+    bool hasFont();
 
     /// What the last collected frame held.
     const UiFrame& lastFrame() const { return m_frame; }

@@ -23,6 +23,29 @@ constexpr std::string_view kLatinProbe = "ABCabc0123";
 // Runs unused for this many frames are freed, past a small working set.
 constexpr uint64_t kIdleFrames = 120;
 constexpr size_t kKeptRuns = 64;
+// The fonts the bootstrap installs, for a system whose fontconfig answers nothing; Chinese first.
+constexpr const char* kInstalledFonts[] = {
+    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+// The size the main font is tried at when nobody has drawn a text yet.
+constexpr int kProbePixels = 16;
+
+/// Where texts may come from, best first: fontconfig's Chinese font, the installed files, then
+/// fontconfig's Latin one.
+std::vector<std::filesystem::path> fontCandidates() {
+    std::vector<std::filesystem::path> candidates;
+    if (auto found = FontLocator::covering(utf8::decode(kProbe))) {
+        candidates.push_back(*found);
+    }
+    for (const char* file : kInstalledFonts) {
+        candidates.emplace_back(file);
+    }
+    if (auto latin = FontLocator::covering(utf8::decode(kLatinProbe))) {
+        candidates.push_back(*latin);
+    }
+    return candidates;
+}
 
 int wrappedAlign(TextAlign align) {
     switch (align) {
@@ -64,6 +87,16 @@ void TextCache::setFontFile(const std::filesystem::path& file) {
     m_primary = file;
     m_primaryChosen = !file.empty();
     m_primaryMissingLogged = false;
+    m_fontProblem.clear();
+}
+
+const std::string& TextCache::fontProblem() {
+    font(primary(), kProbePixels);
+    return m_fontProblem;
+}
+
+bool TextCache::hasFont() {
+    return font(primary(), kProbePixels) != nullptr;
 }
 
 const std::filesystem::path& TextCache::primary() {
@@ -75,11 +108,10 @@ const std::filesystem::path& TextCache::primary() {
             Log::warning("no installed font has Chinese characters; texts use " + latin->string());
             m_primary = *latin;
         } else {
-            Log::error(
-                "no usable font is installed: fontconfig has no scalable sans-serif "
-                "font with the characters \"" +
-                std::string(kProbe) + "\", nor one with \"" + std::string(kLatinProbe) +
-                "\"; texts are not drawn");
+            // The installed font files are tried when the font is opened.
+            Log::warning("fontconfig has no scalable sans-serif font with the characters \"" +
+                         std::string(kProbe) + "\", nor one with \"" + std::string(kLatinProbe) +
+                         "\"");
         }
     }
     return m_primary;
@@ -90,29 +122,79 @@ TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
     if (auto found = m_fonts.find(key); found != m_fonts.end()) {
         return found->second;
     }
-    // No file: no font was found, which primary() has said, naming what it asked for.
-    if (file.empty()) {
-        m_fonts[key] = nullptr;
+    std::string reason;
+    TTF_Font* opened = openFont(file, pixels, reason);
+    m_fonts[key] = opened;
+    if (opened == nullptr && file == m_primary) {
+        // A copy: the replacement changes the main font that `file` may refer to.
+        const std::filesystem::path failed = file;
+        return replacePrimary(failed, reason, pixels);
+    }
+    return opened;
+}
+
+TTF_Font* TextCache::openFont(const std::filesystem::path& file, int pixels, std::string& reason) {
+    const std::vector<uint8_t>* bytes = fontBytes(file, reason);
+    if (bytes == nullptr) {
         return nullptr;
     }
-    TTF_Font* opened = nullptr;
-    std::string reason;
-    if (const std::vector<uint8_t>* bytes = fontBytes(file, reason)) {
-        // Every size reads the one copy in memory; the font owns only the stream over it.
-        SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-        opened = stream != nullptr ? TTF_OpenFontRW(stream, 1, pixels) : nullptr;
+    // Every size reads the one copy in memory; the font owns only the stream over it.
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    TTF_Font* opened = stream != nullptr ? TTF_OpenFontRW(stream, 1, pixels) : nullptr;
+    if (opened == nullptr) {
+        reason = TTF_GetError();
+    }
+    return opened;
+}
+
+TTF_Font* TextCache::replacePrimary(const std::filesystem::path& failed, const std::string& reason,
+                                    int pixels) {
+    if (!failed.empty() && m_fontProblem != failed.string()) {
+        // A font that was asked for by name and is unusable is a fault worth telling.
+        Log::error(
+            "cannot open the font " + failed.string() + ": " +
+            (reason.empty() ? std::string("it is not a font file SDL_ttf can read") : reason));
+        m_fontProblem = failed.string();
+    }
+    for (const std::filesystem::path& candidate : fontCandidates()) {
+        if (candidate == failed) {
+            continue;
+        }
+        std::string ignored;
+        TTF_Font* opened = openFont(candidate, pixels, ignored);
         if (opened == nullptr) {
-            reason = TTF_GetError();
+            continue;
+        }
+        m_primary = candidate;
+        m_fonts[std::make_pair(candidate.string(), pixels)] = opened;
+        Log::warning("texts use the font " + candidate.string());
+        return opened;
+    }
+    if (!m_primaryMissingLogged) {
+        m_primaryMissingLogged = true;
+        std::string tried;
+        for (const std::filesystem::path& candidate : fontCandidates()) {
+            tried += " " + candidate.string();
+        }
+        Log::error("no usable font is installed: fontconfig has none for \"" + std::string(kProbe) +
+                   "\" or \"" + std::string(kLatinProbe) + "\", and none of" + tried +
+                   " opens; texts are not drawn");
+        if (m_fontProblem.empty()) {
+            m_fontProblem = failed.empty() ? std::string(kInstalledFonts[0]) : failed.string();
         }
     }
-    if (opened == nullptr && !m_primaryMissingLogged) {
-        m_primaryMissingLogged = true;
-        Log::error(
-            "cannot open the font " + file.string() + ": " +
-            (reason.empty() ? std::string("it is not a font file SDL_ttf can read") : reason));
+    return nullptr;
+}
+
+std::filesystem::path TextCache::installedFontWith(char32_t point, int pixels) {
+    // Fontconfig may know nothing at all: the installed files are asked themselves.
+    for (const char* file : kInstalledFonts) {
+        TTF_Font* candidate = font(file, pixels);
+        if (candidate != nullptr && TTF_GlyphIsProvided32(candidate, point) != 0) {
+            return file;
+        }
     }
-    m_fonts[key] = opened;
-    return opened;
+    return primary();
 }
 
 const std::vector<uint8_t>* TextCache::fontBytes(const std::filesystem::path& file,
@@ -152,7 +234,7 @@ std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int
                 m_fallbacks[point] = *together;
             } else {
                 const auto alone = FontLocator::covering(std::u32string(1, point));
-                m_fallbacks[point] = alone ? *alone : primary();
+                m_fallbacks[point] = alone ? *alone : installedFontWith(point, pixels);
             }
         }
     }

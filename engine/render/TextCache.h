@@ -42,6 +42,11 @@ public:
     void setFontFile(const std::filesystem::path& file);
     /// The file texts are drawn with, once one has been chosen.
     const std::filesystem::path& fontFile() const { return m_primary; }
+    /// The font that was asked for and could not be opened (\"\" when texts have the font they
+    /// asked for); texts then use the first installed font that opens, if any.
+    const std::string& fontProblem();
+    /// Whether any font could be opened for texts.
+    bool hasFont();
 
     /// The run for a text, made now if needed; nullptr for an empty text or a failure.
     const Run* run(const std::string& text, int pixels, int wrapPixels, TextAlign align);
@@ -73,6 +78,14 @@ private:
     /// it cannot be read.
     const std::vector<uint8_t>* fontBytes(const std::filesystem::path& file, std::string& reason);
     const std::filesystem::path& primary();
+    /// Opens a font file at a size; nullptr, with the reason, when it cannot be used.
+    TTF_Font* openFont(const std::filesystem::path& file, int pixels, std::string& reason);
+    /// Opens the first installed font other than `failed` (which could not be opened for
+    /// `reason`) in place of the main font.
+    TTF_Font* replacePrimary(const std::filesystem::path& failed, const std::string& reason,
+                             int pixels);
+    /// The first installed font file that has `point`, else the main font.
+    std::filesystem::path installedFontWith(char32_t point, int pixels);
     /// The font each character is drawn with.
     std::vector<TTF_Font*> fontsFor(const std::u32string& characters, int pixels);
     std::vector<Line> layout(const std::string& text, int pixels, int wrapPixels);
@@ -81,6 +94,7 @@ private:
     std::filesystem::path m_primary;
     bool m_primaryChosen = false;
     bool m_primaryMissingLogged = false;
+    std::string m_fontProblem;
     // Declared before the fonts: the fonts read these bytes until they are closed.
     std::map<std::string, std::vector<uint8_t>> m_fontFiles;
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;

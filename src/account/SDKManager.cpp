@@ -77,6 +77,14 @@ engine::Status SDKManager::UseApiHost(const std::string& url) {
             "https://accounts.example.com, not \"" +
             url + "\""};
     }
+    // A user name or password in the URL would travel with every request and show in logs;
+    // the URL itself is not repeated, as it holds them.
+    const std::string_view authority =
+        std::string_view(host).substr(scheme.size(), host.find('/', scheme.size()) - scheme.size());
+    if (authority.find('@') != std::string_view::npos) {
+        return engine::Error{
+            "the account service URL must not carry a user name or password (user:password@)"};
+    }
     KOVA_API_HOST = host;
     return engine::Status::success();
 }

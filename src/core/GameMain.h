@@ -36,4 +36,6 @@ public:
     static void PreLoadImgTile();
     /// The tables of LoadData that have not loaded (yet), by path.
     static std::vector<std::string> missingTables();
+    /// The tables of LoadData whose load has ended without a table, by path: they never load.
+    static std::vector<std::string> failedTables();
 };

@@ -41,17 +41,23 @@ void addText(engine::SceneObject& parent, const std::string& name, const std::st
 
 }  // namespace
 
-std::vector<std::string> LoadErrorNotice::lines(const std::vector<std::string>& missing) {
+std::vector<std::string> LoadErrorNotice::lines(const std::vector<Problem>& problems) {
     std::vector<std::string> text{"游戏数据无法加载"};
-    for (const std::string& path : missing) {
-        text.push_back("缺少或已损坏：" + path);
+    for (const Problem& problem : problems) {
+        text.push_back("缺少或已损坏：" + problem.what +
+                       (problem.path.empty() ? "" : "（" + problem.path + "）"));
     }
-    text.emplace_back("请重新安装游戏后再试");
+    text.emplace_back("请重新安装游戏后再试 · 按返回键或确定键退出");
     return text;
 }
 
+bool LoadErrorNotice::isShown(engine::Scene& scene) {
+    const engine::SceneObject* shown = scene.find(kObjectName);
+    return shown != nullptr && shown->activeInHierarchy();
+}
+
 engine::SceneObject& LoadErrorNotice::show(engine::Scene& scene,
-                                           const std::vector<std::string>& missing) {
+                                           const std::vector<Problem>& problems) {
     hide(scene);
     engine::SceneObject& root = scene.createObject(kObjectName);
     root.keepAcrossScenes();
@@ -61,8 +67,8 @@ engine::SceneObject& LoadErrorNotice::show(engine::Scene& scene,
     cover.setAnchorMax({1, 1});
     root.addComponent<engine::Image>().setColor(hex(0x0F1A2B));
 
-    const std::vector<std::string> text = lines(missing);
-    const float panelHeight = 200.0f + 56.0f * static_cast<float>(missing.size());
+    const std::vector<std::string> text = lines(problems);
+    const float panelHeight = 200.0f + 56.0f * static_cast<float>(problems.size());
     engine::SceneObject& panel = root.createChild("Panel");
     placeCentred(panel, {1120, panelHeight}, {0, 0});
     panel.addComponent<engine::Image>().setColor(hex(0x16233A));

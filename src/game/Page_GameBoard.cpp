@@ -155,6 +155,7 @@ void Page_Game::check_game_over() {
 
 void Page_Game::reset_game() {
     GameConst::Passed = false;
+    m_gameEnded = false;
     score = 0;
     curMaxGrade = 0;
     lastTalkId = 0;

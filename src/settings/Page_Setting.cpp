@@ -12,6 +12,7 @@
 #include "settings/RegiestKova.h"
 #include "settings/TokenVault.h"
 #include "ui/UIManager.h"
+#include "ui/cd.h"
 
 namespace {
 
@@ -115,6 +116,12 @@ void Page_Setting::OnLoadedUIObj() {
     if (engine::Button* exit = Btn_exit.get()) {
         m_exitConnection = exit->onClick().connect([this] { OnClickExit(); });
     }
+    // The countdown closes the page by itself when it runs out; the board is then the
+    // player's again, as after the exit button (unless a page opened meanwhile covers it).
+    if (cd* countdown = findCountdown()) {
+        m_runOutConnection =
+            countdown->onRunOut().connect([] { BoardHandover::restoreLock(false); });
+    }
     clearFocus();
 }
 
@@ -148,6 +155,13 @@ void Page_Setting::UpdateSkin(const std::string& name) {
 
 void Page_Setting::OnRelease() {
     m_exitConnection.disconnect();
+    m_runOutConnection.disconnect();
+}
+
+cd* Page_Setting::findCountdown() const {
+    engine::SceneObject* visual = mUIShowObj.get();
+    engine::SceneObject* clock = visual != nullptr ? visual->find("bg/Tran_cd") : nullptr;
+    return clock != nullptr ? clock->getComponent<cd>() : nullptr;
 }
 
 void Page_Setting::OnAutoRelease() {

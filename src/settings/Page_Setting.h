@@ -13,6 +13,7 @@
 namespace engine {
 class Button;
 }
+class cd;
 
 /// The settings page. It covers the board and shows one of two panels: the phone
 /// registration while no account token is stored, the skin list once one is. A skin entry
@@ -41,6 +42,8 @@ public:
     void OnAutoLoadedUIObj() override;
     void OnLoadedUIObj() override;
     void refresh() override;
+    /// Back leaves the page, as its exit button does.
+    void onBackKey() override { OnClickExit(); }
     void OnAutoRelease() override;
     void OnRelease() override;
 
@@ -60,8 +63,11 @@ private:
     /// No control has the remote's focus; the first direction key picks the panel's first
     /// control.
     void clearFocus();
+    /// The page's countdown, if its template has one.
+    cd* findCountdown() const;
 
     engine::Connection m_exitConnection;
+    engine::Connection m_runOutConnection;
     std::vector<engine::Connection> m_entryConnections;
     /// The first skin entry, where the remote's focus starts on the skin list.
     engine::Weak<engine::SceneObject> m_firstEntry;

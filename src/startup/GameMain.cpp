@@ -110,3 +110,14 @@ std::vector<std::string> GameMain::missingTables() {
     }
     return missing;
 }
+
+std::vector<std::string> GameMain::failedTables() {
+    std::vector<std::string> failed;
+    if (!TaskDataConfigDB::Instance().isLoadTable() && !TaskDataConfigDB::Instance().isLoading()) {
+        failed.emplace_back(kTaskTable);
+    }
+    if (!TalkDataConfigDB::Instance().isLoadTable() && !TalkDataConfigDB::Instance().isLoading()) {
+        failed.emplace_back(kTalkTable);
+    }
+    return failed;
+}

@@ -1,15 +1,21 @@
 #include "startup/Launch.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/MusicManager.h"
+#include "audio/SoundVolumes.h"
 #include "channel/ChannelSdkManager.h"
 #include "core/ConstValue.h"
 #include "core/GameMain.h"
 #include "core/LoadErrorNotice.h"
 #include "engine/log/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/Screen.h"
 #include "engine/scene/Host.h"
 #include "engine/scene/Scene.h"
@@ -18,7 +24,69 @@
 #include "resources/ResourceLoadManager.h"
 #include "startup/GameComponents.h"
 #include "ui/InputAddition.h"
+#include "ui/TVInput.h"
 #include "ui/UIManager.h"
+
+namespace {
+
+using Problem = LoadErrorNotice::Problem;
+
+/// A file the start-up needs, with the words the notice names it by.
+struct Needed {
+    const char* path;
+    const char* what;
+};
+
+constexpr Needed kTables[] = {
+    {"Proto_Byte/TaskDataConfig", "任务数据表"},
+    {"Proto_Byte/TalkDataConfig", "对话数据表"},
+};
+
+// The tip page is left out: without it the game page opens by itself.
+constexpr Needed kPages[] = {
+    {"gameui/Page_Game", "游戏页面"},
+    {"gameui/Page_End", "结算页面"},
+    {"gameui/Page_Exit", "退出页面"},
+    {"gameui/Page_Setting", "设置页面"},
+};
+
+constexpr const char* kUIRoot = "UnAssetBundle/UIRoot";
+
+const char* wordsFor(std::string_view path, std::span<const Needed> needed) {
+    for (const Needed& entry : needed) {
+        if (path == entry.path) {
+            return entry.what;
+        }
+    }
+    return nullptr;
+}
+
+void addOnce(std::vector<Problem>& problems, Problem problem) {
+    if (std::find(problems.begin(), problems.end(), problem) == problems.end()) {
+        problems.push_back(std::move(problem));
+    }
+}
+
+/// "gameui/Page_Game" gives "gameui"; the bundle route names the bundle by the next-to-last piece.
+std::string bundleOf(const std::string& path) {
+    const size_t last = path.rfind('/');
+    if (last == std::string::npos || last == 0) {
+        return "";
+    }
+    const size_t previous = path.rfind('/', last - 1);
+    const size_t start = previous == std::string::npos ? 0 : previous + 1;
+    // The bundle manager asks for bundles by their lower-case names.
+    std::string bundle = path.substr(start, last - start);
+    std::transform(bundle.begin(), bundle.end(), bundle.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return bundle;
+}
+
+std::string streamingPath(const std::string& bundle) {
+    return ConstValue::AssetDirname + "/" + bundle;
+}
+
+}  // namespace
 
 engine::Host& Launch::runtime() const {
     // Launch lives on the first scene's start-up object from the start.
@@ -66,23 +134,126 @@ void Launch::setDesignContentScale() {
 void Launch::start() {
     bringUpManagers();
     GameMain::LoadData();
-    startTask(watchTables());
+    startTask(markTablesOverdue());
+    startTask(watchStartup());
 }
 
-engine::FrameTask Launch::watchTables() {
+engine::FrameTask Launch::markTablesOverdue() {
     co_await engine::seconds(kTableWaitSeconds);
+    m_tablesOverdue = true;
+}
+
+engine::FrameTask Launch::watchStartup() {
+    std::vector<Problem> shown;
+    while (true) {
+        const std::vector<Problem> problems = startupProblems();
+        if (problems != shown) {
+            logNew(problems, shown);
+            if (problems.empty()) {
+                LoadErrorNotice::hide(runtime().scene());
+            } else {
+                LoadErrorNotice::show(runtime().scene(), problems);
+            }
+            shown = problems;
+        }
+        if (!shown.empty() && (TVInput::IsBackKeyDown() || TVInput::IsOkKeyDown())) {
+            engine::Log::info("the game could not start; quitting at the player's request");
+            runtime().quit();
+            co_return;
+        }
+        if (shown.empty() && !GameMain::LoadingData() && pagesUp()) {
+            co_return;
+        }
+        co_await engine::nextFrame();
+    }
+}
+
+std::vector<Problem> Launch::startupProblems() {
+    std::vector<Problem> problems;
+    if (auto* renderer = runtime().stage<engine::Renderer>()) {
+        const std::string font = renderer->fontProblem();
+        if (!font.empty()) {
+            problems.push_back({"字体文件", font});
+        }
+    }
+    templateProblems(problems);
+    tableProblems(problems);
+    return problems;
+}
+
+void Launch::tableProblems(std::vector<Problem>& problems) const {
     if (!GameMain::LoadingData()) {
-        co_return;
+        return;
     }
-    const std::vector<std::string> missing = GameMain::missingTables();
-    std::string names;
-    for (const std::string& path : missing) {
-        names += (names.empty() ? "" : ", ") + path;
+    // A failed load is known at once; a slow one is named once it is overdue.
+    const std::vector<std::string> failed = GameMain::failedTables();
+    const std::vector<std::string> missing =
+        m_tablesOverdue ? GameMain::missingTables() : std::vector<std::string>();
+    for (const Needed& table : kTables) {
+        if (std::find(failed.begin(), failed.end(), table.path) != failed.end() ||
+            std::find(missing.begin(), missing.end(), table.path) != missing.end()) {
+            problems.push_back({table.what, table.path});
+        }
     }
-    engine::Log::error("the game cannot start: these tables did not load: " + names);
-    LoadErrorNotice::show(runtime().scene(), missing);
-    co_await engine::until([] { return !GameMain::LoadingData(); });
-    LoadErrorNotice::hide(runtime().scene());
+}
+
+void Launch::templateProblems(std::vector<Problem>& problems) {
+    const auto& bundleErrors = AssetManager::m_DownloadingErrors;
+    for (const std::string& path : UIManager::_failedTemplates) {
+        if (path == kUIRoot) {
+            addOnce(problems, {"界面根模板", path});
+            continue;
+        }
+        const char* page = wordsFor(path, kPages);
+        if (page == nullptr) {
+            continue;
+        }
+        // The deepest cause is named: without the manifest no bundle can load, and a page
+        // bundle that failed takes every page in it along.
+        if (bundleErrors.contains(ConstValue::AssetDirname)) {
+            addOnce(problems, {"资源清单", streamingPath(ConstValue::AssetDirname)});
+            continue;
+        }
+        const std::string bundle = bundleOf(path);
+        std::vector<std::string> bundles{bundle};
+        if (AssetManager::m_AssetBundleManifest) {
+            for (const std::string& dependency :
+                 AssetManager::m_AssetBundleManifest->allDependencies(bundle)) {
+                bundles.push_back(dependency);
+            }
+        }
+        bool bundleFailed = false;
+        for (const std::string& name : bundles) {
+            if (bundleErrors.contains(name)) {
+                addOnce(problems, {"界面资源包", streamingPath(name)});
+                bundleFailed = true;
+            }
+        }
+        if (!bundleFailed) {
+            addOnce(problems, {page, path});
+        }
+    }
+}
+
+bool Launch::pagesUp() {
+    for (const Needed& page : kPages) {
+        const std::string path = page.path;
+        auto found = UIManager::_mdicUIUnderRoot.find(path.substr(path.rfind('/') + 1));
+        if (found == UIManager::_mdicUIUnderRoot.end() || !found->second ||
+            !found->second->bShowUILoaded()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Launch::logNew(const std::vector<Problem>& problems, const std::vector<Problem>& known) {
+    for (const Problem& problem : problems) {
+        if (std::find(known.begin(), known.end(), problem) == known.end()) {
+            engine::Log::error("the game cannot start: " + problem.path + " did not load (" +
+                               problem.what + ")");
+        }
+    }
 }
 
 void Launch::bringUpManagers() {
@@ -90,7 +261,10 @@ void Launch::bringUpManagers() {
     self.addComponent<InputAddition>();
     UIManager::assetLoadManager = &self.addComponent<AssetManager>();
     UIManager::resourceLoadManager = &self.addComponent<ResourceLoadManager>();
-    UIManager::musicManager = &self.addComponent<MusicManager>();
+    MusicManager& music = self.addComponent<MusicManager>();
+    UIManager::musicManager = &music;
+    // The player's music and effects levels from an earlier run apply from the first sound on.
+    SoundVolumes::applyStored(music);
     engine::SceneObject& pool = runtime().scene().createObject("Pool");
     UIManager::Pool = &pool;
     pool.setActive(false);

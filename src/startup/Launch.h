@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "core/LoadErrorNotice.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FrameTask.h"
 
@@ -29,6 +33,11 @@ public:
     /// Seconds of game time the tables get to load before the player is told what is missing.
     static constexpr double kTableWaitSeconds = 3;
 
+    /// What keeps the game from starting, in the words of the start-up notice: the font, the
+    /// UI root, a table, the bundle manifest, a page bundle or a page template. Empty while
+    /// the start-up goes well.
+    std::vector<LoadErrorNotice::Problem> startupProblems();
+
 protected:
     void awake() override;
     void start() override;
@@ -36,7 +45,18 @@ protected:
 private:
     engine::Host& runtime() const;
     void bringUpManagers();
-    /// Tells the player, and the log, which tables have not loaded once they are overdue, and
-    /// takes the notice away should they arrive after all.
-    engine::FrameTask watchTables();
+    /// Watches the start-up until the pages are up: tells the player, and the log, what did
+    /// not load as soon as it is known (tables that are merely slow once they are overdue),
+    /// takes the notice away should they arrive after all, and quits on Back or OK while the
+    /// notice is up.
+    engine::FrameTask watchStartup();
+    engine::FrameTask markTablesOverdue();
+    /// Whether every page the game needs has its visual.
+    static bool pagesUp();
+    void tableProblems(std::vector<LoadErrorNotice::Problem>& problems) const;
+    static void templateProblems(std::vector<LoadErrorNotice::Problem>& problems);
+    static void logNew(const std::vector<LoadErrorNotice::Problem>& problems,
+                       const std::vector<LoadErrorNotice::Problem>& known);
+
+    bool m_tablesOverdue = false;
 };

@@ -72,12 +72,22 @@ void UIManager::init(engine::Vec2 Resolution) {
 
 void UIManager::onRootLoaded(std::any, eLoadedNotify loadedNotify) {
     // init called again before the first root arrived asks twice; one root is built.
-    if (loadedNotify != Load_OneSuccessfull || _mUIRoot) {
+    if (_mUIRoot) {
+        return;
+    }
+    if (loadedNotify != Load_OneSuccessfull) {
+        noteFailedTemplate(kUIRootPath);
         return;
     }
     std::shared_ptr<engine::ObjectTemplate> rootTemplate = templateAt(kUIRootPath);
     engine::Scene* scene = currentScene();
-    if (rootTemplate == nullptr || scene == nullptr) {
+    if (rootTemplate == nullptr) {
+        engine::Log::error(std::string("the UI root ") + kUIRootPath +
+                           " is not a scene object template");
+        noteFailedTemplate(kUIRootPath);
+        return;
+    }
+    if (scene == nullptr) {
         return;
     }
     std::unique_ptr<engine::SceneObject> clone = rootTemplate->clone();
@@ -119,8 +129,25 @@ void UIManager::registerHolder(engine::SceneObject& holder, UIBase& page,
     holder.setActive(false);
     mUIList.emplace_back(&holder);
     if (ResourceLoadManager* loader = resourceLoadManager.get()) {
+        // A failure carries no parameter, so the path rides with the callback.
         loader->requestRes<engine::ObjectTemplate>(
-            spath, engine::AssetKind::Any, &UIManager::_OnLoadedUIAddToRoot, std::any(spath));
+            spath, engine::AssetKind::Any,
+            [spath](std::any o, eLoadedNotify loadedNotify) {
+                if (loadedNotify != Load_OneSuccessfull) {
+                    engine::Log::error("the page template " + spath + " could not be loaded");
+                    noteFailedTemplate(spath);
+                    return;
+                }
+                _OnLoadedUIAddToRoot(std::move(o), loadedNotify);
+            },
+            std::any(spath));
+    }
+}
+
+void UIManager::noteFailedTemplate(const std::string& path) {
+    if (std::find(_failedTemplates.begin(), _failedTemplates.end(), path) ==
+        _failedTemplates.end()) {
+        _failedTemplates.push_back(path);
     }
 }
 
@@ -143,6 +170,9 @@ void UIManager::_OnLoadedUIAddToRoot(std::any o, eLoadedNotify loadedNotify) {
     if (pageTemplate == nullptr || page == nullptr) {
         engine::Log::error("page template " + *path + " has no registered page or is not a " +
                            "scene object template");
+        if (page != nullptr) {
+            noteFailedTemplate(*path);
+        }
         return;
     }
     // A page registered again while its first template request was in flight hears from
@@ -432,6 +462,7 @@ void UIManager::resetPages() {
     eventSystem.reset();
     _mdicUIFuncCache.clear();
     mUIList.clear();
+    _failedTemplates.clear();
 }
 
 void UIManager::resetStatics() {

@@ -55,6 +55,9 @@ public:
     static inline std::vector<PageCalls> _mdicUIFuncCache;
     /// Every page holder made by addUIToRoot, in creation order.
     static inline std::vector<engine::Weak<engine::SceneObject>> mUIList;
+    /// The template paths of the UI root and of registered pages that could not be loaded
+    /// (or are no object template), in the order they failed: such a page never shows.
+    static inline std::vector<std::string> _failedTemplates;
 
     UIManager() = default;
 
@@ -170,4 +173,5 @@ private:
     static PageCalls* queueOf(const UIBase& page);
     static void forgetPage(const engine::Weak<UIBase>& page);
     static void onRootLoaded(std::any o, eLoadedNotify loadedNotify);
+    static void noteFailedTemplate(const std::string& path);
 };

@@ -88,6 +88,7 @@ void cd::runOut() {
     }
     GameMain::if_game_over = false;
     show(false);
+    m_runOut.emit();
 }
 
 void cd::show(bool visible) {

@@ -43,14 +43,15 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const std::string path = std::string(VORNEX_BUILD_DIR) + "/" + program;
-        arguments.insert(arguments.begin(), path);
+        const std::vector<std::string> start = testing_support::ProgramRun::builtProgramWords(
+            std::string(VORNEX_BUILD_DIR) + "/" + program);
+        arguments.insert(arguments.begin(), start.begin(), start.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
         }
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
             m_pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);

@@ -58,8 +58,9 @@ TEST_F(AudioCenterTest, CreationRegistersTheFourEffectsAtOnceAndLoadsThemSoonAft
         for (int16_t sample : clip->samples()) {
             peak = std::max(peak, std::abs(static_cast<int>(sample)));
         }
-        // Heard over the music, and the move on every swipe: well below full scale.
-        EXPECT_LT(peak, std::string(name) == "move.wav" ? 32768 / 8 : 32768 / 2) << name;
+        // Well below full scale, the move (heard on every swipe) more so than the others. The
+        // move is set to the music's loudness so it carries over it; its peak follows.
+        EXPECT_LT(peak, std::string(name) == "move.wav" ? 32768 / 3 : 32768 / 2) << name;
     }
 }
 

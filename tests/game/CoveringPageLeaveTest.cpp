@@ -9,8 +9,13 @@
 #include "game/PageWorld.h"
 #include "game/Page_Exit.h"
 #include "settings/Page_Setting.h"
+#include "ui/cd.h"
 
 namespace {
+
+// The game page's panel buttons that open the exit and the settings page.
+constexpr const char* kExitOpener = "Tran_Game/panel/funbutton/btn_task0";
+constexpr const char* kSettingsOpener = "Tran_Game/panel/funbutton/btn_task1";
 
 struct LeaveCase {
     const char* name;
@@ -24,7 +29,8 @@ struct LeaveCase {
     friend void PrintTo(const LeaveCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class CoveringPageLeaveTest : public PageWorld, public testing::WithParamInterface<LeaveCase> {
+// A game in progress, with the exit and settings pages loaded and one swipe made.
+class CoveredBoardTest : public PageWorld {
 protected:
     void SetUp() override {
         PageWorld::SetUp();
@@ -35,6 +41,9 @@ protected:
         drag(kBoardCentre, 0, 150);
     }
 };
+
+class CoveringPageLeaveTest : public CoveredBoardTest,
+                              public testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(CoveringPageLeaveTest, AClickThatClosesThePageMakesNoMoveAndHandsTheBoardBack) {
     const LeaveCase& c = GetParam();
@@ -54,14 +63,40 @@ TEST_P(CoveringPageLeaveTest, AClickThatClosesThePageMakesNoMoveAndHandsTheBoard
     EXPECT_EQ(traced("swipe").size(), swipes + 1) << "the board takes swipes again";
 }
 
+// The settings page's countdown closes the page when it runs out; the board is the player's
+// again, also after a visit to the exit page, whose Continue gives back the lock it found.
+TEST_F(CoveredBoardTest, TheSettingsCountdownRunningOutHandsTheBoardBack) {
+    click(kSettingsOpener);
+    app->frames(2);
+    ASSERT_TRUE(UIManager::checkTargetUIActive<Page_Setting>());
+    engine::SceneObject* clock =
+        UIManager::_getUIUnderRoot<Page_Setting>()->mUIShowObj->find("bg/Tran_cd");
+    ASSERT_NE(clock, nullptr);
+    clock->getComponent<cd>()->timeCount = 0.25f;
+    app->frames(20);
+    ASSERT_FALSE(UIManager::checkTargetUIActive<Page_Setting>());
+    EXPECT_FALSE(GameConst::Passed);
+    const size_t swipes = traced("swipe").size();
+    drag(kBoardCentre, 0, -150);
+    EXPECT_EQ(traced("swipe").size(), swipes + 1) << "the board takes swipes after the run-out";
+
+    click(kExitOpener);
+    app->frames(2);
+    ASSERT_TRUE(UIManager::checkTargetUIActive<Page_Exit>());
+    clickOn(*UIManager::_getUIUnderRoot<Page_Exit>(), "bg/Btn_Continue");
+    app->frames(2);
+    drag(kBoardCentre, 0, 150);
+    EXPECT_EQ(traced("swipe").size(), swipes + 2) << "and after the exit page's Continue";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pages, CoveringPageLeaveTest,
     testing::Values(
-        LeaveCase{"ExitContinue", "Tran_Game/panel/funbutton/btn_task0",
+        LeaveCase{"ExitContinue", kExitOpener,
                   [] { return UIManager::checkTargetUIActive<Page_Exit>(); },
                   [] { return static_cast<UIBase*>(UIManager::_getUIUnderRoot<Page_Exit>()); },
                   "bg/Btn_Continue"},
-        LeaveCase{"SettingsExit", "Tran_Game/panel/funbutton/btn_task1",
+        LeaveCase{"SettingsExit", kSettingsOpener,
                   [] { return UIManager::checkTargetUIActive<Page_Setting>(); },
                   [] { return static_cast<UIBase*>(UIManager::_getUIUnderRoot<Page_Setting>()); },
                   "bg/Btn_exit"}),

@@ -5,7 +5,14 @@
 
 #include <string>
 
+#include "audio/AudioCenter.h"
+#include "audio/MusicManager.h"
+#include "audio/SoundVolumes.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/log/Log.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "game/PageWorld.h"
 #include "game/Page_Exit.h"
 
@@ -60,6 +67,53 @@ struct InputCase {
 
     friend void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
 };
+
+// The two sliders are reached with the remote's arrows from Continue, turned with left and
+// right, and what they choose is stored and heard: the effects player plays the next move at
+// the chosen level, the music player sounds at its own.
+TEST_F(Page_ExitTest, TheRemoteTurnsMusicOffAndEffectsDownAndBothAreStoredAndHeard) {
+    openFromThePanel();
+    engine::LogCapture log;
+    press(engine::KeyCode::UpArrow);
+    ASSERT_EQ(focusedObject(), &exitPage->Sld_Sound->sceneObject())
+        << "up from Continue reached " << focusedObject()->name();
+    EXPECT_EQ(exitPage->Sld_Sound->sceneObject().find("SelectedMark")->activeInHierarchy(), true);
+    for (int i = 0; i < 3; ++i) {
+        press(engine::KeyCode::LeftArrow);
+    }
+    press(engine::KeyCode::UpArrow);
+    ASSERT_EQ(focusedObject(), &exitPage->Sld_Music->sceneObject()) << "up again";
+    for (int i = 0; i < 12; ++i) {
+        press(engine::KeyCode::LeftArrow);
+    }
+
+    EXPECT_EQ(store().getInt(SoundVolumes::kEffectsKey, -1), 7);
+    EXPECT_EQ(store().getInt(SoundVolumes::kMusicKey, -1), 0);
+    EXPECT_EQ(exitPage->Txt_SoundLevel->text(), "70%");
+    EXPECT_EQ(exitPage->Txt_MusicLevel->text(), "关");
+    // The effects control reports each of its changes; the music control reports nothing.
+    EXPECT_EQ(log.count("音效大小："), 3);
+    EXPECT_EQ(log.count("音效大小：7"), 1);
+
+    ASSERT_TRUE(UIManager::musicManager);
+    EXPECT_FLOAT_EQ(UIManager::musicManager->audioSource->volume(), 0.0f);
+    engine::AudioSystem& audio = engine::AudioSystem::of(app->app().runtime());
+    exitPage->OnClickContinue();
+    app->frames(2);
+    audio.clearPlayRecord();
+    drag(kBoardCentre, 0, -150);
+    drag(kBoardCentre, 0, 150);
+    ASSERT_FALSE(audio.playRecord().empty());
+    const engine::PlayRecordEntry& move = audio.playRecord().back();
+    EXPECT_EQ(move.clip, "move.wav");
+    EXPECT_FLOAT_EQ(move.volume, 0.7f) << "the one-shot plays at the chosen level";
+    EXPECT_FLOAT_EQ(audio.loudness(*AudioCenter::instance->audioSource), 0.7f);
+
+    // Opened again, the page shows what is stored.
+    openFromThePanel();
+    EXPECT_FLOAT_EQ(exitPage->Sld_Sound->value(), 7);
+    EXPECT_FLOAT_EQ(exitPage->Sld_Music->value(), 0);
+}
 
 class Page_ExitContinueTest : public Page_ExitTest,
                               public testing::WithParamInterface<InputCase> {};
@@ -151,10 +205,15 @@ TEST_F(PageWorld, TheRemoteStaysOnTheExitPageAndThePageBeneathGetsItBack) {
         press(key);
         ASSERT_NE(focusedObject(), nullptr);
         EXPECT_TRUE(focusedObject() == &exitPage->Btn_exit->sceneObject() ||
-                    focusedObject() == &exitPage->Btn_Continue->sceneObject())
+                    focusedObject() == &exitPage->Btn_Continue->sceneObject() ||
+                    focusedObject() == &exitPage->Sld_Music->sceneObject() ||
+                    focusedObject() == &exitPage->Sld_Sound->sceneObject())
             << "the focus left the exit page for " << focusedObject()->name();
     }
+    // Up from the buttons reaches the effects slider; down leads back to the buttons.
+    press(engine::KeyCode::DownArrow);
     press(engine::KeyCode::LeftArrow);
+    ASSERT_EQ(focusedObject(), &exitPage->Btn_Continue->sceneObject());
     press(engine::KeyCode::RemoteSelect);
     app->frames(3);
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());

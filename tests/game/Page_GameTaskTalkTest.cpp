@@ -11,6 +11,7 @@
 #include "data/TalkDataConfigDB.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Text.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -110,6 +111,39 @@ TEST_F(Page_GameTaskTalkTest, A4096EndsTheGameAtOnceWithItsOwnValueInTheScore) {
     EXPECT_TRUE(GameConst::Passed);
     EXPECT_TRUE(GameMain::if_game_over);
     EXPECT_TRUE(result.sceneObject().activeSelf());
+}
+
+// A move that ends the game by a 4096 may also leave a full board without a merge, or make a
+// second 4096: the game still ends once, as the 4096 ended it, and without the losing sound.
+TEST_F(Page_GameTaskTalkTest, A4096EndsTheGameOnceWhateverElseTheMoveLeaves) {
+    struct Case {
+        const char* what;
+        Board board;
+        int score;
+    };
+    const Case cases[] = {
+        // The tile placed after the move can only go to the top right, beside an 8 and a 16.
+        {"a full board without a merge",
+         Board{{{2048, 2048, 32, 8}, {2, 4, 2, 16}, {4, 2, 4, 2}, {2, 4, 2, 4}}}, 4096},
+        {"a second 4096", Board{{{2048, 2048, 2048, 2048}, {}, {}, {}}}, 4096},
+    };
+    StandInPage& result = standIn("Page_End");
+    startGame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        result.scores.clear();
+        page->reset_game();
+        const int lossesBefore = played("loss");
+        const size_t endsBefore = traced("game over").size();
+        page->score = 0;
+        swipeLeft(c.board);
+        EXPECT_EQ(result.scores, std::vector<int>{c.score});
+        EXPECT_EQ(traced("game over").size(), endsBefore + 1);
+        EXPECT_EQ(played("loss"), lossesBefore);
+        EXPECT_TRUE(GameConst::Passed);
+        EXPECT_TRUE(result.sceneObject().activeSelf());
+        UIManager::closeUIInRoot(std::string_view("Page_End"));
+    }
 }
 
 TEST_F(Page_GameTaskTalkTest, RandomLinesComeEvery5To10SecondsAndNeverRepeat) {

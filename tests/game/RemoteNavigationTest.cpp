@@ -198,7 +198,8 @@ TEST_P(RemoteCoverTest, ArrowsReachEveryControlOfThePageOnTopAndOkPressesIt) {
 }
 
 const std::set<std::string> kResultControls = {"bg/Btn_Continue", "bg/Btn_Exit"};
-const std::set<std::string> kExitControls = {"bg/Btn_Continue", "bg/Btn_exit"};
+const std::set<std::string> kExitControls = {"bg/Btn_Continue", "bg/Btn_exit", "bg/Sld_Music",
+                                             "bg/Sld_Sound"};
 const std::set<std::string> kSkinControls = {
     "bg/Btn_exit", "bg/Scroll View/Viewport/Content/def", "bg/Scroll View/Viewport/Content/ember",
     "bg/Scroll View/Viewport/Content/neon", "bg/Scroll View/Viewport/Content/contrast"};
@@ -229,6 +230,13 @@ INSTANTIATE_TEST_SUITE_P(
                   kExitControls, "bg/Btn_Continue",
                   [](RemoteCoverTest& t) {
                       EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
+                      EXPECT_FALSE(t.app->app().quitRequested());
+                  }},
+        CoverCase{"ExitEffectsSlider", "Page_Exit", [](RemoteCoverTest& t) { t.openExit(); },
+                  kExitControls, "bg/Sld_Sound",
+                  [](RemoteCoverTest& t) {
+                      EXPECT_TRUE(UIManager::checkTargetUIActive<Page_Exit>())
+                          << "OK on a slider leaves the page open";
                       EXPECT_FALSE(t.app->app().quitRequested());
                   }},
         CoverCase{"SettingsSkin", "Page_Setting", [](RemoteCoverTest& t) { t.openSettings(true); },

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
 namespace {
@@ -71,11 +72,12 @@ TEST_F(InstallTest, TheInstalledProgramFindsItsAssetsAndRuns) {
     const fs::path shot = root() / "shot.png";
     const fs::path log = root() / "run.log";
     // From another working folder, so that nothing is found by accident in the build tree.
-    const int status = run("cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \"" +
-                               (root() / "bin/vornex").string() +
-                               "\" --headless --timings --seconds 2 --data-dir \"" + data.string() +
-                               "\" --screenshot \"" + shot.string() + "\"",
-                           log);
+    const int status =
+        run("cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                testing_support::ProgramRun::builtProgramCommand((root() / "bin/vornex").string()) +
+                " --headless --timings --seconds 2 --data-dir \"" + data.string() +
+                "\" --screenshot \"" + shot.string() + "\"",
+            log);
     const std::string output = readFile(log);
     EXPECT_EQ(status, 0) << output;
     EXPECT_TRUE(fs::exists(shot)) << output;
@@ -92,10 +94,11 @@ TEST_F(InstallTest, AProgramWithoutItsAssetsSaysSo) {
     fs::create_directories(lonely);
     fs::copy_file(root() / "bin/vornex", lonely / "vornex");
     const fs::path log = elsewhere.path() / "lonely.log";
-    const int status = run("SDL_VIDEODRIVER=dummy \"" + (lonely / "vornex").string() +
-                               "\" --headless --frames 1 --data-dir \"" +
-                               (elsewhere.path() / "data").string() + "\"",
-                           log);
+    const int status = run(
+        "SDL_VIDEODRIVER=dummy " +
+            testing_support::ProgramRun::builtProgramCommand((lonely / "vornex").string()) +
+            " --headless --frames 1 --data-dir \"" + (elsewhere.path() / "data").string() + "\"",
+        log);
     EXPECT_NE(status, 0);
     EXPECT_NE(readFile(log).find("--assets"), std::string::npos) << readFile(log);
 }

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/assets/FileBytes.h"
+#include "engine/assets/Texture.h"
+#include "engine/render/ImageCodec.h"
 #include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
@@ -58,12 +61,19 @@ TEST_F(CommandLineTest, BadOptionsEndWithOneLineAndAFailure) {
         "--size 99999x99999",
         "--assets /no/such/folder",
         "--data-dir ''",
+        "--data-dir /dev/null",
+        "--data-dir /etc/passwd/vornex",  // a file as the parent
+        "--data-dir /proc/1",
+        "--api-host https://user:pw@accounts.example.com",
+        "--api-host https://user@accounts.example.com/",
         "--script /dev/zero",
     };
     for (const char* arguments : cases) {
         const Outcome outcome = Outcome::run(std::string("--headless ") + arguments);
         EXPECT_NE(outcome.exitCode, 0) << arguments;
         EXPECT_TRUE(isOnePrintableLine(outcome.output)) << arguments << ": " << outcome.output;
+        EXPECT_EQ(outcome.output.find(":pw@"), std::string::npos)
+            << "a password is repeated: " << outcome.output;
     }
 }
 
@@ -199,9 +209,77 @@ TEST_F(CommandLineTest, VersionAndHelpPrintAndExit) {
     const Outcome version = Outcome::run("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_NE(version.output.find("vornex"), std::string::npos);
+    // The version the build was configured with, not one written into the program's source.
+    EXPECT_NE(version.output.find("vornex " VORNEX_VERSION "\n"), std::string::npos)
+        << version.output;
     const Outcome help = Outcome::run("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
 }
 
 }  // namespace
+
+namespace {
+
+/// Pixels of a PNG screenshot brighter than a dark backdrop, in the rows from `top` to `bottom`.
+int brightPixels(const std::filesystem::path& png, int top, int bottom) {
+    auto bytes = engine::FileBytes::read(png);
+    if (!bytes) {
+        return -1;
+    }
+    auto image = engine::ImageCodec::decodePng(png.string(), bytes.value());
+    if (!image) {
+        return -1;
+    }
+    const engine::Texture& texture = *image.value();
+    int bright = 0;
+    for (int y = top; y < bottom && y < texture.height(); ++y) {
+        for (int x = 0; x < texture.width(); ++x) {
+            const uint8_t* pixel =
+                &texture
+                     .pixels()[(static_cast<size_t>(y) * texture.width() + static_cast<size_t>(x)) *
+                               4];
+            bright += pixel[0] + pixel[1] + pixel[2] > 400 ? 1 : 0;
+        }
+    }
+    return bright;
+}
+
+}  // namespace
+
+// Game data without its manifest on a system whose fontconfig knows no font: the start-up
+// notice is drawn in an installed font, and Back quits the game at once.
+TEST_F(CommandLineTest, DamagedDataEndsOnANoticeInAnInstalledFontThatBackCloses) {
+    const std::filesystem::path assets = folder.path() / "assets";
+    std::filesystem::create_directories(assets);
+    for (const char* part : {"Resources", "StreamingAssets"}) {
+        std::filesystem::copy(std::filesystem::path(VORNEX_BUILD_DIR) / part, assets / part,
+                              std::filesystem::copy_options::recursive);
+    }
+    std::filesystem::remove(assets / "StreamingAssets/StreamingAssets");
+    const std::filesystem::path fonts = folder.path() / "fonts.conf";
+    FILE* file = std::fopen(fonts.c_str(), "w");
+    std::fprintf(file,
+                 "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n",
+                 (folder.path() / "fontcache").c_str());
+    std::fclose(file);
+    const std::filesystem::path script = folder.path() / "back.script";
+    file = std::fopen(script.c_str(), "w");
+    std::fputs("1.0 key escape\n", file);
+    std::fclose(file);
+    const std::filesystem::path shot = folder.path() / "notice.png";
+
+    Outcome::Options options;
+    options.environment = {{"FONTCONFIG_FILE", fonts.string()}};
+    const Outcome outcome =
+        Outcome::run("--headless --seconds 60 --assets " + assets.string() + " --script " +
+                         script.string() + " --screenshot " + shot.string() + " " + dataDir(),
+                     options);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("the game cannot start: StreamingAssets/StreamingAssets"),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("quitting at the player's request"), std::string::npos)
+        << outcome.output;
+    EXPECT_GT(brightPixels(shot, 330, 390), 500) << "the notice's line is not drawn";
+}

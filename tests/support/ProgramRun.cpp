@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <sstream>
 
 namespace testing_support {
 
@@ -26,8 +27,9 @@ std::string commandLine(const std::string& arguments, const ProgramRun::Options&
     if (options.secondsLimit > 0) {
         command += "timeout --kill-after=5 " + std::to_string(options.secondsLimit) + " ";
     }
-    command += options.program.empty() ? quoted(std::string(VORNEX_BUILD_DIR) + "/vornex")
-                                       : quoted(options.program);
+    command += options.program.empty()
+                   ? ProgramRun::builtProgramCommand(std::string(VORNEX_BUILD_DIR) + "/vornex")
+                   : quoted(options.program);
     command += " " + arguments;
     // The redirections are applied left to right: "2>&1 >/dev/null" sends the errors to the
     // pipe before standard output is thrown away.
@@ -36,6 +38,24 @@ std::string commandLine(const std::string& arguments, const ProgramRun::Options&
 }
 
 }  // namespace
+
+std::vector<std::string> ProgramRun::builtProgramWords(const std::string& path) {
+    std::vector<std::string> words;
+    std::istringstream launcher(VORNEX_PROGRAM_LAUNCHER);
+    for (std::string word; launcher >> word;) {
+        words.push_back(word);
+    }
+    words.push_back(path);
+    return words;
+}
+
+std::string ProgramRun::builtProgramCommand(const std::string& path) {
+    std::string command;
+    for (const std::string& word : builtProgramWords(path)) {
+        command += (command.empty() ? "" : " ") + quoted(word);
+    }
+    return command;
+}
 
 ProgramRun ProgramRun::run(const std::string& arguments) {
     return run(arguments, Options{});

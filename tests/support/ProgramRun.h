@@ -34,6 +34,12 @@ struct ProgramRun {
     /// Runs the program of `options` with `arguments` (shell words) and no standard input,
     /// and waits for it.
     static ProgramRun run(const std::string& arguments, const Options& options);
+
+    /// The words that start a program of the build (its path last): natively the path alone;
+    /// in a cross build the emulator first, since this machine cannot run it by itself.
+    static std::vector<std::string> builtProgramWords(const std::string& path);
+    /// The same as shell words, for a command line.
+    static std::string builtProgramCommand(const std::string& path);
 };
 
 }  // namespace testing_support

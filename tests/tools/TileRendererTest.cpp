@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/ImageCodec.h"
+#include "support/ProgramRun.h"
 #include "support/TestApp.h"
 #include "tools/tile_renderer/Colour.h"
 #include "tools/tile_renderer/SkinCheck.h"
@@ -207,8 +208,9 @@ struct RunResult {
 RunResult runRenderer(const fs::path& skinFile, const fs::path& out, const fs::path& log) {
     const fs::path program =
         fs::path(VORNEX_BUILD_DIR) / "tools/tile_renderer/vornex_tile_renderer";
-    const std::string command = "'" + program.string() + "' --skin '" + skinFile.string() +
-                                "' --out '" + out.string() + "' 2> '" + log.string() + "'";
+    const std::string command = testing_support::ProgramRun::builtProgramCommand(program.string()) +
+                                " --skin '" + skinFile.string() + "' --out '" + out.string() +
+                                "' 2> '" + log.string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(log)};
 }

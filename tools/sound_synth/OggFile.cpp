@@ -245,7 +245,7 @@ double joinStep(const std::vector<float>& s, int channels) {
 /// few qualities next to the one asked for are decoded, and the one whose join is smoothest is
 /// kept, stopping at the first that is as smooth as the music's own sample-to-sample changes.
 Pass encodeSmoothLoop(const std::vector<float>& samples, int channels, int sampleRate,
-                      float quality) {
+                      float quality, bool verbose) {
     constexpr double kSmoothEnough = 16;
     const size_t frames = samples.size() / static_cast<size_t>(channels);
     Pass best;
@@ -269,22 +269,24 @@ Pass encodeSmoothLoop(const std::vector<float>& samples, int channels, int sampl
     if (best.bytes.empty()) {
         throw std::runtime_error("no encoding of the loop reads back at its length");
     }
-    std::cerr << "sound_synth: the loop's join decodes with a step of " << std::lround(bestStep)
-              << " (16-bit)\n";
+    if (verbose) {
+        std::cerr << "sound_synth: the loop's join decodes with a step of " << std::lround(bestStep)
+                  << " (16-bit)\n";
+    }
     return best;
 }
 
 }  // namespace
 
 void writeOgg(const std::filesystem::path& file, const std::vector<float>& samples, int channels,
-              int sampleRate, float quality, bool loop) {
+              int sampleRate, float quality, bool loop, bool verbose) {
     if (channels <= 0 || samples.empty() || samples.size() % static_cast<size_t>(channels) != 0) {
         throw std::runtime_error("the samples do not fill whole frames of " +
                                  std::to_string(channels) + " channels");
     }
     Pass pass = encode(samples, channels, sampleRate, quality, 0, 0);
     if (loop) {
-        pass = encodeSmoothLoop(samples, channels, sampleRate, quality);
+        pass = encodeSmoothLoop(samples, channels, sampleRate, quality, verbose);
     }
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(pass.bytes.data(), static_cast<std::streamsize>(pass.bytes.size()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 
 namespace sound_synth {
@@ -150,6 +151,21 @@ public:
             fail("$.length", "a loop needs its length in beats");
         }
         made.peakDb = number(root, "peak", -12, "$");
+        const double unset = std::numeric_limits<double>::quiet_NaN();
+        made.loudnessDb = number(root, "loudness", unset, "$");
+        made.oggQuality = static_cast<float>(number(root, "oggQuality", 0.5, "$"));
+        if (made.oggQuality < -0.1f || made.oggQuality > 1.0f) {
+            fail("$.oggQuality", "expected -0.1 to 1");
+        }
+        if (root.contains("require")) {
+            const json& r = root["require"];
+            const std::string at = "$.require";
+            made.require = {
+                number(r, "maxPeakDb", unset, at),     number(r, "minLoudnessDb", unset, at),
+                number(r, "maxLoudnessDb", unset, at), number(r, "minShareAbove2k", unset, at),
+                number(r, "minRolloffHz", unset, at),  number(r, "maxAttackMs", unset, at),
+                number(r, "maxBytes", unset, at)};
+        }
         if (root.contains("instruments")) {
             for (const auto& [name, node] : root["instruments"].items()) {
                 made.instruments[name] = instrument(node, "$.instruments." + name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,6 +80,19 @@ struct Echo {
     double mix = 0.25;
 };
 
+/// Bounds the finished sound must keep, checked by the synthesiser on every build (an unset
+/// bound is NaN). Levels in dB as SoundFigures measures them.
+struct Requirements {
+    double maxPeakDb = std::numeric_limits<double>::quiet_NaN();
+    double minLoudnessDb = std::numeric_limits<double>::quiet_NaN();
+    double maxLoudnessDb = std::numeric_limits<double>::quiet_NaN();
+    double minShareAbove2k = std::numeric_limits<double>::quiet_NaN();
+    double minRolloffHz = std::numeric_limits<double>::quiet_NaN();
+    double maxAttackMs = std::numeric_limits<double>::quiet_NaN();
+    /// The largest file the sound may make, in bytes.
+    double maxBytes = std::numeric_limits<double>::quiet_NaN();
+};
+
 /// Everything needed to render one sound file.
 struct Recipe {
     int sampleRate = 44100;
@@ -88,8 +102,16 @@ struct Recipe {
     double length = 0;
     /// Render as a seamless loop: sounds that run past the end wrap around into the start.
     bool loop = false;
-    /// Peak level of the result in dBFS.
+    /// Peak level of the result in dBFS, unless a loudness is given.
     double peakDb = -12;
+    /// When set, the result is scaled to this loudness instead (dB, K-weighted): a loop's
+    /// over its whole length, a one-shot's over its loudest 100 ms. So effects and music
+    /// are set against each other as a listener hears them, not by their peaks.
+    double loudnessDb = std::numeric_limits<double>::quiet_NaN();
+    Requirements require;
+    /// Vorbis quality (-0.1 to 1, libvorbis's scale) when the output is Ogg: high enough that
+    /// the coding noise stays under what the loop's join tolerates, low enough for the size.
+    float oggQuality = 0.5f;
     std::map<std::string, Instrument> instruments;
     std::vector<Track> tracks;
     Echo echo;

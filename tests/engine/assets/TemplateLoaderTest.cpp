@@ -115,6 +115,28 @@ TEST(TemplateLoader, RefusesNestingDeeperThanAnyPage) {
     EXPECT_NE(loaded.error().find("children nested more than 128 levels deep"), std::string::npos);
 }
 
+// Far too deep to be a page, as arrays or as objects: refused before a tree is built.
+TEST(TemplateLoader, RefusesAHugelyNestedTextBeforeParsingIt) {
+    const ComponentRegistry types = registry();
+    const size_t depth = 200000;
+    std::string objects;
+    for (size_t i = 0; i < depth; ++i) {
+        objects += R"({"children": [)";
+    }
+    objects += "{}";
+    for (size_t i = 0; i < depth; ++i) {
+        objects += "]}";
+    }
+    const std::string texts[] = {std::string(depth, '[') + std::string(depth, ']'), objects};
+    for (const std::string& text : texts) {
+        auto loaded = TemplateLoader::load("Deep", text, types, oneSprite());
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_NE(loaded.error().find("Deep: not a template: nested more than 8192 levels deep"),
+                  std::string::npos)
+            << loaded.error().substr(0, 200);
+    }
+}
+
 struct BadTemplate {
     const char* label;
     const char* json;

@@ -707,6 +707,49 @@ TEST(RendererTest, BiggerRenderSizeScalesTheCanvasFromItsReference) {
     EXPECT_EQ(rgb(ui.renderer().pixelAt(960 + 220, 540)), (Rgb{255, 255, 255}));
 }
 
+// Rectangles that meet in the layout meet on screen at any scale and sub-pixel position: a
+// frame drawn as four bars keeps closed corners (each edge is rounded once, not an origin and
+// a width on their own).
+TEST(RendererTest, RectanglesThatShareAnEdgeEndOnTheSamePixel) {
+    const Rgb lit{255, 255, 255};
+    // The last lit pixel from (x, y) on, stepping by (dx, dy).
+    const auto lastLit = [&](engine::Renderer& renderer, int x, int y, int dx, int dy) {
+        while (rgb(renderer.pixelAt(x + dx, y + dy)) == lit) {
+            x += dx;
+            y += dy;
+        }
+        return dx != 0 ? x : y;
+    };
+    const float offsets[] = {0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f};
+    for (const float offset : offsets) {
+        SCOPED_TRACE(offset);
+        UiTestScene ui;
+        // A wide phone's screen drawn 720 pixels high: the canvas scale is not a whole number.
+        ui.app().screen().setResolution(1561, 720, false);
+        // The top right corner of a frame: a wide bar, and below it a narrow one flush on
+        // the right whose top meets the wide bar's bottom.
+        ui.box(ui.canvasObject, "Top", {204, 6}, {offset, 49 + offset}, {1, 1, 1, 1});
+        ui.box(ui.canvasObject, "Side", {6, 92}, {offset + 99, offset}, {1, 1, 1, 1});
+        ui.test.frames(1);
+        const float scale = ui.canvas.scaleFactor();
+        const auto at = [&](float unitsX, float unitsY) {
+            return std::pair<int, int>{static_cast<int>(1561 / 2.0f + scale * unitsX),
+                                       static_cast<int>(360 - scale * unitsY)};
+        };
+        const auto [topX, topY] = at(offset, 49 + offset);
+        const auto [sideX, sideY] = at(offset + 99, offset);
+        ASSERT_EQ(rgb(ui.renderer().pixelAt(topX, topY)), lit);
+        ASSERT_EQ(rgb(ui.renderer().pixelAt(sideX, sideY)), lit);
+        EXPECT_EQ(lastLit(ui.renderer(), topX, topY, 1, 0),
+                  lastLit(ui.renderer(), sideX, sideY, 1, 0))
+            << "the right edges part";
+        // Up the side's column the bars are one run of lit pixels, to the top bar's top.
+        EXPECT_EQ(lastLit(ui.renderer(), sideX, sideY, 0, -1),
+                  lastLit(ui.renderer(), sideX, topY, 0, -1))
+            << "a gap between the bars";
+    }
+}
+
 }  // namespace
 
 namespace {

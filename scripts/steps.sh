@@ -1,0 +1,74 @@
+# Sourced by scripts/play and scripts/test: the steps they share, each saying in one line what
+# it does. The tools' own output goes to a log under build/logs/ and is shown only when a step
+# fails; the build shows CMake's percentage as it goes.
+
+# Prints "NAME: TEXT" (NAME is the calling script's name).
+say() {
+  echo "$(basename "$0"): $*"
+}
+
+# Shows the end of a failed step's log.
+show_log_end() {
+  local log=$1
+  say "the last lines of $log:"
+  tail -n 40 "$log" | sed 's/^/    /'
+}
+
+# Runs "cmake ARGS..." (a configure) with its output in build/logs/NAME-configure.log.
+configure_build() {
+  mkdir -p build/logs
+  local log=build/logs/$(basename "$0")-configure.log
+  if ! cmake "$@" >"$log" 2>&1; then
+    say "configuring failed"
+    show_log_end "$log"
+    return 1
+  fi
+}
+
+# Reads the build's output and prints how far it is: on a terminal one line that updates in
+# place, elsewhere (a CI log) a line every tenth.
+show_build_progress() {
+  local label=$1 percent last=-1 line
+  while IFS= read -r line; do
+    if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
+      percent=${BASH_REMATCH[1]}
+    elif [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+      percent=$((100 * BASH_REMATCH[1] / BASH_REMATCH[2]))
+    else
+      continue
+    fi
+    if ((percent <= last)); then
+      continue
+    fi
+    if [ -t 1 ]; then
+      printf '\r%s: %s %3d%%' "$(basename "$0")" "$label" "$percent"
+      last=$percent
+    elif ((percent >= last + 10 || percent == 100)); then
+      say "$label $percent%"
+      last=$percent
+    fi
+  done
+  if [ -t 1 ] && ((last >= 0)); then
+    printf '\n'
+  fi
+}
+
+# Runs "cmake --build ARGS..." showing its progress as LABEL, with its output in
+# build/logs/NAME-build.log (NAME is the calling script).
+build_with_progress() {
+  local label=$1
+  shift
+  mkdir -p build/logs
+  local log=build/logs/$(basename "$0")-build.log started=$SECONDS
+  if ! cmake --build "$@" 2>&1 | tee "$log" | show_build_progress "$label"; then
+    say "the build failed"
+    show_log_end "$log"
+    return 1
+  fi
+  say "built in $((SECONDS - started)) s"
+}
+
+# The number of compile and test jobs: every core, or VORNEX_JOBS when it is set.
+job_count() {
+  echo "${VORNEX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+}
