@@ -165,6 +165,16 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
         ASSERT_EQ(engine::MixerDevice::driverName(), "disk");
         music.setClip(bgm);
         music.setLoop(true);
+        // The unpaced device writes silence as fast as it can until the music starts, and
+        // mixes a few blocks ahead of what it has written: every wait below counts from what
+        // was written when the change was asked for, plus that margin.
+        const auto framesWritten = [&] {
+            std::error_code error;
+            const std::uintmax_t bytes = std::filesystem::file_size(raw, error);
+            return error ? std::uintmax_t{0} : bytes / 4;
+        };
+        constexpr std::uintmax_t kMixedAhead = 8 * 4096;
+        const std::uintmax_t beforePlay = framesWritten();
         music.play();
 
         // Past the join, then on at half volume for a while. The device thread decodes as fast
@@ -182,14 +192,15 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
             }
             return true;
         };
-        ASSERT_TRUE(playUntil(bgm->frameCount() + 2 * 44100)) << "the device stopped writing";
+        ASSERT_TRUE(playUntil(beforePlay + bgm->frameCount() + 2 * 44100 + kMixedAhead))
+            << "the device stopped writing";
+        const std::uintmax_t beforeHalfVolume = framesWritten();
         music.setVolume(0.5f);
         app.app().step(1.0 / 60.0);
-        std::error_code error;
-        ASSERT_TRUE(playUntil(std::filesystem::file_size(raw, error) / 4 + 2 * 44100))
+        ASSERT_TRUE(playUntil(beforeHalfVolume + 2 * 44100 + kMixedAhead))
             << "the device stopped writing";
         // What follows, up to the device's closing, is silence after the music stops.
-        halfVolumeEnd = std::filesystem::file_size(raw, error) / 2;
+        halfVolumeEnd = framesWritten() * 2;
         EXPECT_TRUE(music.isPlaying());
         clipSamples = bgm->samples();
     }
