@@ -176,8 +176,7 @@ TEST_F(HttpUtilTest, TheExtraAuthorityIsTrustedWithOrWithoutASystemBundle) {
         const std::string extra = getNow(url("/v1/user/me"), {}, "text/plain");
         EXPECT_EQ(!extra.starts_with("the request failed"), c.extraServiceTrusted)
             << c.name << ": " << extra;
-        const std::string other =
-            getNow(system.baseUrl() + "/v1/user/me", {}, "text/plain");
+        const std::string other = getNow(system.baseUrl() + "/v1/user/me", {}, "text/plain");
         EXPECT_EQ(!other.starts_with("the request failed"), c.systemServiceTrusted)
             << c.name << ": " << other;
         if (!c.systemServiceTrusted) {
@@ -192,41 +191,68 @@ TEST_F(HttpUtilTest, TheExtraAuthorityIsTrustedWithOrWithoutASystemBundle) {
     system.stop();
 }
 
-TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
-    // The kernel completes the TCP handshake for a listening socket that nobody accepts on,
-    // so the client waits in the TLS handshake: the connect time-out ends it.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+namespace {
 
-    // The handshake that never comes holds no poll: the frame loop goes on. (The limit is
-    // far above what five polls take on a loaded machine.)
-    HttpUtil::Options.connectTimeout = std::chrono::milliseconds(1500);
-    bool answered = false;
-    HttpUtil::HttpGet(url, {}, "text/plain", [&](std::string) { answered = true; });
-    for (int frame = 0; frame < 5; ++frame) {
-        HttpUtil::Poll();
+/// A loopback socket that listens but never accepts: the kernel completes the TCP handshake
+/// for it, so a client waits in the TLS handshake.
+struct SilentListener {
+    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    std::string url;
+
+    SilentListener() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(socket, 4), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+        url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
     }
-    EXPECT_FALSE(answered);
-    EXPECT_EQ(HttpUtil::Pending(), 1u);
-    account_testing::settle();
-    EXPECT_TRUE(answered);
+    /// Closing it resets the connections it never accepted.
+    void close() {
+        if (socket >= 0) {
+            ::close(socket);
+            socket = -1;
+        }
+    }
+    ~SilentListener() { close(); }
+};
 
+}  // namespace
+
+TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
+    // The handshake that never comes holds no poll: the frame loop goes on. The time-out is
+    // never reached here (setting up TLS alone can take seconds on a loaded machine under the
+    // sanitizers); the answer comes when the server gives up on the connection.
+    {
+        SilentListener silent;
+        HttpUtil::Options.connectTimeout = std::chrono::seconds(120);
+        std::optional<std::string> answer;
+        HttpUtil::HttpGet(silent.url, {}, "text/plain",
+                          [&](std::string text) { answer = std::move(text); });
+        for (int frame = 0; frame < 5; ++frame) {
+            HttpUtil::Poll();
+        }
+        EXPECT_FALSE(answer.has_value());
+        EXPECT_EQ(HttpUtil::Pending(), 1u);
+        silent.close();
+        account_testing::settle();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->rfind(HttpUtil::kFailed, 0), 0u) << *answer;
+    }
+
+    // The connect time-out ends the handshake that never comes: both requests together take
+    // less than one default time-out.
+    SilentListener silent;
     HttpUtil::Options.connectTimeout = std::chrono::milliseconds(200);
     const auto started = std::chrono::steady_clock::now();
-    const std::string reply = getNow(url, {}, "text/plain");
+    const std::string reply = getNow(silent.url, {}, "text/plain");
     EXPECT_TRUE(reply.find("timed out") != std::string::npos ||
                 reply.find("timeout") != std::string::npos)
         << reply;
-    EXPECT_THROW(postNow(url, "a=1", {}, "text/plain"), HttpError);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
-    ::close(listener);
+    EXPECT_THROW(postNow(silent.url, "a=1", {}, "text/plain"), HttpError);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kova::sdk::HttpOptions{}.connectTimeout);
     HttpUtil::resetStatics();
 }
 

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "account/AccountRequestStage.h"
 #include "core/GameConst.h"
 #include "core/GameMain.h"
 #include "engine/app/App.h"
@@ -60,6 +62,8 @@ protected:
         options.width = width;
         options.height = height;
         app.emplace(options);
+        // As the program does at start-up: the account answers arrive at a frame's start.
+        app->app().addStage(std::make_unique<kova::sdk::AccountRequestStage>());
         testing_support::GameManagers::bringUp(app->scene(), {.uiRoot = true});
         ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }))
             << "the UI root never loaded";

@@ -167,21 +167,27 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
         music.setLoop(true);
         music.play();
 
-        // Past the join, then on at half volume for a while.
+        // Past the join, then on at half volume for a while. The device thread decodes as fast
+        // as it can; on a loaded machine under the sanitizers that can take many times the
+        // clip's length, so the bound only keeps a stuck device from waiting for CTest's limit.
         const auto playUntil = [&](std::uintmax_t frames) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
             std::error_code error;
-            while (std::filesystem::file_size(raw, error) < frames * 4 &&
-                   std::chrono::steady_clock::now() < deadline) {
+            while (std::filesystem::file_size(raw, error) < frames * 4) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    return false;
+                }
                 app.app().step(1.0 / 60.0);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
+            return true;
         };
-        playUntil(bgm->frameCount() + 2 * 44100);
+        ASSERT_TRUE(playUntil(bgm->frameCount() + 2 * 44100)) << "the device stopped writing";
         music.setVolume(0.5f);
         app.app().step(1.0 / 60.0);
         std::error_code error;
-        playUntil(std::filesystem::file_size(raw, error) / 4 + 2 * 44100);
+        ASSERT_TRUE(playUntil(std::filesystem::file_size(raw, error) / 4 + 2 * 44100))
+            << "the device stopped writing";
         // What follows, up to the device's closing, is silence after the music stops.
         halfVolumeEnd = std::filesystem::file_size(raw, error) / 2;
         EXPECT_TRUE(music.isPlaying());
