@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +18,7 @@
 #include "account/HttpError.h"
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
+#include "support/SilentListener.h"
 
 namespace {
 
@@ -191,45 +189,15 @@ TEST_F(HttpUtilTest, TheExtraAuthorityIsTrustedWithOrWithoutASystemBundle) {
     system.stop();
 }
 
-namespace {
-
-/// A loopback socket that listens but never accepts: the kernel completes the TCP handshake
-/// for it, so a client waits in the TLS handshake.
-struct SilentListener {
-    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    std::string url;
-
-    SilentListener() {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(socket, 4), 0);
-        socklen_t length = sizeof address;
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-        url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
-    }
-    /// Closing it resets the connections it never accepted.
-    void close() {
-        if (socket >= 0) {
-            ::close(socket);
-            socket = -1;
-        }
-    }
-    ~SilentListener() { close(); }
-};
-
-}  // namespace
-
 TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
     // The handshake that never comes holds no poll: the frame loop goes on. The time-out is
     // never reached here (setting up TLS alone can take seconds on a loaded machine under the
     // sanitizers); the answer comes when the server gives up on the connection.
     {
-        SilentListener silent;
+        testing_support::SilentListener silent;
         HttpUtil::Options.connectTimeout = std::chrono::seconds(120);
         std::optional<std::string> answer;
-        HttpUtil::HttpGet(silent.url, {}, "text/plain",
+        HttpUtil::HttpGet(silent.origin() + "/", {}, "text/plain",
                           [&](std::string text) { answer = std::move(text); });
         for (int frame = 0; frame < 5; ++frame) {
             HttpUtil::Poll();
@@ -244,14 +212,14 @@ TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
 
     // The connect time-out ends the handshake that never comes: both requests together take
     // less than one default time-out.
-    SilentListener silent;
+    testing_support::SilentListener silent;
     HttpUtil::Options.connectTimeout = std::chrono::milliseconds(200);
     const auto started = std::chrono::steady_clock::now();
-    const std::string reply = getNow(silent.url, {}, "text/plain");
+    const std::string reply = getNow(silent.origin() + "/", {}, "text/plain");
     EXPECT_TRUE(reply.find("timed out") != std::string::npos ||
                 reply.find("timeout") != std::string::npos)
         << reply;
-    EXPECT_THROW(postNow(silent.url, "a=1", {}, "text/plain"), HttpError);
+    EXPECT_THROW(postNow(silent.origin() + "/", "a=1", {}, "text/plain"), HttpError);
     EXPECT_LT(std::chrono::steady_clock::now() - started, kova::sdk::HttpOptions{}.connectTimeout);
     HttpUtil::resetStatics();
 }
