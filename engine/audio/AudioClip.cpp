@@ -50,10 +50,11 @@ Result<SDL_RWops*> openSource(const std::string& name, std::span<const std::uint
     return sourceOf(name, bytes);
 }
 
-/// Decodes every format SDL_mixer knows (WAV in all its encodings, OGG) straight into the open
-/// device's format, which is the clip format.
+/// Decodes every format SDL_mixer knows (WAV in all its encodings, OGG) into the open device's
+/// format (stereo), then keeps `channels` of them: a mono file keeps only its left side, which
+/// is its one channel copied.
 Result<std::vector<int16_t>> decodeSamples(const std::string& name,
-                                           std::span<const std::uint8_t> bytes) {
+                                           std::span<const std::uint8_t> bytes, int channels) {
     ScopedMixer mixer = mixerForDecoding();
     auto source = openSource(name, bytes, mixer);
     if (!source.ok()) {
@@ -63,12 +64,40 @@ Result<std::vector<int16_t>> decodeSamples(const std::string& name,
     if (chunk == nullptr) {
         return Error{"sound \"" + name + "\": cannot decode it: " + Mix_GetError()};
     }
-    std::vector<int16_t> samples(chunk->alen / sizeof(int16_t));
-    if (!samples.empty()) {
-        std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(int16_t));
+    const size_t stereoCount = chunk->alen / sizeof(int16_t);
+    const size_t stride = static_cast<size_t>(AudioClip::kChannels / channels);
+    std::vector<int16_t> samples(stereoCount / stride);
+    const auto* stereo = reinterpret_cast<const int16_t*>(chunk->abuf);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = stereo[i * stride];
     }
     Mix_FreeChunk(chunk);
     return samples;
+}
+
+std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, size_t at, size_t size) {
+    std::uint32_t value = 0;
+    for (size_t i = 0; i < size; ++i) {
+        value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+    }
+    return value;
+}
+
+/// The channel count a WAV file's "fmt " chunk names, or 0 when it has none that is readable.
+int wavChannelCount(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        return 0;
+    }
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const size_t size = littleEndian(bytes, at + 4, 4);
+        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) {
+            return at + 12 <= bytes.size() ? static_cast<int>(littleEndian(bytes, at + 10, 2)) : 0;
+        }
+        at += 8 + size + size % 2;  // chunks are padded to an even size
+    }
+    return 0;
 }
 
 bool isOggFile(std::span<const std::uint8_t> bytes) {
@@ -78,11 +107,14 @@ bool isOggFile(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-AudioClip::AudioClip(std::string name, std::vector<int16_t> samples)
-    : Asset(std::move(name)), m_samples(std::move(samples)) {
+AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int channels)
+    : Asset(std::move(name)),
+      m_channels(channels == 1 ? 1 : kChannels),
+      m_samples(std::move(samples)) {
     // A stray last sample of an odd count would shift the channels of everything after it.
-    m_samples.resize(m_samples.size() - m_samples.size() % kChannels);
-    m_frames = m_samples.size() / kChannels;
+    const auto stored = static_cast<size_t>(m_channels);
+    m_samples.resize(m_samples.size() - m_samples.size() % stored);
+    m_frames = m_samples.size() / stored;
     m_decodeTried = true;
 }
 
@@ -97,14 +129,15 @@ Result<std::shared_ptr<AudioClip>> AudioClip::decode(std::string name,
     if (isOggFile(bytes)) {
         return decodeStreamed(std::move(name), bytes);
     }
-    auto samples = decodeSamples(name, bytes);
+    const int channels = wavChannelCount(bytes) == 1 ? 1 : kChannels;
+    auto samples = decodeSamples(name, bytes, channels);
     if (!samples.ok()) {
         return Error{samples.error()};
     }
-    if (samples.value().size() < static_cast<size_t>(kChannels)) {
+    if (samples.value().size() < static_cast<size_t>(channels)) {
         return Error{"sound \"" + name + "\": the file holds no samples"};
     }
-    return std::make_shared<AudioClip>(std::move(name), std::move(samples.value()));
+    return std::make_shared<AudioClip>(std::move(name), std::move(samples.value()), channels);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::decodeStreamed(std::string name,
@@ -130,10 +163,23 @@ Result<std::shared_ptr<AudioClip>> AudioClip::decodeStreamed(std::string name,
                                        std::vector<uint8_t>(bytes.begin(), bytes.end()), frames);
 }
 
-const std::vector<int16_t>& AudioClip::samples() const {
+std::vector<int16_t> AudioClip::samples() const {
+    const std::vector<int16_t>& stored = storedSamples();
+    if (m_channels == kChannels) {
+        return stored;
+    }
+    std::vector<int16_t> stereo(stored.size() * kChannels);
+    for (size_t i = 0; i < stored.size(); ++i) {
+        stereo[i * kChannels] = stored[i];
+        stereo[i * kChannels + 1] = stored[i];
+    }
+    return stereo;
+}
+
+const std::vector<int16_t>& AudioClip::storedSamples() const {
     if (!m_decodeTried) {
         m_decodeTried = true;
-        auto decoded = decodeSamples(name(), m_encoded);
+        auto decoded = decodeSamples(name(), m_encoded, kChannels);
         if (decoded.ok()) {
             m_samples = std::move(decoded.value());
             // The stream's length rules: a damaged tail decodes short and is padded silent.

@@ -12,8 +12,9 @@
 
 namespace engine {
 
-/// A sound: interleaved signed 16-bit stereo samples at 44.1 kHz, the format the mixer plays,
-/// so that playing a clip never converts or allocates.
+/// A sound: interleaved signed 16-bit samples at 44.1 kHz, kept at the file's own channel
+/// count (mono or stereo): most effects are mono, and storing them as the mixer's stereo would
+/// double their memory. A mono clip is widened to stereo only while a voice plays it.
 ///
 /// An Ogg Vorbis file (the long music loops) is kept compressed instead and streamed by the
 /// mixer as it plays: decoding it whole costs megabytes and a long frame. Its samples are
@@ -24,8 +25,8 @@ public:
     static constexpr int kSampleRate = 44100;
     static constexpr int kChannels = 2;
 
-    /// A clip from samples already in the clip format (interleaved stereo at kSampleRate).
-    AudioClip(std::string name, std::vector<int16_t> samples);
+    /// A clip from interleaved samples at kSampleRate with `channels` channels (1 or 2).
+    AudioClip(std::string name, std::vector<int16_t> samples, int channels = kChannels);
 
     /// Decodes a WAV or OGG file's bytes into a clip named `name`; a file that is empty,
     /// malformed or of another kind gives an error naming the clip.
@@ -40,9 +41,14 @@ public:
     double length() const { return static_cast<double>(frameCount()) / kSampleRate; }
     /// Sample frames (one sample per channel each).
     size_t frameCount() const { return m_frames; }
-    /// The interleaved samples; a streamed clip decodes them on the first call (empty if that
+    /// The samples as the mixer plays them: interleaved stereo (a mono clip's channel is
+    /// copied to both sides). A streamed clip decodes them on the first call (empty if that
     /// fails, which is logged).
-    const std::vector<int16_t>& samples() const;
+    std::vector<int16_t> samples() const;
+    /// The samples as stored: interleaved at channels() channels, no copy.
+    const std::vector<int16_t>& storedSamples() const;
+    /// The channels the clip stores: 1 for a mono file, 2 otherwise.
+    int channels() const { return m_channels; }
 
     /// Whether the clip is kept compressed and played by streaming its file.
     bool streamed() const { return !m_encoded.empty(); }
@@ -67,6 +73,7 @@ private:
 
     std::vector<uint8_t> m_encoded;
     size_t m_frames = 0;
+    int m_channels = kChannels;
     mutable std::vector<int16_t> m_samples;
     mutable bool m_decodeTried = false;
 };

@@ -28,7 +28,7 @@ Vec2 worldPosition(const SceneObject& object) {
 
 /// The clip's samples played `pitch` times faster, by linear interpolation.
 std::vector<int16_t> resampled(const AudioClip& clip, float pitch) {
-    const std::vector<int16_t>& in = clip.samples();
+    const std::vector<int16_t> in = clip.samples();
     const size_t inFrames = in.size() / AudioClip::kChannels;
     if (inFrames == 0) {
         return {};
@@ -57,6 +57,8 @@ std::vector<int16_t> resampled(const AudioClip& clip, float pitch) {
 struct AudioSystem::Voice {
     Weak<AudioPlayer> player;
     std::shared_ptr<const AudioClip> clip;
+    /// Stereo samples made for this voice (played pitched, or a mono clip widened); empty when
+    /// the mixer reads the clip's own.
     std::vector<int16_t> pitched;
     Mix_Chunk* chunk = nullptr;
     /// A streamed clip playing on the mixer's music channel, instead of a chunk.
@@ -180,9 +182,13 @@ bool AudioSystem::musicChannelBusy() const {
 
 void AudioSystem::startChunk(Voice& voice, bool loop) {
     // A streamed clip lands here only when the music channel is taken or it plays pitched;
-    // then it is decoded whole, once.
+    // then it is decoded whole, once. A mono clip is widened to the mixer's stereo for as long
+    // as this voice plays it.
+    if (voice.pitched.empty() && voice.clip->channels() != AudioClip::kChannels) {
+        voice.pitched = voice.clip->samples();
+    }
     const std::vector<int16_t>& samples =
-        voice.pitched.empty() ? voice.clip->samples() : voice.pitched;
+        voice.pitched.empty() ? voice.clip->storedSamples() : voice.pitched;
     if (samples.empty()) {
         return;
     }

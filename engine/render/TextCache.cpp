@@ -7,7 +7,6 @@
 #include <limits>
 #include <string_view>
 
-#include "engine/assets/FileBytes.h"
 #include "engine/base/Utf8.h"
 #include "engine/log/Log.h"
 #include "engine/render/FontLocator.h"
@@ -134,12 +133,13 @@ TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
 }
 
 TTF_Font* TextCache::openFont(const std::filesystem::path& file, int pixels, std::string& reason) {
-    const std::vector<uint8_t>* bytes = fontBytes(file, reason);
-    if (bytes == nullptr) {
+    const MappedFile* mapped = fontBytes(file, reason);
+    if (mapped == nullptr) {
         return nullptr;
     }
-    // Every size reads the one copy in memory; the font owns only the stream over it.
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    // Every size reads the one mapping; the font owns only the stream over it.
+    const std::span<const uint8_t> bytes = mapped->bytes();
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     TTF_Font* opened = stream != nullptr ? TTF_OpenFontRW(stream, 1, pixels) : nullptr;
     if (opened == nullptr) {
         reason = TTF_GetError();
@@ -197,8 +197,7 @@ std::filesystem::path TextCache::installedFontWith(char32_t point, int pixels) {
     return primary();
 }
 
-const std::vector<uint8_t>* TextCache::fontBytes(const std::filesystem::path& file,
-                                                 std::string& reason) {
+const MappedFile* TextCache::fontBytes(const std::filesystem::path& file, std::string& reason) {
     if (file.empty()) {
         reason = "no font file";
         return nullptr;
@@ -206,13 +205,13 @@ const std::vector<uint8_t>* TextCache::fontBytes(const std::filesystem::path& fi
     if (auto found = m_fontFiles.find(file.string()); found != m_fontFiles.end()) {
         return &found->second;
     }
-    auto bytes = FileBytes::read(file, kMostFontBytes);
-    if (!bytes || bytes.value().empty() ||
-        bytes.value().size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        reason = bytes ? "the file is empty" : bytes.error();
+    static_assert(kMostFontBytes <= static_cast<uint64_t>(std::numeric_limits<int>::max()));
+    auto mapped = MappedFile::map(file, kMostFontBytes);
+    if (!mapped) {
+        reason = mapped.error();
         return nullptr;
     }
-    return &(m_fontFiles[file.string()] = std::move(bytes.value()));
+    return &(m_fontFiles[file.string()] = std::move(mapped.value()));
 }
 
 std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int pixels) {

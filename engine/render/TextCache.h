@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/assets/MappedFile.h"
 #include "engine/render/DrawList.h"
 
 struct SDL_Renderer;
@@ -70,13 +71,13 @@ private:
         int width = 0;
     };
 
-    /// The largest font file read; fonts are read whole into memory.
+    /// The largest font file used; fonts are mapped, so only the pages read take memory.
     static constexpr uint64_t kMostFontBytes = 64ull * 1024 * 1024;
 
     TTF_Font* font(const std::filesystem::path& file, int pixels);
-    /// A font file's bytes, read once and shared by every size; nullptr, with the reason, when
-    /// it cannot be read.
-    const std::vector<uint8_t>* fontBytes(const std::filesystem::path& file, std::string& reason);
+    /// A font file's bytes, mapped once and shared by every size; nullptr, with the reason,
+    /// when it cannot be read.
+    const MappedFile* fontBytes(const std::filesystem::path& file, std::string& reason);
     const std::filesystem::path& primary();
     /// Opens a font file at a size; nullptr, with the reason, when it cannot be used.
     TTF_Font* openFont(const std::filesystem::path& file, int pixels, std::string& reason);
@@ -96,7 +97,7 @@ private:
     bool m_primaryMissingLogged = false;
     std::string m_fontProblem;
     // Declared before the fonts: the fonts read these bytes until they are closed.
-    std::map<std::string, std::vector<uint8_t>> m_fontFiles;
+    std::map<std::string, MappedFile> m_fontFiles;
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
     std::map<char32_t, std::filesystem::path> m_fallbacks;
     std::map<std::tuple<std::string, int, int, int>, Run> m_runs;

@@ -94,6 +94,9 @@ TEST_F(AudioClipTest, WavFilesOfEveryLayoutDecodeToTheClipFormatWithTheirLength)
         EXPECT_EQ(clip.value()->kind(), engine::AssetKind::AudioClip);
         EXPECT_NEAR(clip.value()->length(), static_cast<double>(c.frames) / c.rate, 0.002);
         EXPECT_EQ(clip.value()->samples().size(), clip.value()->frameCount() * 2);
+        // Stored at the file's own channel count: a mono effect costs half a stereo one.
+        EXPECT_EQ(clip.value()->channels(), c.channels);
+        EXPECT_EQ(clip.value()->storedSamples().size(), clip.value()->frameCount() * c.channels);
         // Half scale in, about half scale out: the samples were converted, not reinterpreted.
         EXPECT_NEAR(peakOf(*clip.value()), 16384, 1200);
     }
