@@ -1,42 +1,18 @@
 #include "core/LoadErrorNotice.h"
 
-#include "engine/scene/RectLayout.h"
+#include "core/ScreenCover.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
 
 namespace {
 
 /// Above every page.
 constexpr int kSortingOrder = 900;
 
-engine::Color hex(unsigned rgb) {
-    return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
-            static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f,
-            1};
-}
-
-engine::RectLayout& placeCentred(engine::SceneObject& object, engine::Vec2 size, engine::Vec2 pos) {
-    auto& layout = object.addComponent<engine::RectLayout>();
-    layout.setAnchorMin({0.5f, 0.5f});
-    layout.setAnchorMax({0.5f, 0.5f});
-    layout.setPivot({0.5f, 0.5f});
-    layout.setSizeDelta(size);
-    layout.setAnchoredPosition(pos);
-    return layout;
-}
-
 void addText(engine::SceneObject& parent, const std::string& name, const std::string& line,
              int fontSize, unsigned colour, float y) {
-    engine::SceneObject& object = parent.createChild(name);
-    placeCentred(object, {1040, static_cast<float>(fontSize) * 1.6f}, {0, y});
-    auto& text = object.addComponent<engine::Text>();
-    text.setText(line);
-    text.setFontSize(fontSize);
-    text.setColor(hex(colour));
-    text.setAlignment(engine::TextAlign::MiddleCenter);
-    text.setRaycastTarget(false);
+    ScreenCover::centredText(parent, name, line, fontSize, colour,
+                             {1040, static_cast<float>(fontSize) * 1.6f}, {0, y});
 }
 
 }  // namespace
@@ -59,19 +35,15 @@ bool LoadErrorNotice::isShown(engine::Scene& scene) {
 engine::SceneObject& LoadErrorNotice::show(engine::Scene& scene,
                                            const std::vector<Problem>& problems) {
     hide(scene);
-    engine::SceneObject& root = scene.createObject(kObjectName);
-    root.keepAcrossScenes();
-    root.addComponent<engine::Canvas>().setSortingOrder(kSortingOrder);
-    auto& cover = root.addComponent<engine::RectLayout>();
-    cover.setAnchorMin({0, 0});
-    cover.setAnchorMax({1, 1});
-    root.addComponent<engine::Image>().setColor(hex(0x0F1A2B));
+    engine::SceneObject& root = ScreenCover::cover(scene, kObjectName, kSortingOrder, 0x0F1A2B);
+    // The notice takes the pointer: nothing under it can be pressed.
+    root.getComponent<engine::Image>()->setRaycastTarget(true);
 
     const std::vector<std::string> text = lines(problems);
     const float panelHeight = 200.0f + 56.0f * static_cast<float>(problems.size());
-    engine::SceneObject& panel = root.createChild("Panel");
-    placeCentred(panel, {1120, panelHeight}, {0, 0});
-    panel.addComponent<engine::Image>().setColor(hex(0x16233A));
+    engine::SceneObject& panel =
+        ScreenCover::centredChild(root, "Panel", {1120, panelHeight}, {0, 0});
+    panel.addComponent<engine::Image>().setColor(ScreenCover::colour(0x16233A));
 
     float y = panelHeight / 2 - 56;
     addText(panel, "Txt_Title", text.front(), 44, 0xFF6B6B, y);
@@ -85,7 +57,5 @@ engine::SceneObject& LoadErrorNotice::show(engine::Scene& scene,
 }
 
 void LoadErrorNotice::hide(engine::Scene& scene) {
-    if (engine::SceneObject* shown = scene.find(kObjectName)) {
-        shown->destroy();
-    }
+    ScreenCover::remove(scene, kObjectName);
 }
