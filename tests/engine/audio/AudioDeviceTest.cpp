@@ -166,6 +166,12 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
         music.setClip(bgm);
         music.setLoop(true);
         music.play();
+        // The unpaced device writes silence from its opening until the music starts, as much as
+        // the machine makes meanwhile (seconds of it under an emulator, while the stream is
+        // opened): the wait for the join counts from here, where the music has at most begun.
+        std::error_code sizeError;
+        const std::uintmax_t written = std::filesystem::file_size(raw, sizeError);
+        const std::uintmax_t framesBeforeMusic = sizeError ? 0 : written / 4;
 
         // Past the join, then on at half volume for a while.
         const auto playUntil = [&](std::uintmax_t frames) {
@@ -177,7 +183,7 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         };
-        playUntil(bgm->frameCount() + 2 * 44100);
+        playUntil(framesBeforeMusic + bgm->frameCount() + 2 * 44100);
         music.setVolume(0.5f);
         app.app().step(1.0 / 60.0);
         std::error_code error;
