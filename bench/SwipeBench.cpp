@@ -3,7 +3,8 @@
 // and the drawn frame. Measured in the headless software renderer at 1280 x 720, and in a
 // window on the offscreen video driver with SDL's software renderer (the performance floor's
 // mode) at 1280 x 720, 1920 x 1080 and 3840 x 2160, where the picture is drawn at the window's
-// own pixels.
+// own pixels. The three frames after it, while the tiles slide, are reported apart
+// (slide_cpu_median_ms, the main thread's CPU time of one such frame).
 
 #include <benchmark/benchmark.h>
 
@@ -134,6 +135,8 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
 
     std::vector<double> samples;
     std::vector<double> cpuSamples;
+    // The frames after the release, while the tiles are still sliding (outside the timing).
+    std::vector<double> slideSamples;
     engine::Renderer& renderer = *app.stage<engine::Renderer>();
     uint64_t drawn = 0;
     for (auto _ : state) {
@@ -157,6 +160,13 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
         samples.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
+        state.PauseTiming();
+        for (int frame = 0; frame < 3; ++frame) {
+            const double slideStart = threadCpuMs();
+            app.step(1.0 / 60.0);
+            slideSamples.push_back(threadCpuMs() - slideStart);
+        }
+        state.ResumeTiming();
     }
     // Every timed frame must have drawn, or the figure would leave out the drawing.
     state.counters["drawn_per_swipe"] =
@@ -171,6 +181,10 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     if (!samples.empty()) {
         state.counters["median_ms"] = samples[samples.size() / 2];
         state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    }
+    std::sort(slideSamples.begin(), slideSamples.end());
+    if (!slideSamples.empty()) {
+        state.counters["slide_cpu_median_ms"] = slideSamples[slideSamples.size() / 2];
     }
     UIManager::resetPages();
     AssetManager::ResetAll();

@@ -19,6 +19,7 @@
 #include <string>
 #include <system_error>
 
+#include "account/AccountRequestStage.h"
 #include "account/AnswersVerb.h"
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
@@ -285,9 +286,10 @@ int main(int argc, char** argv) {
     cli.add_flag("--trace", options.trace,
                  "Write each swipe with the board after it, and each task, talk, banner and "
                  "game-over event, to standard error");
-    cli.add_flag("--timings", options.timings,
-                 "Write the start-up milestones (first frame, tables loaded, pages registered, "
-                 "title shown) to standard error in milliseconds since the start");
+    cli.add_flag(
+        "--timings", options.timings,
+        "Write the start-up milestones (first frame, first content frame, tables "
+        "loaded, pages registered, title shown) to standard error in milliseconds since the start");
     cli.add_flag("--fps", options.fps, "Show the frame rate in the top left corner");
     AccountOptions accountOptions;
     addAccountOptions(cli, accountOptions);
@@ -344,9 +346,8 @@ int main(int argc, char** argv) {
     std::optional<engine::InputScript> script;
     std::optional<double> scriptSeconds;
     if (options.script) {
-        auto loaded = engine::InputScript::load(*options.script,
-                                                {ChannelScriptVerb::make(), SmsCodeVerb::make(),
-                                                 AnswersVerb::make()});
+        auto loaded = engine::InputScript::load(
+            *options.script, {ChannelScriptVerb::make(), SmsCodeVerb::make(), AnswersVerb::make()});
         if (!loaded.ok()) {
             complain(loaded.error());
             return 2;
@@ -356,6 +357,8 @@ int main(int argc, char** argv) {
     }
 
     engine::App app(appOptions);
+    // The account requests' answers arrive at the start of a frame, on the main thread.
+    app.addStage(std::make_unique<kova::sdk::AccountRequestStage>());
     if (script) {
         app.addStage(std::make_unique<engine::InputScript>(std::move(*script)));
     }

@@ -12,8 +12,11 @@
 //                  clock in a window of SDL's offscreen driver, so the tip page's fade counts
 //   RSS on title   peak resident memory of a run that sits on the title screen
 //   RSS in play    peak resident memory of a run that plays a game from an input script
+//   content frame  the same to the "first content frame" line (the first frame with anything
+//                  drawn), in the window of the title run
 //   idle CPU       CPU share of a windowed run on the real clock while the title sits idle,
-//                  and how many frames reached the window meanwhile
+//                  all threads and each thread by name, and how many frames reached the
+//                  window meanwhile
 // Every figure is a whole-process measurement from outside: nothing in the game is timed by
 // a test.
 
@@ -64,6 +67,23 @@ double median(std::vector<double> values) {
 /// CPU seconds the process has used so far, all its threads together. The scheduler's own
 /// nanosecond account (/proc/PID/task/TID/schedstat) is read rather than utime and stime,
 /// whose 10 ms ticks are too coarse for a share well under one per cent.
+/// CPU seconds of each thread of `pid` so far, by thread name (threads of one name summed).
+std::map<std::string, double> threadCpuSeconds(pid_t pid) {
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    std::error_code error;
+    std::map<std::string, double> seconds;
+    for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        std::ifstream comm(task.path() / "comm");
+        double onCpu = 0;
+        std::string name;
+        if (stat >> onCpu && std::getline(comm, name)) {
+            seconds[name] += onCpu / 1e9;
+        }
+    }
+    return seconds;
+}
+
 double cpuSeconds(pid_t pid) {
     const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
     std::error_code error;
@@ -110,6 +130,7 @@ struct Run {
     std::map<std::string, double> reportedMs;   // what the program wrote, from its statics
     double peakRssKb = -1;
     double idleCpuShare = -1;
+    std::map<std::string, double> idleThreadShare;  // the same share, by thread name
     int idleRedraws = -1;  // frames that reached the window while the title sat idle
     int status = -1;
 };
@@ -168,6 +189,7 @@ Run runGame(const Options& options, const Launch& launch) {
     std::string pending;
     double idleFrom = -1;
     double idleCpuFrom = -1;
+    std::map<std::string, double> idleThreadsFrom;
     int idleRedraws = 0;
     bool open = true;
     while (open) {
@@ -186,8 +208,8 @@ Run runGame(const Options& options, const Launch& launch) {
         while ((end = pending.find('\n')) != std::string::npos) {
             const std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
-            for (const char* milestone :
-                 {"first frame", "tables loaded", "pages registered", "title shown"}) {
+            for (const char* milestone : {"first frame", "first content frame", "tables loaded",
+                                          "pages registered", "title shown"}) {
                 if (line.rfind(std::string(milestone) + " ", 0) == 0 && line.size() > 3 &&
                     line.compare(line.size() - 3, 3, " ms") == 0 &&
                     !run.milestoneMs.contains(milestone)) {
@@ -207,12 +229,19 @@ Run runGame(const Options& options, const Launch& launch) {
         }
         if (idleFrom > 0 && idleCpuFrom < 0 && nowMs() >= idleFrom) {
             idleCpuFrom = cpuSeconds(child);
+            idleThreadsFrom = threadCpuSeconds(child);
             idleFrom = nowMs();
         }
         if (idleCpuFrom >= 0 && run.idleCpuShare < 0 &&
             nowMs() >= idleFrom + launch.idleWindow * 1000) {
             const double used = cpuSeconds(child) - idleCpuFrom;
-            run.idleCpuShare = used / ((nowMs() - idleFrom) / 1000);
+            const double window = (nowMs() - idleFrom) / 1000;
+            run.idleCpuShare = used / window;
+            for (const auto& [name, seconds] : threadCpuSeconds(child)) {
+                const auto before = idleThreadsFrom.find(name);
+                run.idleThreadShare[name] =
+                    (seconds - (before == idleThreadsFrom.end() ? 0 : before->second)) / window;
+            }
             run.idleRedraws = idleRedraws;
         }
     }
@@ -348,7 +377,8 @@ int main(int argc, char** argv) {
         return arguments;
     };
     std::vector<double> beforeMain, firstFrame, firstStartFrame, titleRss, playRss, titleShown,
-        idleCpu;
+        firstContent, idleCpu;
+    std::map<std::string, std::vector<double>> idleThreads;
     int mostRedraws = -1;
     for (int i = 0; i < options.runs; ++i) {
         // A first start (an empty data folder: the settings store and its key are made)...
@@ -387,8 +417,14 @@ int main(int argc, char** argv) {
         if (idle.milestoneMs.contains("title shown")) {
             titleShown.push_back(idle.milestoneMs.at("title shown"));
         }
+        if (idle.milestoneMs.contains("first content frame")) {
+            firstContent.push_back(idle.milestoneMs.at("first content frame"));
+        }
         if (idle.idleCpuShare >= 0) {
             idleCpu.push_back(idle.idleCpuShare * 100);
+        }
+        for (const auto& [name, share] : idle.idleThreadShare) {
+            idleThreads[name].push_back(share * 100);
         }
         // The same again with every window update written out, to count redraws; apart, so
         // that writing the pictures weighs on neither the start nor the CPU share above.
@@ -404,6 +440,7 @@ int main(int argc, char** argv) {
     report("  of which before main (libraries)", median(beforeMain), floorFigure("premain_ms"),
            "ms");
     report("  a first start (empty data folder)", median(firstStartFrame), floorStart, "ms");
+    report("start to first content frame (real clock)", median(firstContent), floorStart, "ms");
     const double title = median(titleShown);
     report("start to title shown (real clock)", title, floorStart, "ms");
     report("  the same less the tip page's 0.5 s fade", title < 0 ? -1 : title - 500, floorStart,
@@ -412,8 +449,12 @@ int main(int argc, char** argv) {
     report("peak RSS on the title", median(titleRss), floorRss, "kB", 2);
     report("peak RSS in play", median(playRss), floorRss, "kB", 2);
     const double cpu = median(idleCpu);
-    std::printf("%-40s %10.2f %%  goal under 1 %% of a core: %s\n",
-                "CPU while the title sits idle (4 s)", cpu, cpu >= 0 && cpu < 1 ? "met" : "MISSED");
+    std::printf("%-40s %10.2f %%  goal at most 0.5 %% of a core: %s\n",
+                "CPU while the title sits idle (4 s)", cpu,
+                cpu >= 0 && cpu <= 0.5 ? "met" : "MISSED");
+    for (const auto& [name, shares] : idleThreads) {
+        std::printf("  thread %-31s %10.2f %%\n", name.c_str(), median(shares));
+    }
     std::printf("%-40s %10d     goal none: %s\n", "frames redrawn meanwhile (most of runs)",
                 mostRedraws, mostRedraws == 0 ? "met" : "MISSED");
     return 0;

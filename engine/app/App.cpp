@@ -65,6 +65,7 @@ App::~App() {
     m_renderer = nullptr;
     m_window.reset();
     if (m_sdlStarted) {
+        SDL_DelEventWatch(&App::onEventQueued, this);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
     g_currentApp = nullptr;
@@ -76,6 +77,7 @@ void App::openWindow() {
         return;
     }
     m_sdlStarted = true;
+    SDL_AddEventWatch(&App::onEventQueued, this);
     auto window =
         Window::open(m_options.title, m_options.width, m_options.height, m_options.fullScreen);
     if (!window.ok()) {
@@ -169,6 +171,78 @@ void App::pollSdlEvents() {
     }
 }
 
+namespace {
+/// The longest the idle loop goes without a frame. Components that poll in their update
+/// without asking to be kept awake still see a few frames a second, and the game clock, which
+/// takes at most Clock::kMaxDelta from one frame, keeps pace with real time.
+constexpr double kLongestIdle = 0.25;
+/// How often the idle loop asks the system for events where the video driver cannot wait
+/// for one. Events that other threads queue (touches on a phone) wake it at once.
+constexpr double kEventPollSeconds = 0.1;
+
+/// Video drivers whose event wait sleeps in the system; the others poll every millisecond.
+bool driverWaitsForEvents() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        return false;
+    }
+    const std::string name = driver;
+    return name == "x11" || name == "wayland" || name == "windows" || name == "cocoa";
+}
+}  // namespace
+
+double App::idleSeconds() {
+    const uint64_t framesDrawn = m_renderer != nullptr ? m_renderer->framesDrawn() : 0;
+    const bool drew = framesDrawn != m_framesDrawnBefore;
+    m_framesDrawnBefore = framesDrawn;
+    const bool awake = m_runtime.takeAwakeRequest();
+    const auto* tweens = m_runtime.stage<TweenStage>();
+    if (drew || awake || m_pendingSceneLoad || m_renderer == nullptr || !m_renderer->ready() ||
+        (tweens != nullptr && tweens->activeCount() > 0) ||
+        (m_input != nullptr && (m_input->pointerHeld() || m_input->textInputActive()))) {
+        return 0;
+    }
+    return std::min(m_runtime.tasks().secondsUntilDue(m_runtime.clock().timeScale), kLongestIdle);
+}
+
+int App::onEventQueued(void* app, SDL_Event* /*event*/) {
+    auto* self = static_cast<App*>(app);
+    {
+        const std::lock_guard lock(self->m_eventMutex);
+        self->m_eventArrived = true;
+    }
+    self->m_eventQueued.notify_one();
+    return 0;
+}
+
+bool App::waitForEvent(std::chrono::steady_clock::time_point until) {
+    using SteadyClock = std::chrono::steady_clock;
+    if (driverWaitsForEvents()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - SteadyClock::now());
+        return left.count() > 0 &&
+               SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) != 0;
+    }
+    const auto slice = std::chrono::duration_cast<SteadyClock::duration>(
+        std::chrono::duration<double>(kEventPollSeconds));
+    while (SteadyClock::now() < until) {
+        {
+            // Cleared before looking, so that an event queued after the look still wakes.
+            const std::lock_guard lock(m_eventMutex);
+            m_eventArrived = false;
+        }
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            return true;
+        }
+        std::unique_lock lock(m_eventMutex);
+        if (m_eventQueued.wait_until(lock, std::min(until, SteadyClock::now() + slice),
+                                     [this] { return m_eventArrived; })) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void App::run(uint64_t maxFrames, double maxSeconds) {
     using SteadyClock = std::chrono::steady_clock;
     auto last = SteadyClock::now();
@@ -195,10 +269,25 @@ void App::run(uint64_t maxFrames, double maxSeconds) {
             (maxSeconds > 0 && elapsed + 1e-9 >= maxSeconds)) {
             break;
         }
-        if (!m_options.headless && frameRate > 0) {
-            const auto budget = std::chrono::duration<double>(1.0 / frameRate);
-            std::this_thread::sleep_until(
-                frameStart + std::chrono::duration_cast<SteadyClock::duration>(budget));
+        if (m_options.headless) {
+            continue;
+        }
+        // With nothing to do before the next frame would be due, the loop sleeps until an
+        // event comes or the first waiting task is due, instead of drawing the same picture.
+        const double budget = frameRate > 0 ? 1.0 / frameRate : 0;
+        const double idle = idleSeconds();
+        const auto until = [&](double seconds) {
+            return frameStart + std::chrono::duration_cast<SteadyClock::duration>(
+                                    std::chrono::duration<double>(seconds));
+        };
+        if (m_sdlStarted && idle > budget) {
+            if (maxSeconds > 0) {
+                waitForEvent(until(std::min(idle, maxSeconds - elapsed)));
+            } else {
+                waitForEvent(until(idle));
+            }
+        } else if (budget > 0) {
+            std::this_thread::sleep_until(until(budget));
         }
     }
 }

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "engine/runtime/Runtime.h"
+
+union SDL_Event;
 
 namespace engine {
 
@@ -104,6 +109,14 @@ private:
     void openWindow();
     void addStandardStages();
     void pollSdlEvents();
+    /// Real seconds the loop may wait for an event before the next frame is due: 0 while
+    /// anything moves, is drawn or is polled; else until the first waiting task is due,
+    /// within a bound.
+    double idleSeconds();
+    /// Waits until an event arrives or `until`; true when one arrived.
+    bool waitForEvent(std::chrono::steady_clock::time_point until);
+    /// Called by SDL on the thread that queues an event: wakes a waiting loop.
+    static int onEventQueued(void* app, SDL_Event* event);
     void frame(double seconds);
     void runPendingSceneLoads();
 
@@ -121,7 +134,13 @@ private:
     bool m_sdlStarted = false;
     /// Set while a frame runs: the scene must not be replaced under its passes.
     bool m_inFrame = false;
+    /// Frames the renderer had drawn when the last frame ended; a change means it drew.
+    uint64_t m_framesDrawnBefore = 0;
     std::optional<SceneLoad> m_pendingSceneLoad;
+    /// Set when an event is queued; the idle loop waits on it where the video driver cannot.
+    std::mutex m_eventMutex;
+    std::condition_variable m_eventQueued;
+    bool m_eventArrived = false;
 };
 
 }  // namespace engine

@@ -2,7 +2,10 @@
 
 #include <zip.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/assets/AssetDecoders.h"
 #include "engine/assets/FileBytes.h"
@@ -33,34 +36,66 @@ Bundle::~Bundle() {
 }
 
 Result<std::shared_ptr<Bundle>> Bundle::open(std::string name, const std::filesystem::path& file) {
-    auto bytes = FileBytes::read(file, kMaxTotalBytes);
-    if (!bytes) {
-        return Error{"bundle \"" + name + "\": " + bytes.error()};
+    const std::string what = "bundle \"" + name + "\"";
+    uint64_t size = 0;
+    auto descriptor = FileBytes::openRegular(file, kMaxTotalBytes, &size);
+    if (!descriptor) {
+        return Error{what + ": " + descriptor.error()};
     }
-    return fromBytes(std::move(name), std::move(bytes.value()));
-}
-
-Result<std::shared_ptr<Bundle>> Bundle::fromBytes(std::string name, std::vector<uint8_t> bytes) {
-    std::shared_ptr<Bundle> bundle(new Bundle(std::move(name), std::move(bytes)));
-    if (auto status = bundle->openArchive(); !status) {
+    if (size == 0) {
+        ::close(descriptor.value());
+        return Error{what + ": the archive is empty"};
+    }
+    // The archive is read from the file entry by entry as assets load, so that its bytes are
+    // not held in memory for as long as the bundle stays loaded.
+    FILE* stream = ::fdopen(descriptor.value(), "rb");
+    if (stream == nullptr) {
+        ::close(descriptor.value());
+        return Error{what + ": cannot read " + file.string()};
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+    if (source == nullptr) {
+        std::fclose(stream);
+        std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return Error{what + ": " + text};
+    }
+    zip_error_fini(&error);
+    std::shared_ptr<Bundle> bundle(new Bundle(std::move(name), {}));
+    if (auto status = bundle->openArchive(source); !status) {
         return Error{status.error()};
     }
     return bundle;
 }
 
-Status Bundle::openArchive() {
-    const std::string what = "bundle \"" + m_name + "\"";
-    if (m_bytes.empty()) {
+Result<std::shared_ptr<Bundle>> Bundle::fromBytes(std::string name, std::vector<uint8_t> bytes) {
+    std::shared_ptr<Bundle> bundle(new Bundle(std::move(name), std::move(bytes)));
+    const std::string what = "bundle \"" + bundle->m_name + "\"";
+    if (bundle->m_bytes.empty()) {
         return Error{what + ": the archive is empty"};
     }
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(m_bytes.data(), m_bytes.size(), 0, &error);
+    zip_source_t* source =
+        zip_source_buffer_create(bundle->m_bytes.data(), bundle->m_bytes.size(), 0, &error);
     if (source == nullptr) {
         std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
         return Error{what + ": " + text};
     }
+    zip_error_fini(&error);
+    if (auto status = bundle->openArchive(source); !status) {
+        return Error{status.error()};
+    }
+    return bundle;
+}
+
+Status Bundle::openArchive(zip_source_t* source) {
+    const std::string what = "bundle \"" + m_name + "\"";
+    zip_error_t error;
+    zip_error_init(&error);
     // ZIP_CHECKCONS compares the central directory with the entries, so a damaged archive is
     // refused here instead of failing half-way through a load.
     m_archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);

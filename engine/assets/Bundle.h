@@ -14,6 +14,7 @@
 #include "engine/base/Result.h"
 
 struct zip;
+struct zip_source;
 
 namespace engine {
 
@@ -42,7 +43,8 @@ public:
     /// The largest sum of the entries' sizes, and the largest archive, that is opened.
     static constexpr uint64_t kMaxTotalBytes = 256ull << 20;
 
-    /// Opens an archive from a file; a damaged or non-zip file is an error naming the bundle.
+    /// Opens an archive from a file, which is read entry by entry as assets load; a damaged or
+    /// non-zip file is an error naming the bundle.
     static Result<std::shared_ptr<Bundle>> open(std::string name,
                                                 const std::filesystem::path& file);
     /// Opens an archive held in memory.
@@ -71,6 +73,9 @@ public:
     /// Closes the archive. Assets loaded from it stay alive; later loads fail.
     void unload();
     bool isLoaded() const { return m_archive != nullptr; }
+    /// The bytes of the archive held in memory: those of a bundle made from bytes while it is
+    /// loaded, none for one read from its file.
+    size_t archiveBytesHeld() const { return m_bytes.size(); }
 
 private:
     struct EntryRef {
@@ -79,7 +84,8 @@ private:
     };
 
     Bundle(std::string name, std::vector<uint8_t> bytes);
-    Status openArchive();
+    /// Opens the archive from `source`, which it takes over (and frees on failure).
+    Status openArchive(zip_source* source);
     const EntryRef* findEntry(std::string_view asset, AssetKind kind) const;
     Result<std::vector<uint8_t>> readEntry(uint64_t index) const;
     Result<std::shared_ptr<Asset>> loadAssetNow(std::string_view asset, AssetKind kind,

@@ -83,12 +83,16 @@ void BundleRequest::settle() {
     }
     // A copy the disk refuses costs only the next run a download: the bundle is served from
     // the bytes at hand.
+    m_bundle = std::move(bundle.value());
     if (m_cache != nullptr) {
-        if (auto stored = m_cache->store(m_url, m_hash, bytes); !stored) {
+        auto stored = m_cache->store(m_url, m_hash, bytes);
+        if (!stored) {
             Log::error("bundle \"" + m_name + "\": " + stored.error());
+        } else if (auto reopened = Bundle::open(m_name, stored.value())) {
+            // Read from the stored copy as assets load instead of holding the whole archive.
+            m_bundle = std::move(reopened.value());
         }
     }
-    m_bundle = std::move(bundle.value());
     m_done = true;
 }
 

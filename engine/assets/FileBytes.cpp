@@ -25,6 +25,12 @@ public:
         }
     }
     int get() const { return m_fd; }
+    /// Hands the descriptor over to the caller, who closes it.
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     bool isOpen() const { return m_fd >= 0; }
     /// Closes now and tells whether the last buffered write reached the file.
     bool close() {
@@ -74,7 +80,8 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-Result<std::vector<uint8_t>> FileBytes::read(const std::filesystem::path& file, uint64_t maxBytes) {
+Result<int> FileBytes::openRegular(const std::filesystem::path& file, uint64_t maxBytes,
+                                   uint64_t* size) {
     // Non-blocking, so that opening a pipe with no writer fails below instead of waiting.
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.isOpen()) {
@@ -87,11 +94,24 @@ Result<std::vector<uint8_t>> FileBytes::read(const std::filesystem::path& file, 
     if (!S_ISREG(status.st_mode)) {
         return Error{"cannot read " + file.string() + ": it is " + kindOf(status.st_mode)};
     }
-    const uint64_t size = static_cast<uint64_t>(status.st_size);
-    if (size > maxBytes) {
-        return Error{"cannot read " + file.string() + ": it holds " + std::to_string(size) +
+    const uint64_t bytes = static_cast<uint64_t>(status.st_size);
+    if (bytes > maxBytes) {
+        return Error{"cannot read " + file.string() + ": it holds " + std::to_string(bytes) +
                      " bytes, more than the " + std::to_string(maxBytes) + " allowed"};
     }
+    if (size != nullptr) {
+        *size = bytes;
+    }
+    return fd.release();
+}
+
+Result<std::vector<uint8_t>> FileBytes::read(const std::filesystem::path& file, uint64_t maxBytes) {
+    uint64_t size = 0;
+    auto opened = openRegular(file, maxBytes, &size);
+    if (!opened) {
+        return Error{opened.error()};
+    }
+    FileDescriptor fd(opened.value());
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     size_t filled = 0;
     while (true) {

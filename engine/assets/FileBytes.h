@@ -20,6 +20,11 @@ public:
     /// pipe's writer).
     static Result<std::vector<uint8_t>> read(const std::filesystem::path& file,
                                              uint64_t maxBytes = kUnlimited);
+    /// A read-only descriptor of a regular file no larger than `maxBytes`, refused as read()
+    /// refuses it, for a reader that takes the file in parts; the caller closes it. The file's
+    /// size at opening goes to `size` when given.
+    static Result<int> openRegular(const std::filesystem::path& file, uint64_t maxBytes,
+                                   uint64_t* size = nullptr);
     /// Writes `bytes` to `file` through a temporary file beside it and a rename, so that a
     /// reader never sees half a file and a failed write leaves the old file as it was. The
     /// file's contents are flushed to the disk before the rename and the folder's entry after

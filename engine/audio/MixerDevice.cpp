@@ -12,7 +12,9 @@ namespace engine {
 
 namespace {
 
-constexpr int kChunkFrames = 1024;
+// The mixer (music decoding included) wakes once per block: larger blocks wake it less often
+// while the title's music loops, at the cost of a little more delay before a sound starts.
+constexpr int kChunkFrames = 4096;
 constexpr int kInitialChannels = 32;
 
 int g_users = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Clock.h"
@@ -71,6 +72,9 @@ public:
     /// Counts the fixed steps that the game time of the frames so far has made due.
     void runFixedSteps();
 
+    void keepAwake() override { m_keptAwake = true; }
+    /// Whether something asked since the last call for the next frame to come on time.
+    bool takeAwakeRequest() { return std::exchange(m_keptAwake, false); }
     void quit() override { m_quitRequested = true; }
     bool quitRequested() const override { return m_quitRequested; }
 
@@ -124,6 +128,7 @@ private:
     Signal<Scene&> m_sceneLoaded;
     int m_targetFrameRate = 60;
     bool m_quitRequested = false;
+    bool m_keptAwake = false;
     bool m_headless;
 };
 

@@ -55,6 +55,10 @@ public:
     virtual bool quitRequested() const = 0;
     /// Frames per second the windowed loop aims at; 0 or less means as fast as possible.
     virtual void setTargetFrameRate(int framesPerSecond) = 0;
+    /// Keeps the next frame coming on time: for work that advances every frame without a
+    /// frame task or a change on screen (polling a load, say), which an idle loop would
+    /// otherwise let wait. Asked for again each frame while the work lasts.
+    virtual void keepAwake() {}
 
     /// The first stage of type T, also one added during this frame; nullptr when none.
     template <class T>

@@ -1,6 +1,8 @@
 #include "engine/scene/TaskScheduler.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "engine/base/Assert.h"
 #include "engine/log/Log.h"
@@ -140,6 +142,30 @@ void TaskScheduler::clear() {
         entry.state->stopped = true;
     }
     sweep();
+}
+
+double TaskScheduler::secondsUntilDue(double timeScale) const {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    double soonest = kNever;
+    for (const Entry& entry : m_entries) {
+        if (entry.state->stoppedInChain() || entry.handle.done() || !entry.host ||
+            !entry.host->isActiveAndEnabled()) {
+            continue;
+        }
+        const TaskWait& wait = entry.handle.promise().wait;
+        double seconds = 0;
+        if (wait.kind == TaskWait::Kind::GameTime) {
+            seconds = timeScale > 0 ? (wait.gameTime - m_clock.gameTime) / timeScale : kNever;
+        } else if (wait.kind == TaskWait::Kind::FixedStep) {
+            const double steps =
+                static_cast<double>(wait.fixedStep) - static_cast<double>(m_clock.fixedStepCount);
+            seconds = timeScale > 0
+                          ? (steps * Clock::kFixedStep - m_clock.fixedAccumulator) / timeScale
+                          : kNever;
+        }
+        soonest = std::min(soonest, std::max(seconds, 0.0));
+    }
+    return soonest;
 }
 
 size_t TaskScheduler::runningCount() const {

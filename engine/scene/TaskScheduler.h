@@ -29,6 +29,9 @@ public:
     void resumeDue();
     /// Destroys every task.
     void clear();
+    /// Real seconds until the first waiting task is due: 0 when one waits for a frame, a
+    /// condition or another task; infinity when none waits. Game time runs at `timeScale`.
+    double secondsUntilDue(double timeScale) const;
     /// Tasks not yet ended, for tests and diagnostics.
     size_t runningCount() const;
 

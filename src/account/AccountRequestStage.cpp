@@ -1,21 +1,12 @@
 #include "account/AccountRequestStage.h"
 
 #include <exception>
-#include <memory>
 
 #include "account/HttpUtil.h"
 #include "engine/base/PrintableText.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Runtime.h"
 
 namespace kova::sdk {
-
-void AccountRequestStage::attachToRunningGame() {
-    engine::Runtime* game = engine::Runtime::current();
-    if (game != nullptr && game->stage<AccountRequestStage>() == nullptr) {
-        game->addStage(std::make_unique<AccountRequestStage>());
-    }
-}
 
 void AccountRequestStage::beginFrame(engine::Runtime& /*runtime*/) {
     // One failing handler must not hold back the answers behind it for a whole frame.

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "account/AccountRequestStage.h"
 #include "account/HttpError.h"
 #include "engine/assets/FileBytes.h"
 
@@ -141,13 +140,6 @@ engine::HttpClient& client() {
     return requests;
 }
 
-/// Every request starts here: the running game polls the requests once per frame from then
-/// on.
-engine::HttpClient& started() {
-    AccountRequestStage::attachToRunningGame();
-    return client();
-}
-
 }  // namespace
 
 HttpUtil::Request HttpUtil::HttpPost(const std::string& url, const std::string& data,
@@ -157,22 +149,22 @@ HttpUtil::Request HttpUtil::HttpPost(const std::string& url, const std::string& 
         throw HttpError(kNotSent + refused);
     }
     const size_t limit = Options.maxReplyBytes;
-    return started().start(requestFor(url, &data, headDic, contentType),
-                           [limit, onReply = std::move(onReply),
-                            onUnsent = std::move(onUnsent)](engine::HttpResult result) {
-                               Outcome outcome = outcomeOf(std::move(result), limit);
-                               if (!outcome.ok && !outcome.sent) {
-                                   const HttpError error(outcome.text);
-                                   if (!onUnsent) {
-                                       throw error;
-                                   }
-                                   onUnsent(error);
-                                   return;
-                               }
-                               if (onReply) {
-                                   onReply(std::move(outcome.text));
-                               }
-                           });
+    return client().start(requestFor(url, &data, headDic, contentType),
+                          [limit, onReply = std::move(onReply),
+                           onUnsent = std::move(onUnsent)](engine::HttpResult result) {
+                              Outcome outcome = outcomeOf(std::move(result), limit);
+                              if (!outcome.ok && !outcome.sent) {
+                                  const HttpError error(outcome.text);
+                                  if (!onUnsent) {
+                                      throw error;
+                                  }
+                                  onUnsent(error);
+                                  return;
+                              }
+                              if (onReply) {
+                                  onReply(std::move(outcome.text));
+                              }
+                          });
 }
 
 HttpUtil::Request HttpUtil::HttpGet(const std::string& url, const HeaderList& headDic,
@@ -184,9 +176,9 @@ HttpUtil::Request HttpUtil::HttpGet(const std::string& url, const HeaderList& he
         }
     };
     if (const std::string refused = refusedHeader(headDic, contentType); !refused.empty()) {
-        return started().refuse(refused, std::move(deliver));
+        return client().refuse(refused, std::move(deliver));
     }
-    return started().start(requestFor(url, nullptr, headDic, contentType), std::move(deliver));
+    return client().start(requestFor(url, nullptr, headDic, contentType), std::move(deliver));
 }
 
 void HttpUtil::Poll() {

@@ -45,6 +45,10 @@ void AudioCenter::onEnable() {
 
 void AudioCenter::update() {
     m_downloader.poll();
+    // Sound downloads advance by being polled here.
+    if (engine::Host* running = host(); running != nullptr && m_downloader.activeCount() > 0) {
+        running->keepAwake();
+    }
 }
 
 int32_t AudioCenter::loadSound(const std::string& soundName) {

@@ -17,6 +17,10 @@ void ChannelSdkListener::update() {
         (posted.frame < now ? due : later).push_back(std::move(posted));
     }
     m_inbox = std::move(later);
+    // A message posted for a later frame needs that frame to come.
+    if (engine::Host* running = host(); running != nullptr && !m_inbox.empty()) {
+        running->keepAwake();
+    }
     const engine::Weak<ChannelSdkListener> self(this);
     for (Posted& posted : due) {
         if (!self) {

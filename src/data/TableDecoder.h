@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "data/RequiredFields.h"
 #include "engine/log/Log.h"
 
 /// Turns the bytes of a table file into its list message. A table file is one encoded message
@@ -28,7 +29,7 @@ public:
         // Required fields are not checked by the partial parse, so that the message can name
         // exactly what is missing instead of a bare "parse failed".
         if (!table->IsInitialized()) {
-            fail(dataPath, "missing required fields: " + table->InitializationErrorString());
+            fail(dataPath, "missing required fields: " + DataCfg::RequiredFields::missing(*table));
             return nullptr;
         }
         return table;

@@ -117,6 +117,10 @@ void Page_End::newCord() {
     if (store != nullptr) {
         store->setInt(kBestScoreKey, m_Mark);
     }
+    // The record is in sight on the game view under this page at once.
+    if (Page_Game* game = UIManager::_getUIUnderRoot<Page_Game>()) {
+        game->showBestScore();
+    }
     if (history != nullptr) {
         history->setText(std::to_string(m_Mark));
     }

@@ -34,6 +34,8 @@ public:
     void OnAutoLoadedUIObj() override;
     void OnLoadedUIObj() override;
     void refresh() override;
+    /// Back leads to the title screen, as the "返回" button does.
+    void onBackKey() override { OnBack(); }
     void OnAutoRelease() override;
     void OnRelease() override {}
 

@@ -35,6 +35,8 @@ public:
     void OnAutoLoadedUIObj() override;
     void OnLoadedUIObj() override;
     void refresh() override;
+    /// Back continues the game, as the continue button does.
+    void onBackKey() override { OnClickContinue(); }
     void OnAutoRelease() override;
     void OnRelease() override;
 

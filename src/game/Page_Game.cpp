@@ -11,6 +11,7 @@
 #include "engine/log/Log.h"
 #include "engine/runtime/TweenStage.h"
 #include "engine/scene/Host.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventDispatcher.h"
@@ -107,6 +108,10 @@ void Page_Game::findChildren() {
             childOf<engine::Image>(root, "Tran_Game/panel/Img_taskIcon" + std::to_string(i));
     }
     Txt_Score = childOf<engine::Text>(root, "Tran_Game/panel/Txt_Score");
+    // The best score's places are the page's own additions; a template may leave them out.
+    Txt_Mark =
+        engine::Weak<engine::Text>(Util::Get<engine::Text>(root, "Tran_Game/panel/Txt_Mark"));
+    Txt_Best = engine::Weak<engine::Text>(Util::Get<engine::Text>(root, "Tran_Begin/Txt_Best"));
     btn_task0 = childOf<engine::Button>(root, "Tran_Game/panel/funbutton/btn_task0");
     btn_task1 = childOf<engine::Button>(root, "Tran_Game/panel/funbutton/btn_task1");
     Tran_tips = objectOf(root, "Tran_Game/Tran_tips");
@@ -157,6 +162,13 @@ void Page_Game::OnLoadedUIObj() {
             boardImg[row][column] = Img_icon[row * kSide + column];
         }
     }
+    std::array<std::array<engine::Weak<engine::SceneObject>, kSide>, kSide> backdrops;
+    for (int i = 0; i < kCellCount; ++i) {
+        backdrops[i / kSide][i % kSide] = engine::Weak<engine::SceneObject>(
+            Util::Child(mUIShowObj.get(), "Tran_Game/gameRoot/Cells/Cell" + std::to_string(i)));
+    }
+    m_scoreFloat.attach(Txt_Score);
+    m_motion.attach(Util::Child(mUIShowObj.get(), "Tran_Game/gameRoot"), boardImg, backdrops);
     taskTxts = Txt_task;
     taskBtn = {btn_task0, btn_task1};
     taskIcons = Img_taskIcon;
@@ -181,7 +193,19 @@ void Page_Game::refresh() {
     startChannelLogin();
 }
 
+void Page_Game::showBestScore() {
+    engine::Host* host = this->host();
+    const int best = host != nullptr ? host->settings().getInt("Mark", 0) : 0;
+    if (Txt_Mark) {
+        Txt_Mark->setText(std::to_string(best));
+    }
+    if (Txt_Best) {
+        Txt_Best->setText("最高分 " + std::to_string(best));
+    }
+}
+
 void Page_Game::showTitle() {
+    showBestScore();
     if (Tran_Begin) {
         if (auto* animator = Tran_Begin->getComponent<engine::Animator>()) {
             animator->setTrigger("begin");
@@ -199,6 +223,8 @@ void Page_Game::OnAutoRelease() {
     Img_icon = {};
     Txt_task = {};
     Txt_Score = {};
+    Txt_Mark = {};
+    Txt_Best = {};
     Img_taskIcon = {};
     Tran_tips = {};
     Txt_Tips = {};
@@ -290,7 +316,25 @@ void Page_Game::onSwipeRelease(engine::Vec2 position) {
     touchFirst = touchSecond;
 }
 
+static BoardMotion::Toward towardOf(slideVector direction) {
+    switch (direction) {
+        case slideVector::right:
+            return BoardMotion::Toward::right;
+        case slideVector::up:
+            return BoardMotion::Toward::up;
+        case slideVector::down:
+            return BoardMotion::Toward::down;
+        case slideVector::left:
+        case slideVector::nullVector:
+            break;
+    }
+    return BoardMotion::Toward::left;
+}
+
 void Page_Game::runMove(slideVector direction) {
+    // A move during an animation finishes it first: the new one starts from tiles at rest.
+    m_motion.capture(board);
+    const int scoreBefore = score;
     switch (direction) {
         case slideVector::left:
             toLeft();
@@ -309,6 +353,8 @@ void Page_Game::runMove(slideVector direction) {
     }
     GameTrace::swipe(directionName(direction), board, score);
     refresh_show();
+    m_motion.play(board, towardOf(direction));
+    m_scoreFloat.show(score - scoreBefore);
     currentVector = direction;
 }
 
@@ -371,6 +417,9 @@ void Page_Game::refresh_show() {
 }
 
 void Page_Game::refreshDisplay() {
+    m_motion.snap();
+    m_scoreFloat.snap();
+    showBestScore();
     refresh_show();
 }
 

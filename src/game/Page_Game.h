@@ -12,6 +12,8 @@
 #include "engine/scene/FrameTask.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
+#include "game/BoardMotion.h"
+#include "game/ScoreFloat.h"
 #include "ui/UIBase.h"
 
 namespace engine {
@@ -91,6 +93,8 @@ public:
     void refresh_show();
     /// Locks the board, opens the result page with the score and stops the talk.
     void gameOver();
+    /// Shows the stored best score on the game view and the title screen.
+    void showBestScore();
 
     // ---- tasks and talk -----------------------------------------------------------------------
     /// Draws three new tasks and shows them.
@@ -109,6 +113,9 @@ public:
     std::array<engine::Weak<engine::Image>, kSide * kSide> Img_icon;
     std::array<engine::Weak<engine::Text>, 3> Txt_task;
     engine::Weak<engine::Text> Txt_Score;
+    /// The best score beside the score, and on the title screen.
+    engine::Weak<engine::Text> Txt_Mark;
+    engine::Weak<engine::Text> Txt_Best;
     engine::Weak<engine::Button> btn_task0;
     engine::Weak<engine::Button> btn_task1;
     std::array<engine::Weak<engine::Image>, 3> Img_taskIcon;
@@ -194,6 +201,10 @@ private:
     void setTalkText(uint32_t talkId);
     void showWin();
 
+    /// Draws each move over the board; the cells already hold the new position.
+    BoardMotion m_motion{*this};
+    /// The points of each move rising from the score.
+    ScoreFloat m_scoreFloat{*this};
     engine::Random m_random;
     /// Task and talk draws, apart from the tiles so that talk timing never changes the tiles.
     engine::Random m_talkRandom;

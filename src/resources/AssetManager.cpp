@@ -4,6 +4,7 @@
 
 #include "core/ConstValue.h"
 #include "core/LogManager.h"
+#include "core/ServiceSlots.h"
 #include "core/util/Util.h"
 #include "engine/assets/BundleName.h"
 #include "engine/assets/ObjectTemplate.h"
@@ -11,7 +12,6 @@
 #include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Host.h"
-#include "core/ServiceSlots.h"
 
 namespace {
 
@@ -248,6 +248,13 @@ void AssetManager::update() {
     Downloads().poll();
     updateDownloads();
     updateOperations();
+    // The loads advance by being polled here, not by a frame task or a change on screen.
+    if (!m_InProgressOperations.empty() || !m_DownloadingWWWs.empty() ||
+        Downloads().activeCount() > 0) {
+        if (engine::Host* running = host()) {
+            running->keepAwake();
+        }
+    }
 }
 
 void AssetManager::updateDownloads() {

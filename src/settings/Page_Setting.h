@@ -42,6 +42,8 @@ public:
     void OnAutoLoadedUIObj() override;
     void OnLoadedUIObj() override;
     void refresh() override;
+    /// Back leaves the page, as its exit button does.
+    void onBackKey() override { OnClickExit(); }
     void OnAutoRelease() override;
     void OnRelease() override;
 

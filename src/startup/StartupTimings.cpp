@@ -1,5 +1,7 @@
 #include "startup/StartupTimings.h"
 
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "game/Page_Game.h"
 #include "ui/UIManager.h"
@@ -40,6 +42,8 @@ const char* StartupTimings::name(Milestone milestone) {
     switch (milestone) {
         case Milestone::FirstFrame:
             return "first frame";
+        case Milestone::FirstContentFrame:
+            return "first content frame";
         case Milestone::TablesLoaded:
             return "tables loaded";
         case Milestone::PagesRegistered:
@@ -56,9 +60,13 @@ void StartupTimings::resetStatics() {
     s_reached = {};
 }
 
-void StartupTimings::draw(engine::Runtime&) {
+void StartupTimings::draw(engine::Runtime& runtime) {
     // The renderer has drawn this frame by now: the stage comes after it.
     reach(Milestone::FirstFrame);
+    const auto* renderer = runtime.stage<engine::Renderer>();
+    if (renderer != nullptr && !renderer->lastFrame().commands.empty()) {
+        reach(Milestone::FirstContentFrame);
+    }
     if (!reached(Milestone::TitleShown) && titleOnScreen()) {
         reach(Milestone::TitleShown);
     }

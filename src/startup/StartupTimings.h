@@ -9,11 +9,17 @@
 
 /// The start-up milestones, each reported once on standard error as "first frame N ms" and so
 /// on, in milliseconds since the program started, when the program runs with --timings. As a
-/// frame stage it sees each frame after it has been drawn, which is when the first frame and
-/// the title screen count as shown.
+/// frame stage it sees each frame after it has been drawn, which is when the first frame, the
+/// first frame with anything drawn on it and the title screen count as shown.
 class StartupTimings : public engine::FrameStage {
 public:
-    enum class Milestone { FirstFrame, TablesLoaded, PagesRegistered, TitleShown };
+    enum class Milestone {
+        FirstFrame,
+        FirstContentFrame,
+        TablesLoaded,
+        PagesRegistered,
+        TitleShown
+    };
 
     /// Turns reporting on (off by default) and writes to `out` (standard error by default).
     static void enable(std::FILE* out = stderr);
@@ -36,5 +42,5 @@ private:
 
     static inline bool s_enabled = false;
     static inline std::FILE* s_out = nullptr;
-    static inline std::array<bool, 4> s_reached{};
+    static inline std::array<bool, 5> s_reached{};
 };

@@ -14,8 +14,12 @@ void InputAddition::update() {
     if (sceneObject().scene() != nullptr && LoadErrorNotice::isShown(*sceneObject().scene())) {
         return;
     }
-    const UIBase* current = UIManager::mCurOpenUI.get();
-    if (current == nullptr || current->sceneObject().name() != "Page_Game") {
+    UIBase* current = UIManager::mCurOpenUI.get();
+    if (current == nullptr) {
+        return;
+    }
+    if (current->sceneObject().name() != "Page_Game") {
+        current->onBackKey();
         return;
     }
     // The game flow registers the exit page together with the game page, so it is there

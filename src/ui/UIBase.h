@@ -56,6 +56,10 @@ public:
     /// The page's own release work.
     virtual void OnRelease() = 0;
 
+    /// What the remote's Back key does while this page is on top. The game page's Back opens
+    /// the exit page (InputAddition); the pages over it go back the way their own button does.
+    virtual void onBackKey() {}
+
     /// The methods that can be called on this page by name.
     virtual const UIHandlerTable& uiHandlers() const;
 

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +18,7 @@
 #include "account/HttpError.h"
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
+#include "support/SilentListener.h"
 
 namespace {
 
@@ -176,8 +174,7 @@ TEST_F(HttpUtilTest, TheExtraAuthorityIsTrustedWithOrWithoutASystemBundle) {
         const std::string extra = getNow(url("/v1/user/me"), {}, "text/plain");
         EXPECT_EQ(!extra.starts_with("the request failed"), c.extraServiceTrusted)
             << c.name << ": " << extra;
-        const std::string other =
-            getNow(system.baseUrl() + "/v1/user/me", {}, "text/plain");
+        const std::string other = getNow(system.baseUrl() + "/v1/user/me", {}, "text/plain");
         EXPECT_EQ(!other.starts_with("the request failed"), c.systemServiceTrusted)
             << c.name << ": " << other;
         if (!c.systemServiceTrusted) {
@@ -193,40 +190,37 @@ TEST_F(HttpUtilTest, TheExtraAuthorityIsTrustedWithOrWithoutASystemBundle) {
 }
 
 TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
-    // The kernel completes the TCP handshake for a listening socket that nobody accepts on,
-    // so the client waits in the TLS handshake: the connect time-out ends it.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
-
-    // The handshake that never comes holds no poll: the frame loop goes on. (The limit is
-    // far above what five polls take on a loaded machine.)
-    HttpUtil::Options.connectTimeout = std::chrono::milliseconds(1500);
-    bool answered = false;
-    HttpUtil::HttpGet(url, {}, "text/plain", [&](std::string) { answered = true; });
-    for (int frame = 0; frame < 5; ++frame) {
-        HttpUtil::Poll();
+    // The handshake that never comes holds no poll: the frame loop goes on. The time-out is
+    // never reached here (setting up TLS alone can take seconds on a loaded machine under the
+    // sanitizers); the answer comes when the server gives up on the connection.
+    {
+        testing_support::SilentListener silent;
+        HttpUtil::Options.connectTimeout = std::chrono::seconds(120);
+        std::optional<std::string> answer;
+        HttpUtil::HttpGet(silent.origin() + "/", {}, "text/plain",
+                          [&](std::string text) { answer = std::move(text); });
+        for (int frame = 0; frame < 5; ++frame) {
+            HttpUtil::Poll();
+        }
+        EXPECT_FALSE(answer.has_value());
+        EXPECT_EQ(HttpUtil::Pending(), 1u);
+        silent.close();
+        account_testing::settle();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->rfind(HttpUtil::kFailed, 0), 0u) << *answer;
     }
-    EXPECT_FALSE(answered);
-    EXPECT_EQ(HttpUtil::Pending(), 1u);
-    account_testing::settle();
-    EXPECT_TRUE(answered);
 
+    // The connect time-out ends the handshake that never comes: both requests together take
+    // less than one default time-out.
+    testing_support::SilentListener silent;
     HttpUtil::Options.connectTimeout = std::chrono::milliseconds(200);
     const auto started = std::chrono::steady_clock::now();
-    const std::string reply = getNow(url, {}, "text/plain");
+    const std::string reply = getNow(silent.origin() + "/", {}, "text/plain");
     EXPECT_TRUE(reply.find("timed out") != std::string::npos ||
                 reply.find("timeout") != std::string::npos)
         << reply;
-    EXPECT_THROW(postNow(url, "a=1", {}, "text/plain"), HttpError);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
-    ::close(listener);
+    EXPECT_THROW(postNow(silent.origin() + "/", "a=1", {}, "text/plain"), HttpError);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kova::sdk::HttpOptions{}.connectTimeout);
     HttpUtil::resetStatics();
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "AccountServiceFixture.h"
+#include "account/AccountRequestStage.h"
 #include "account/SDKTest.h"
 #include "engine/assets/TemplateLoader.h"
 #include "engine/input/Input.h"
@@ -25,6 +27,8 @@ class SDKTestComponentTest : public account_testing::AccountServiceTest {
 protected:
     void SetUp() override {
         AccountServiceTest::SetUp();
+        // As the program does at start-up: the account answers arrive at a frame's start.
+        app.app().addStage(std::make_unique<kova::sdk::AccountRequestStage>());
         kova::sdk::SDKTest::registerType(app.app().componentTypes());
         auto loaded = engine::TemplateLoader::load(
             "devui/SDKTest", readFile(VORNEX_FIXTURES_DIR "/../../assets/devui/SDKTest.json"),

@@ -31,7 +31,8 @@ TEST(ProgramStartTest, TimingsReportEachMilestoneOnceInOrder) {
     testing_support::TempFolder data;
     const Output output = runProgram("--timings --seconds 3", data);
     ASSERT_EQ(output.status, 0) << output.text;
-    const std::regex line(R"(^(first frame|tables loaded|pages registered|title shown) (\d+) ms$)");
+    const std::regex line(
+        R"(^(first frame|first content frame|tables loaded|pages registered|title shown) (\d+) ms$)");
     std::vector<std::string> milestones;
     std::vector<long> times;
     size_t start = 0;
@@ -45,6 +46,14 @@ TEST(ProgramStartTest, TimingsReportEachMilestoneOnceInOrder) {
         }
         start = end == std::string::npos ? output.text.size() : end + 1;
     }
+    // The first frame with anything on it comes between the first frame and the title, at a
+    // place that depends on how soon the backdrop is drawn.
+    const auto content = std::find(milestones.begin(), milestones.end(), "first content frame");
+    ASSERT_NE(content, milestones.end()) << output.text;
+    EXPECT_NE(content, milestones.begin()) << output.text;
+    EXPECT_EQ(std::count(milestones.begin(), milestones.end(), "first content frame"), 1)
+        << output.text;
+    milestones.erase(content);
     EXPECT_EQ(milestones, (std::vector<std::string>{"first frame", "tables loaded",
                                                     "pages registered", "title shown"}))
         << output.text;

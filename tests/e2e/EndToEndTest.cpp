@@ -179,7 +179,10 @@ constexpr double kFirstSwipe = 5.0;
 constexpr double kPlaying = kFirstSwipe + 0.05;
 constexpr double kLost = 50.0;
 constexpr double kContinue = 51.0;
-constexpr double kNewGame = 52.05;
+constexpr double kNewGameSwipe = 52.0;
+/// Three frames into that swipe's slide, and once the board is at rest again.
+constexpr double kMidSlide = kNewGameSwipe + 0.05;
+constexpr double kNewGame = 52.5;
 constexpr double kBack = 53.0;
 constexpr double kExitPage = 53.5;
 constexpr double kResume = 54.0;
@@ -204,7 +207,7 @@ std::string play() {
         .at(kBegin, "click " + kGame + "/Tran_Begin/Button")
         .swipes(kFirstSwipe, 440, 0.1, {"up", "right", "down", "left"})
         .at(kContinue, "click " + kResult + "/Btn_Continue")
-        .at(kNewGame - 0.05, "swipe down")
+        .at(kNewGameSwipe, "swipe down")
         .at(kBack, "key escape")
         // A remote's OK (its centre key) acts on the focused Continue.
         .at(kResume, "key 10")
@@ -307,6 +310,21 @@ const std::vector<Visit>& visits() {
              ASSERT_EQ(board.size(), 16u);
              EXPECT_EQ(std::count(board.begin(), board.end(), 0), 13)
                  << "two tiles, one move and its new tile: the click made no move";
+         }},
+        {"mid-slide",
+         kMidSlide,
+         {},
+         [](const Picture& picture, const Outcome&, const fs::path&) {
+             const std::unique_ptr<Picture> rest =
+                 Picture::load(fs::path(VORNEX_BUILD_DIR) / "e2e" / "new-game.png");
+             ASSERT_NE(rest, nullptr);
+             int moving = 0;
+             for (int cell = 0; cell < 16; ++cell) {
+                 const int x = cellX(cell % 4);
+                 const int y = cellY(cell / 4);
+                 moving += picture.rgb(x, y) != rest->rgb(x, y) ? 1 : 0;
+             }
+             EXPECT_GT(moving, 0) << "the tiles are still on their way";
          }},
         {"exit",
          kExitPage,

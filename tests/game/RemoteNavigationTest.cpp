@@ -300,4 +300,58 @@ INSTANTIATE_TEST_SUITE_P(
                               }}),
     [](const testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 
+// Back on the board after a covering page closes, the first remote key shows the focus frame
+// on a panel button, and the arrows go from either panel button to the other.
+class ReturnToBoardTest : public RemoteCoverTest {};
+
+TEST_P(ReturnToBoardTest, TheFirstKeyShowsTheFocusOnThePanelAndArrowsReachBothButtons) {
+    const CoverCase& c = GetParam();
+    c.open(*this);
+    const std::map<std::string, Keys> reached = explore(*pageOf(c.page));
+    ASSERT_TRUE(reached.contains(c.pressed)) << c.pressed << " cannot be reached";
+    for (KeyCode key : reached.at(c.pressed)) {
+        press(key);
+    }
+    press(KeyCode::RemoteSelect);
+    app->frames(2);
+    c.check(*this);
+    ASSERT_TRUE(shown("Tran_Game")) << "the board is back";
+
+    const std::set<std::string> panel = {"Tran_Game/panel/funbutton/btn_task0",
+                                         "Tran_Game/panel/funbutton/btn_task1"};
+    press(KeyCode::DownArrow);
+    app->frames(1);
+    const std::string first = focusIn(*page);
+    ASSERT_TRUE(panel.contains(first)) << "the first key put the focus on " << first;
+    keepPicture(std::string("board-after-") + c.name);
+    EXPECT_EQ(goldSeenOn(*focusedObject()), 0xFFD166) << "the gold focus frame shows on " << first;
+
+    for (const std::string& from : panel) {
+        UIManager::eventSystem->setSelected(page->mUIShowObj->find(from));
+        std::set<std::string> names;
+        for (const auto& [path, keys] : explore(*page)) {
+            names.insert(path);
+        }
+        EXPECT_EQ(names, panel) << "the arrows from " << from;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ReturnToBoardTest,
+    testing::Values(
+        CoverCase{
+            "ResultContinue", "Page_End", [](RemoteCoverTest& t) { t.loseGame(); }, kResultControls,
+            "bg/Btn_Continue",
+            [](RemoteCoverTest&) { EXPECT_FALSE(UIManager::checkTargetUIActive<Page_End>()); }},
+        CoverCase{
+            "ExitContinue", "Page_Exit", [](RemoteCoverTest& t) { t.openExit(); }, kExitControls,
+            "bg/Btn_Continue",
+            [](RemoteCoverTest&) { EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>()); }},
+        CoverCase{"SettingsLeave", "Page_Setting", [](RemoteCoverTest& t) { t.openSettings(true); },
+                  kSkinControls, "bg/Btn_exit",
+                  [](RemoteCoverTest&) {
+                      EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Setting>());
+                  }}),
+    [](const testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

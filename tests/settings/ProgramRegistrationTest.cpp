@@ -50,7 +50,9 @@ TEST_P(ProgramRegistrationTest, APlayerRegistersFromTheGamePageAndAppliesASkin) 
         << "6.0 click " << page << "Btn_exit\n";
 
     testing_support::ProgramRun::Options run;
-    run.secondsLimit = 60;
+    // Only a bound for a stuck run: under the sanitizers on a loaded machine the run itself,
+    // the TLS set-up and the service's answers take many times their usual length.
+    run.secondsLimit = 100;
     if (!systemBundle) {
         run.environment = {{"SSL_CERT_FILE", (folder.path() / "no-bundle.crt").string()}};
     }

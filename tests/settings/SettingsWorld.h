@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "account/AccountRequestStage.h"
 #include "core/GameConst.h"
 #include "core/GameMain.h"
 #include "engine/app/App.h"
@@ -48,15 +50,20 @@ protected:
     }
 
     /// A run on the game data in `assets` (the built data unless given) and this test's own
-    /// user folder (kept across restarts).
-    void start(const std::filesystem::path& assets = VORNEX_BUILD_DIR) {
+    /// user folder (kept across restarts), on a screen of `width` x `height` pixels.
+    void start(const std::filesystem::path& assets = VORNEX_BUILD_DIR, int width = 1280,
+               int height = 720) {
         app.reset();
         UIManager::resetPages();
         AssetManager::ResetAll();
         engine::AppOptions options;
         options.assetsDir = assets;
         options.dataDir = user.path();
+        options.width = width;
+        options.height = height;
         app.emplace(options);
+        // As the program does at start-up: the account answers arrive at a frame's start.
+        app->app().addStage(std::make_unique<kova::sdk::AccountRequestStage>());
         testing_support::GameManagers::bringUp(app->scene(), {.uiRoot = true});
         ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }))
             << "the UI root never loaded";

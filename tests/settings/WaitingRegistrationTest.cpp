@@ -4,17 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <string>
 
 #include "engine/ui/Button.h"
 #include "settings/FailureNotice.h"
 #include "settings/RegistrationWorld.h"
+#include "support/SilentListener.h"
 #include "ui/cd.h"
 
 namespace {
@@ -108,19 +104,9 @@ TEST_F(WaitingRegistrationTest, ATimeOutIsStillReportedOnALaterFrame) {
 }
 
 TEST_F(WaitingRegistrationTest, AServerThatNeverSpeaksTlsKeepsTheFramesGoing) {
-    // The kernel completes the TCP handshake for a listening socket nobody accepts on, so the
-    // client waits in the TLS handshake until the connect time-out ends it.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    ASSERT_TRUE(kova::sdk::SDKManager::UseApiHost("https://127.0.0.1:" +
-                                                  std::to_string(ntohs(address.sin_port)))
-                    .ok());
+    // The client waits in the TLS handshake until the connect time-out ends it.
+    testing_support::SilentListener silent;
+    ASSERT_TRUE(kova::sdk::SDKManager::UseApiHost(silent.origin()).ok());
     // Far above what the frames below take on a loaded machine.
     HttpUtil::Options.connectTimeout = std::chrono::milliseconds(4000);
 
@@ -132,7 +118,6 @@ TEST_F(WaitingRegistrationTest, AServerThatNeverSpeaksTlsKeepsTheFramesGoing) {
     EXPECT_EQ(HttpUtil::Pending(), 1u);
     EXPECT_TRUE(account_testing::stepUntilAnswered([this] { app->frames(1); }));
     EXPECT_TRUE(message().starts_with("验证码发送失败：服务器没有及时回应")) << message();
-    ::close(listener);
 }
 
 TEST_F(WaitingRegistrationTest, ClosingThePageWhileARequestWaitsDropsNothingOfTheGame) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -163,6 +164,103 @@ TEST(TileSkin, CheckFindsUnreadableNumbersAndLookalikeNeighbours) {
     }
 }
 
+TEST(TileSkin, PreviewCheckFindsTilesLostOnTheirBackdrop) {
+    struct Case {
+        const char* name;
+        int borderWidth;
+        const char* fill;
+        const char* border;  // nullptr: no rim
+        bool passes;
+    };
+    // On the navy #1B2A41 a fill needs a relative luminance of about 0.17 to reach 3:1.
+    const Case cases[] = {
+        {"light fill", 0, "#FFF4E2", nullptr, true},
+        {"dark fill", 0, "#221848", nullptr, false},
+        {"fill just short of 3:1", 0, "#6B5CE0", nullptr, false},
+        {"fill just past 3:1", 0, "#6E5FE6", nullptr, true},
+        {"dark fill, bright rim", 5, "#1A1F33", "#9FB4FF", true},
+        {"dark fill, dark rim", 5, "#1A1F33", "#2A2F43", false},
+        {"a rim colour without a rim width counts for nothing", 0, "#1A1F33", "#9FB4FF", false},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json json = goodSkin();
+        json["borderWidth"] = c.borderWidth;
+        json["tiles"]["128"] = {{"fill", c.fill}, {"text", "#FFFFFF"}};
+        if (c.border != nullptr) {
+            json["tiles"]["128"]["border"] = c.border;
+        }
+        auto skin = SkinStyle::parse("probe", json.dump());
+        ASSERT_TRUE(skin.ok()) << skin.error();
+        const std::vector<std::string> problems =
+            SkinCheck::previewProblems(*skin, hex("#1B2A41"), {2, 128});
+        if (c.passes) {
+            EXPECT_EQ(problems, std::vector<std::string>{}) << c.name;
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << c.name;
+            EXPECT_NE(problems[0].find("tile 128: preview " + hex(c.fill).hex() +
+                                       " on #1B2A41 has contrast "),
+                      std::string::npos)
+                << problems[0];
+        }
+    }
+    auto skin = SkinStyle::parse("probe", goodSkin().dump());
+    ASSERT_TRUE(skin.ok());
+    EXPECT_EQ(SkinCheck::previewProblems(*skin, hex("#FFFFFF"), {7}),
+              std::vector<std::string>{"skin probe: tile 7: no such tile to preview"});
+}
+
+// Every skin entry of the settings page shows some of its skin's tiles on the entry's own
+// colour: each of them must stand out there.
+TEST(TileSkin, ShippedSkinsPreviewsStandOutOnTheSettingsPage) {
+    const fs::path assets = fs::path(VORNEX_FIXTURES_DIR) / "../../assets";
+    const nlohmann::json page =
+        nlohmann::json::parse(readFile(assets / "gameui/Page_Setting.json"));
+    std::vector<const nlohmann::json*> entries;
+    std::vector<const nlohmann::json*> open = {&page};
+    while (!open.empty()) {
+        const nlohmann::json* node = open.back();
+        open.pop_back();
+        if (node->contains("name") && (*node)["name"] == "Content") {
+            for (const nlohmann::json& entry : (*node)["children"]) {
+                entries.push_back(&entry);
+            }
+        }
+        if (node->contains("children")) {
+            for (const nlohmann::json& child : (*node)["children"]) {
+                open.push_back(&child);
+            }
+        }
+    }
+    ASSERT_GE(entries.size(), 4u) << "the skin list of the settings page was not found";
+    for (const nlohmann::json* entry : entries) {
+        const std::string name = (*entry)["name"];
+        std::optional<Colour> backdrop;
+        for (const nlohmann::json& component : (*entry)["components"]) {
+            if (component["type"] == "Image") {
+                backdrop = Colour::parse(component["color"].get<std::string>());
+            }
+        }
+        ASSERT_TRUE(backdrop.has_value()) << name << " has no colour of its own";
+        std::vector<int> values;
+        for (const nlohmann::json& part : (*entry)["children"]) {
+            if (part["name"] == "sample") {
+                for (const nlohmann::json& tile : part["children"]) {
+                    values.push_back(std::stoi(tile["name"].get<std::string>()));
+                }
+            }
+        }
+        ASSERT_FALSE(values.empty()) << name << " previews no tile";
+        auto skin = SkinStyle::parse(name, readFile(assets / "skins" / (name + ".json")));
+        ASSERT_TRUE(skin.ok()) << skin.error();
+        EXPECT_EQ(SkinCheck::previewProblems(*skin, *backdrop, values), std::vector<std::string>{});
+        // The build checks the previews on the colour and values it is given; they must be
+        // the page's.
+        EXPECT_EQ(backdrop->hex(), "#1B2A41") << name << ": update assets/skins/CMakeLists.txt";
+        EXPECT_EQ(values, (std::vector<int>{2, 8, 128, 2048}))
+            << name << ": update assets/skins/CMakeLists.txt";
+    }
+}
+
 TEST(TileSkin, ShippedSkinsReadWellAndLookApart) {
     std::vector<SkinStyle> skins;
     for (const auto& entry :
@@ -205,12 +303,13 @@ struct RunResult {
     std::string errors;
 };
 
-RunResult runRenderer(const fs::path& skinFile, const fs::path& out, const fs::path& log) {
+RunResult runRenderer(const fs::path& skinFile, const fs::path& out, const fs::path& log,
+                      const std::string& extra = "") {
     const fs::path program =
         fs::path(VORNEX_BUILD_DIR) / "tools/tile_renderer/vornex_tile_renderer";
     const std::string command = testing_support::ProgramRun::builtProgramCommand(program.string()) +
                                 " --skin '" + skinFile.string() + "' --out '" + out.string() +
-                                "' 2> '" + log.string() + "'";
+                                "' " + extra + " 2> '" + log.string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(log)};
 }
@@ -220,6 +319,7 @@ TEST(TileRendererProgram, RefusesABadSkinAndWritesNothing) {
         const char* name;
         std::string json;
         const char* message;
+        std::string extra = "";
     };
     nlohmann::json faint = goodSkin();
     faint["tiles"]["256"] = {{"fill", "#FFFFFF"}, {"text", "#AAAAAA"}};
@@ -229,6 +329,12 @@ TEST(TileRendererProgram, RefusesABadSkinAndWritesNothing) {
         {"faint", faint.dump(), "skin faint: tile 256: number #AAAAAA on #FFFFFF"},
         {"nofont", noFont.dump(), "font \"Vornex Missing Sans:style=Bold\" is not installed"},
         {"broken", "{\"tiles\": [", "skin broken: not a JSON object"},
+        // Light tiles vanish on a white page.
+        {"pale", goodSkin().dump(),
+         "skin pale: tile 2: preview #FFFFFF on #FFFFFF has contrast 1.00:1, needs 3.00:1",
+         "--preview-on '#FFFFFF' --preview-values 2,8"},
+        {"halfpreview", goodSkin().dump(), "usage:", "--preview-on '#FFFFFF'"},
+        {"badvalues", goodSkin().dump(), "usage:", "--preview-on '#000000' --preview-values 2,x"},
     };
     for (const Case& c : cases) {
         testing_support::TempFolder folder;
@@ -236,7 +342,7 @@ TEST(TileRendererProgram, RefusesABadSkinAndWritesNothing) {
         std::ofstream(skinFile) << c.json;
 
         const RunResult result =
-            runRenderer(skinFile, folder.path() / "out", folder.path() / "log");
+            runRenderer(skinFile, folder.path() / "out", folder.path() / "log", c.extra);
 
         EXPECT_EQ(result.status, 1) << c.name;
         EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;

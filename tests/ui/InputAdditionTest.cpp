@@ -1,5 +1,5 @@
-// The Back key: on the game page, the title screen included, it opens the exit page; on any
-// other page it does nothing.
+// The Back key: on the game page, the title screen included, it opens the exit page; on a
+// page over it, it goes back the way that page's own button does.
 
 #include <gtest/gtest.h>
 
@@ -48,25 +48,29 @@ TEST_F(InputAdditionTest, BackOnTheTitleScreenOpensTheExitPage) {
     EXPECT_EQ(currentPage(), "Page_Exit");
 }
 
-TEST_F(InputAdditionTest, BackOnAnyOtherPageOpensNothing) {
+TEST_F(InputAdditionTest, BackOnAPageOverTheGameGoesBackToTheGame) {
     struct Case {
         const char* page;
         std::function<void()> open;
+        std::function<bool()> shown;
     };
     const Case cases[] = {
-        {"Page_Exit", [] { UIManager::openUI<Page_Exit>(); }},
-        {"Page_End", [] { UIManager::openUI<Page_End>(); }},
-        {"Page_Setting", [] { UIManager::openUI<Page_Setting>(); }},
+        {"Page_Exit (continue)", [] { UIManager::openUI<Page_Exit>(); },
+         [] { return UIManager::checkTargetUIActive<Page_Exit>(); }},
+        {"Page_End (返回)", [] { UIManager::openUI<Page_End>(); },
+         [] { return UIManager::checkTargetUIActive<Page_End>(); }},
+        {"Page_Setting (exit)", [] { UIManager::openUI<Page_Setting>(); },
+         [] { return UIManager::checkTargetUIActive<Page_Setting>(); }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
         c.open();
-        ASSERT_TRUE(app->runUntil([&] { return currentPage() == c.page; })) << c.page;
-        const size_t open = UIManager::_SuperpositionUIList.size();
-        const bool exitShown = UIManager::checkTargetUIActive<Page_Exit>();
+        ASSERT_TRUE(app->runUntil([&] { return c.shown() && currentPage() != "Page_Game"; }));
         back();
-        EXPECT_EQ(currentPage(), c.page);
-        EXPECT_EQ(UIManager::_SuperpositionUIList.size(), open) << c.page;
-        EXPECT_EQ(UIManager::checkTargetUIActive<Page_Exit>(), exitShown) << c.page;
+        ASSERT_TRUE(app->runUntil([&] { return currentPage() == "Page_Game"; }));
+        EXPECT_FALSE(c.shown()) << "the page closed";
+        EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>()) << "and no exit page opened";
+        EXPECT_TRUE(UIManager::checkTargetUIActive<Page_Game>());
     }
 }
 

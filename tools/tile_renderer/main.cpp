@@ -1,8 +1,10 @@
 // vornex_tile_renderer: draws the tile sprites of one skin.
 //
 //   vornex_tile_renderer --skin assets/skins/def.json --out DIR
+//                        [--preview-on #RRGGBB --preview-values 2,8,128,2048]
 //
-// Checks that the skin reads well (see SkinCheck), then writes for every tile value N from 2
+// Checks that the skin reads well (see SkinCheck), and that the tiles a page previews stand
+// out from the colour that page shows them on, then writes for every tile value N from 2
 // to 4096 the image N.png and its sprite carrier N@obj.json into DIR. A skin that fails the
 // check, names a font that is not installed or cannot be drawn ends with one line per problem
 // on stderr and exit status 1, so the build stops instead of shipping an unreadable skin.
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,7 +33,28 @@ using tile_renderer::SkinStyle;
 struct Options {
     fs::path skin;
     fs::path out;
+    std::optional<tile_renderer::Colour> previewBackdrop;
+    std::vector<int> previewValues;
 };
+
+/// "2,8,128" as numbers; anything else leaves `values` empty.
+std::vector<int> parseValues(const std::string& text) {
+    std::vector<int> values;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        try {
+            size_t used = 0;
+            values.push_back(std::stoi(item, &used));
+            if (used != item.size()) {
+                return {};
+            }
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    return values;
+}
 
 int fail(const std::string& line) {
     std::cerr << "vornex_tile_renderer: " << line << "\n";
@@ -44,11 +68,23 @@ bool readOptions(int argc, char** argv, Options& options) {
             options.skin = argv[i + 1];
         } else if (flag == "--out") {
             options.out = argv[i + 1];
+        } else if (flag == "--preview-on") {
+            options.previewBackdrop = tile_renderer::Colour::parse(argv[i + 1]);
+            if (!options.previewBackdrop) {
+                return false;
+            }
+        } else if (flag == "--preview-values") {
+            options.previewValues = parseValues(argv[i + 1]);
+            if (options.previewValues.empty()) {
+                return false;
+            }
         } else {
             return false;
         }
     }
-    return argc == 5 && !options.skin.empty() && !options.out.empty();
+    const bool previewComplete =
+        options.previewBackdrop.has_value() == !options.previewValues.empty();
+    return argc % 2 == 1 && previewComplete && !options.skin.empty() && !options.out.empty();
 }
 
 /// The sprite carrier of tile `value`: a template whose own object shows image `value`.
@@ -102,7 +138,9 @@ int render(const SkinStyle& skin, const fs::path& out) {
 int main(int argc, char** argv) {
     Options options;
     if (!readOptions(argc, argv, options)) {
-        return fail("usage: vornex_tile_renderer --skin SKIN.json --out DIR");
+        return fail(
+            "usage: vornex_tile_renderer --skin SKIN.json --out DIR "
+            "[--preview-on #RRGGBB --preview-values N,N,...]");
     }
     std::ifstream file(options.skin, std::ios::binary);
     if (!file) {
@@ -114,7 +152,13 @@ int main(int argc, char** argv) {
     if (!skin) {
         return fail(skin.error());
     }
-    const std::vector<std::string> problems = tile_renderer::SkinCheck::problems(*skin);
+    std::vector<std::string> problems = tile_renderer::SkinCheck::problems(*skin);
+    if (options.previewBackdrop) {
+        for (std::string& problem : tile_renderer::SkinCheck::previewProblems(
+                 *skin, *options.previewBackdrop, options.previewValues)) {
+            problems.push_back(std::move(problem));
+        }
+    }
     for (const std::string& problem : problems) {
         std::cerr << "vornex_tile_renderer: " << problem << "\n";
     }

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -5,9 +6,11 @@
 
 #include "engine/app/App.h"
 #include "engine/base/Clock.h"
+#include "engine/log/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/TweenStage.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FrameTask.h"
 #include "engine/scene/Host.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -214,6 +217,77 @@ TEST_F(AppTest, AComponentReachesItsHostOnlyWhileItsObjectIsInAScene) {
     app.loadScene("Next");
     EXPECT_EQ(&plain.host()->scene(), &app.scene());
     EXPECT_EQ(app.scene().name(), "Next");
+}
+
+}  // namespace
+
+namespace {
+
+// A windowed App on SDL's dummy video driver, whose loop runs on the wall clock.
+class IdleLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        engine::Log::setConsoleEnabled(false);
+        engine::AppOptions options;
+        options.headless = false;
+        options.dataDir = folder.path();
+        app = std::make_unique<engine::App>(options);
+        if (app->window() == nullptr) {
+            GTEST_SKIP() << "no window on this machine";
+        }
+        // The first frames draw the empty scene; from then on nothing changes.
+        app->run(3);
+    }
+
+    testing_support::TempFolder folder;
+    std::unique_ptr<engine::App> app;
+};
+
+// Asks for every frame, as a component polling a load does.
+class Poller : public engine::Component {
+protected:
+    void update() override { host()->keepAwake(); }
+};
+
+// Records the real time at which a wait of a given length ended.
+class Waiter : public engine::Component {
+public:
+    double resumedAt = -1;
+    void wait(double seconds) { startTask(waitFor(seconds)); }
+
+private:
+    engine::FrameTask waitFor(double seconds) {
+        co_await engine::seconds(seconds);
+        resumedAt = host()->clock().realTime;
+    }
+};
+
+TEST_F(IdleLoopTest, AnUnchangingSceneSleepsInsteadOfTicking) {
+    const uint64_t before = app->clock().frameCount;
+    app->run(0, 1.0);
+    // At 60 Hz the second would take 60 frames; idle, a few a second still come.
+    EXPECT_LE(app->clock().frameCount - before, 12u);
+}
+
+TEST_F(IdleLoopTest, WorkThatAsksToStayAwakeKeepsTheFrameRate) {
+    app->scene().createObject("Poller").addComponent<Poller>();
+    const uint64_t before = app->clock().frameCount;
+    app->run(0, 1.0);
+    EXPECT_GE(app->clock().frameCount - before, 30u);
+}
+
+TEST_F(IdleLoopTest, AWaitingTaskResumesOnTimeThroughTheSleep) {
+    for (const double seconds : {0.1, 0.6}) {
+        auto& waiter = app->scene().createObject("Waiter").addComponent<Waiter>();
+        const double start = app->clock().realTime;
+        waiter.wait(seconds);
+        app->run(0, seconds + 0.3);
+        ASSERT_GE(waiter.resumedAt, 0) << seconds << " s";
+        EXPECT_GE(waiter.resumedAt - start, seconds - 1e-6) << seconds << " s";
+        // One frame of 60 Hz late at most, with room for a loaded machine.
+        EXPECT_LE(waiter.resumedAt - start, seconds + 0.1) << seconds << " s";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "engine/assets/Bundle.h"
 #include "engine/assets/BundlePacker.h"
+#include "engine/assets/FileBytes.h"
 #include "engine/assets/MaterialAsset.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/RawBytesAsset.h"
@@ -255,6 +258,56 @@ TEST(BundleArchive, AFolderOrADeviceIsNotAnArchive) {
         ASSERT_FALSE(bundle.ok()) << path;
         EXPECT_NE(bundle.error().find(error), std::string::npos) << bundle.error();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BundleArchive, ABundleOpenedFromItsFileHoldsNoArchiveBytesAndStillLoadsLater) {
+    testing_support::TestApp app;  // sets up the image decoder
+    auto archive = BundlePacker::pack(
+        {{"64.png", fixtures::pngBytes(16, 8, 1)}, {"notes.txt", text("skin notes")}});
+    ASSERT_TRUE(archive.ok());
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("vornex-bundle-" + std::to_string(::getpid()));
+    ASSERT_TRUE(engine::FileBytes::writeAtomically(path, archive.value()).ok());
+
+    auto fromBytes = Bundle::fromBytes("skin", archive.value());
+    ASSERT_TRUE(fromBytes.ok()) << fromBytes.error();
+    EXPECT_EQ(fromBytes.value()->archiveBytesHeld(), archive.value().size());
+    fromBytes.value()->unload();
+    EXPECT_EQ(fromBytes.value()->archiveBytesHeld(), 0u);
+
+    auto bundle = Bundle::open("skin", path);
+    ASSERT_TRUE(bundle.ok()) << bundle.error();
+    EXPECT_EQ(bundle.value()->archiveBytesHeld(), 0u);
+    auto image = bundle.value()->loadAsset("64", AssetKind::Texture, {});
+    ASSERT_TRUE(image.ok()) << image.error();
+    const auto& texture = std::dynamic_pointer_cast<engine::TextureAsset>(image.value())->texture();
+    EXPECT_EQ(texture->width(), 16);
+    EXPECT_EQ(texture->pixels().size(), 16u * 8u * 4u);
+
+    // The cache replaces a stored copy by a rename; the open bundle keeps reading the archive
+    // it opened.
+    ASSERT_TRUE(engine::FileBytes::writeAtomically(path, text("replaced")).ok());
+    auto later = bundle.value()->loadAsset("notes", AssetKind::RawBytes, {});
+    ASSERT_TRUE(later.ok()) << later.error();
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::RawBytesAsset>(later.value())->text(),
+              "skin notes");
+    EXPECT_EQ(bundle.value()->archiveBytesHeld(), 0u);
+    std::filesystem::remove(path);
+}
+
+TEST(BundleArchive, AnEmptyFileIsAnEmptyArchive) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("vornex-empty-" + std::to_string(::getpid()));
+    ASSERT_TRUE(engine::FileBytes::writeAtomically(path, {}).ok());
+    auto bundle = Bundle::open("skin", path);
+    ASSERT_FALSE(bundle.ok());
+    EXPECT_NE(bundle.error().find("bundle \"skin\": the archive is empty"), std::string::npos)
+        << bundle.error();
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -165,31 +165,43 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
         ASSERT_EQ(engine::MixerDevice::driverName(), "disk");
         music.setClip(bgm);
         music.setLoop(true);
-        music.play();
-        // The unpaced device writes silence from its opening until the music starts, as much as
-        // the machine makes meanwhile (seconds of it under an emulator, while the stream is
-        // opened): the wait for the join counts from here, where the music has at most begun.
-        std::error_code sizeError;
-        const std::uintmax_t written = std::filesystem::file_size(raw, sizeError);
-        const std::uintmax_t framesBeforeMusic = sizeError ? 0 : written / 4;
-
-        // Past the join, then on at half volume for a while.
-        const auto playUntil = [&](std::uintmax_t frames) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // The unpaced device writes silence as fast as it can until the music starts, and
+        // mixes a few blocks ahead of what it has written: every wait below counts from what
+        // was written when the change had been made, plus that margin. The music starts
+        // only once play() has opened its stream, which takes far longer under an emulator.
+        const auto framesWritten = [&] {
             std::error_code error;
-            while (std::filesystem::file_size(raw, error) < frames * 4 &&
-                   std::chrono::steady_clock::now() < deadline) {
+            const std::uintmax_t bytes = std::filesystem::file_size(raw, error);
+            return error ? std::uintmax_t{0} : bytes / 4;
+        };
+        constexpr std::uintmax_t kMixedAhead = 8 * 4096;
+        music.play();
+        const std::uintmax_t afterPlay = framesWritten();
+
+        // Past the join, then on at half volume for a while. The device thread decodes as fast
+        // as it can; on a loaded machine under the sanitizers that can take many times the
+        // clip's length, so the bound only keeps a stuck device from waiting for CTest's limit.
+        const auto playUntil = [&](std::uintmax_t frames) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+            std::error_code error;
+            while (std::filesystem::file_size(raw, error) < frames * 4) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    return false;
+                }
                 app.app().step(1.0 / 60.0);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
+            return true;
         };
-        playUntil(framesBeforeMusic + bgm->frameCount() + 2 * 44100);
+        ASSERT_TRUE(playUntil(afterPlay + bgm->frameCount() + 2 * 44100 + kMixedAhead))
+            << "the device stopped writing";
+        const std::uintmax_t beforeHalfVolume = framesWritten();
         music.setVolume(0.5f);
         app.app().step(1.0 / 60.0);
-        std::error_code error;
-        playUntil(std::filesystem::file_size(raw, error) / 4 + 2 * 44100);
+        ASSERT_TRUE(playUntil(beforeHalfVolume + 2 * 44100 + kMixedAhead))
+            << "the device stopped writing";
         // What follows, up to the device's closing, is silence after the music stops.
-        halfVolumeEnd = std::filesystem::file_size(raw, error) / 2;
+        halfVolumeEnd = framesWritten() * 2;
         EXPECT_TRUE(music.isPlaying());
         clipSamples = bgm->samples();
     }
