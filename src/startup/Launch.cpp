@@ -23,6 +23,7 @@
 #include "resources/AssetManager.h"
 #include "resources/ResourceLoadManager.h"
 #include "startup/GameComponents.h"
+#include "startup/StartupBackdrop.h"
 #include "ui/InputAddition.h"
 #include "ui/TVInput.h"
 #include "ui/UIManager.h"
@@ -132,6 +133,9 @@ void Launch::setDesignContentScale() {
 }
 
 void Launch::start() {
+    // Up before anything else, so that the very first frame already shows the game.
+    StartupBackdrop::show(runtime().scene());
+    startTask(liftBackdropOnFirstPage());
     bringUpManagers();
     GameMain::LoadData();
     startTask(markTablesOverdue());
@@ -141,6 +145,18 @@ void Launch::start() {
 engine::FrameTask Launch::markTablesOverdue() {
     co_await engine::seconds(kTableWaitSeconds);
     m_tablesOverdue = true;
+}
+
+engine::FrameTask Launch::liftBackdropOnFirstPage() {
+    while (!firstPageOpen()) {
+        co_await engine::nextFrame();
+    }
+    StartupBackdrop::hide(runtime().scene());
+}
+
+bool Launch::firstPageOpen() {
+    const UIBase* page = UIManager::mCurOpenUI.get();
+    return page != nullptr && page->bShowUILoaded() && page->sceneObject().activeInHierarchy();
 }
 
 engine::FrameTask Launch::watchStartup() {

@@ -51,6 +51,9 @@ private:
     /// notice is up.
     engine::FrameTask watchStartup();
     engine::FrameTask markTablesOverdue();
+    /// Takes the start-up backdrop away once the first page (the tip or the game page) is up.
+    engine::FrameTask liftBackdropOnFirstPage();
+    static bool firstPageOpen();
     /// Whether every page the game needs has its visual.
     static bool pagesUp();
     void tableProblems(std::vector<LoadErrorNotice::Problem>& problems) const;

@@ -26,6 +26,7 @@
 #include "engine/assets/Sha256.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/log/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Text.h"
@@ -36,6 +37,7 @@
 #include "resources/PoolMgr.h"
 #include "resources/ResourceLoadManager.h"
 #include "startup/Launch.h"
+#include "startup/StartupBackdrop.h"
 #include "support/TestApp.h"
 #include "ui/InputAddition.h"
 #include "ui/UIManager.h"
@@ -111,6 +113,32 @@ TEST_F(StartupWorld, TheFirstFrameBringsUpTheManagersInOrder) {
     app->app().loadScene("Next");
     app->frames(1);
     EXPECT_NE(app->scene().find("Launch"), nullptr) << "the start-up object outlives the scene";
+}
+
+TEST_F(StartupWorld, TheFirstFrameShowsTheGamesNameUntilTheFirstPageOpens) {
+    start();
+    app->frames(1);
+    ASSERT_TRUE(StartupBackdrop::isShown(app->scene()));
+    const engine::Renderer* renderer = app->app().stage<engine::Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    const engine::UiFrame& first = renderer->lastFrame();
+    ASSERT_FALSE(first.commands.empty()) << "the first frame is black";
+    const bool coloured = std::any_of(first.commands.begin(), first.commands.end(), [](auto& c) {
+        return c.kind == engine::DrawCommand::Kind::Solid &&
+               (c.color.r > 0 || c.color.g > 0 || c.color.b > 0);
+    });
+    EXPECT_TRUE(coloured) << "no backdrop drawn on the first frame";
+    const bool named = std::any_of(first.commands.begin(), first.commands.end(), [](auto& c) {
+        return c.kind == engine::DrawCommand::Kind::Text && c.text == StartupBackdrop::kGameName;
+    });
+    EXPECT_TRUE(named) << "the game's name is not on the first frame";
+
+    ASSERT_TRUE(app->runUntil([] {
+        const UIBase* page = UIManager::mCurOpenUI.get();
+        return page != nullptr && page->bShowUILoaded();
+    }));
+    app->frames(1);
+    EXPECT_FALSE(StartupBackdrop::isShown(app->scene())) << "the backdrop outstays the first page";
 }
 
 TEST_F(StartupWorld, TheTablesRegisterTheFivePagesHiddenAndStartTheMusic) {
