@@ -153,10 +153,13 @@ TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenWholeLeavesTheOldFile) {
     Outcome::Options shell;
     shell.program = "/bin/sh";
     shell.secondsLimit = 60;
-    const std::string program = std::string(VORNEX_BUILD_DIR) + "/vornex";
-    const Outcome outcome = Outcome::run("-c 'trap \"\" XFSZ; ulimit -f 64; exec \"" + program +
-                                             "\" --headless --seconds 2 --screenshot \"" +
-                                             shot.string() + "\" " + dataDir() + "'",
+    // The program's words follow the script, which runs them as they are (under the emulator
+    // in a cross build).
+    const std::string program =
+        testing_support::ProgramRun::builtProgramCommand(std::string(VORNEX_BUILD_DIR) + "/vornex");
+    const Outcome outcome = Outcome::run("-c 'trap \"\" XFSZ; ulimit -f 64; exec \"$@\"' sh " +
+                                             program + " --headless --seconds 2 --screenshot \"" +
+                                             shot.string() + "\" " + dataDir(),
                                          shell);
     EXPECT_NE(outcome.exitCode, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("cannot write the screenshot"), std::string::npos)

@@ -167,15 +167,16 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
         music.setLoop(true);
         // The unpaced device writes silence as fast as it can until the music starts, and
         // mixes a few blocks ahead of what it has written: every wait below counts from what
-        // was written when the change was asked for, plus that margin.
+        // was written when the change had been made, plus that margin. The music starts
+        // only once play() has opened its stream, which takes far longer under an emulator.
         const auto framesWritten = [&] {
             std::error_code error;
             const std::uintmax_t bytes = std::filesystem::file_size(raw, error);
             return error ? std::uintmax_t{0} : bytes / 4;
         };
         constexpr std::uintmax_t kMixedAhead = 8 * 4096;
-        const std::uintmax_t beforePlay = framesWritten();
         music.play();
+        const std::uintmax_t afterPlay = framesWritten();
 
         // Past the join, then on at half volume for a while. The device thread decodes as fast
         // as it can; on a loaded machine under the sanitizers that can take many times the
@@ -192,7 +193,7 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
             }
             return true;
         };
-        ASSERT_TRUE(playUntil(beforePlay + bgm->frameCount() + 2 * 44100 + kMixedAhead))
+        ASSERT_TRUE(playUntil(afterPlay + bgm->frameCount() + 2 * 44100 + kMixedAhead))
             << "the device stopped writing";
         const std::uintmax_t beforeHalfVolume = framesWritten();
         music.setVolume(0.5f);
