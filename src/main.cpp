@@ -35,6 +35,7 @@
 #include "engine/scene/SceneObject.h"
 #include "game/GameTrace.h"
 #include "settings/SmsCodeVerb.h"
+#include "startup/FrameCpuReport.h"
 #include "startup/Launch.h"
 #include "startup/StartupTimings.h"
 #include "ui/FPSLabel.h"
@@ -65,6 +66,7 @@ struct CommandLine {
     std::optional<std::string> script;
     bool trace = false;
     bool timings = false;
+    bool frameCpu = false;
     bool fps = false;
 };
 
@@ -290,6 +292,8 @@ int main(int argc, char** argv) {
         "--timings", options.timings,
         "Write the start-up milestones (first frame, first content frame, tables "
         "loaded, pages registered, title shown) to standard error in milliseconds since the start");
+    cli.add_flag("--frame-cpu", options.frameCpu,
+                 "Write the main thread's CPU time of each drawn frame to standard error");
     cli.add_flag("--fps", options.fps, "Show the frame rate in the top left corner");
     AccountOptions accountOptions;
     addAccountOptions(cli, accountOptions);
@@ -371,6 +375,9 @@ int main(int argc, char** argv) {
     }
     // After the renderer, so that it sees each frame once it has been drawn.
     app.addStage(std::make_unique<StartupTimings>());
+    if (options.frameCpu) {
+        app.addStage(std::make_unique<FrameCpuReport>());
+    }
     if (options.trace) {
         GameTrace::enable();
     }
