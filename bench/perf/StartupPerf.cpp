@@ -279,8 +279,13 @@ bool measureSwipes(const Options& options, const PerfFloor& floorProgram, const 
             std::printf("  %-42s %12.2f ms  goal under %.0f ms: %s\n", "the same p99", p99,
                         kSwipeP99GoalMs, p99 >= 0 && p99 < kSwipeP99GoalMs ? "met" : "MISSED");
         }
+        // The frame that takes the input, makes the move and starts its animation: the one
+        // that decides how soon the player sees the swipe answered.
         report("  the swipe's first frame, CPU median", median(swipes.firstFrameCpuMs()),
-               figure(floor, "frame_cpu_med_ms"), "ms");
+               figure(floor, "frame_cpu_med_ms"), "ms", size.medianGoal);
+        report("  the swipe's first frame, CPU p99",
+               SwipeFrames::percentile(swipes.firstFrameCpuMs(), 0.99), figure(floor, "cpu_p99"),
+               "ms");
         report("  peak RSS in play", median(playRss), figure(floor, "hwm_kb"), "kB");
         std::fflush(stdout);
     }

@@ -28,6 +28,10 @@ bool readFrame(const std::string& line, SwipeFrames::Frame& frame) {
 }  // namespace
 
 void SwipeFrames::read(std::string_view text) {
+    // A run of its own: its clock starts again and its first swipe is a warm-up.
+    m_runSwipes = 0;
+    m_lastFrameMs = -1;
+    m_pauseSinceSwipe = true;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -49,23 +53,33 @@ void SwipeFrames::read(std::string_view text) {
 void SwipeFrames::startSwipe(std::string board) {
     finishSwipe();
     m_swipes += 1;
+    m_runSwipes += 1;
     m_inSwipe = true;
     m_swipe = Swipe{};
+    m_swipe.warmUp = m_runSwipes == 1;
     // The first swipe has nothing to compare with; it is left out as the warm-up anyway.
-    m_swipe.moved = m_swipes > 1 && board != m_lastBoard;
+    m_swipe.moved = !m_swipe.warmUp && board != m_lastBoard;
     m_swipe.board = std::move(board);
 }
 
 void SwipeFrames::addFrame(const Frame& frame) {
-    const double gap = m_lastFrameMs < 0 ? kPauseMs : frame.atMs - m_lastFrameMs;
+    const bool afterPause = m_lastFrameMs < 0 || frame.atMs - m_lastFrameMs >= kPauseMs;
     m_lastFrameMs = frame.atMs;
-    if (!m_inSwipe || m_swipe.paused) {
+    if (m_inSwipe && m_swipe.frames.empty()) {
+        // Settled when the drawing paused since the last swipe's first frame: its animation
+        // was over. A frame or two drawn after that pause (the press closing a talk bubble)
+        // belong to neither swipe.
+        m_swipe.settled = m_pauseSinceSwipe || afterPause;
+        m_pauseSinceSwipe = false;
+        m_swipe.frames.push_back(frame);
         return;
     }
-    if (m_swipe.frames.empty()) {
-        m_swipe.settled = gap >= kPauseMs;
-    } else if (gap >= kPauseMs) {
-        m_swipe.paused = true;
+    m_pauseSinceSwipe = m_pauseSinceSwipe || afterPause;
+    if (!m_inSwipe || m_swipe.ended) {
+        return;
+    }
+    if (afterPause) {
+        m_swipe.ended = true;
         return;
     }
     m_swipe.frames.push_back(frame);
@@ -77,7 +91,7 @@ void SwipeFrames::finishSwipe() {
     }
     m_inSwipe = false;
     m_lastBoard = m_swipe.board;
-    if (m_swipes == 1) {
+    if (m_swipe.warmUp) {
         return;
     }
     if (!m_swipe.moved) {

@@ -13,11 +13,12 @@
 /// A swipe's frames are the run of drawn frames that starts with the first one after its
 /// trace line and goes on while they follow each other without a pause; what is drawn after
 /// a pause (a timer, a banner) is not the swipe's. A swipe counts when
-///   - it is not the game's first (that one loads the tiles' pictures: a first use, not a
+///   - it is not the run's first (that one loads the tiles' pictures: a first use, not a
 ///     swipe in a running game),
 ///   - it changed the board (a swipe that moves nothing draws nothing to measure), and
-///   - it started from a settled board: nothing had been drawn for a pause before its first
-///     frame, so no earlier animation was still running and its result was not on screen.
+///   - it started from a settled board: the drawing paused between the last swipe's first
+///     frame and this one's, so no earlier animation was still running and its result was not
+///     on screen.
 class SwipeFrames {
 public:
     /// Drawn frames closer together than this belong to one run of frames.
@@ -30,7 +31,8 @@ public:
         double cpuMs = 0;
     };
 
-    /// Reads the lines of one run; other lines are skipped.
+    /// Reads the lines of one run of the game; other lines are skipped. Several runs may be
+    /// read one after the other.
     void read(std::string_view text);
 
     /// Swipes seen, and how many were left out and why.
@@ -53,9 +55,12 @@ public:
 private:
     struct Swipe {
         std::string board;
+        /// The first of its run.
+        bool warmUp = false;
         bool moved = false;
         bool settled = false;
-        bool paused = false;
+        /// Its run of frames is over: a pause came.
+        bool ended = false;
         std::vector<Frame> frames;
     };
 
@@ -67,7 +72,10 @@ private:
     Swipe m_swipe;
     std::string m_lastBoard;
     double m_lastFrameMs = -1;
+    /// The drawing paused since the last swipe's first frame (or since the run began).
+    bool m_pauseSinceSwipe = true;
     int m_swipes = 0;
+    int m_runSwipes = 0;  // swipes of the run being read
     int m_unmoved = 0;
     int m_unsettled = 0;
     int m_undrawn = 0;
