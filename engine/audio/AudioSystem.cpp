@@ -64,6 +64,10 @@ struct AudioSystem::Voice {
     /// A streamed clip playing on the mixer's music channel, instead of a chunk.
     Mix_Music* music = nullptr;
     int channel = -1;
+    /// The mixer volume last given to its channel or the music, -1 before the first: it is
+    /// set again only when it changes, since each setting takes the mixer's lock, which the
+    /// audio thread holds while it decodes and mixes a block.
+    int mixerVolume = -1;
     float volumeScale = 1.0f;
     bool oneShot = false;
     double endTime = 0;
@@ -283,6 +287,10 @@ float AudioSystem::gainOf(const Voice& voice, const AudioListener* listener) con
 
 void AudioSystem::applyLoudness(Voice& voice, const AudioListener* listener) {
     const int volume = static_cast<int>(std::lround(gainOf(voice, listener) * MIX_MAX_VOLUME));
+    if (volume == voice.mixerVolume) {
+        return;
+    }
+    voice.mixerVolume = volume;
     if (voice.channel >= 0) {
         Mix_Volume(voice.channel, volume);
     }

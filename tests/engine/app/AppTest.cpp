@@ -1,5 +1,10 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -287,6 +292,46 @@ TEST_F(IdleLoopTest, AWaitingTaskResumesOnTimeThroughTheSleep) {
         EXPECT_GE(waiter.resumedAt - start, seconds - 1e-6) << seconds << " s";
         // One frame of 60 Hz late at most, with room for a loaded machine.
         EXPECT_LE(waiter.resumedAt - start, seconds + 0.1) << seconds << " s";
+    }
+}
+
+// Records when each frame ran.
+class FrameClock : public engine::Component {
+public:
+    std::vector<std::chrono::steady_clock::time_point> frames;
+
+protected:
+    void update() override { frames.push_back(std::chrono::steady_clock::now()); }
+};
+
+// The dummy driver reads no input of its own: the idle loop sleeps until its next frame in
+// one wait, and an event queued by another thread (a phone's touch) must still cut it short.
+TEST_F(IdleLoopTest, AnEventQueuedByAnotherThreadWakesTheSleepAtOnce) {
+    using SteadyClock = std::chrono::steady_clock;
+    auto& clock = app->scene().createObject("Clock").addComponent<FrameClock>();
+    // Apart by a time that is no multiple of the idle frames' quarter second, so that without
+    // the wake-up some events would wait most of a quarter second for the next frame.
+    constexpr int kEvents = 5;
+    std::vector<SteadyClock::time_point> pushed;
+    std::thread pusher([&pushed] {
+        for (int i = 0; i < kEvents; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(370));
+            pushed.push_back(SteadyClock::now());
+            SDL_Event event{};
+            event.type = SDL_USEREVENT;
+            SDL_PushEvent(&event);
+        }
+    });
+    app->run(0, 0.37 * kEvents + 0.3);
+    pusher.join();
+    ASSERT_EQ(pushed.size(), static_cast<size_t>(kEvents));
+    for (const SteadyClock::time_point push : pushed) {
+        const auto next =
+            std::find_if(clock.frames.begin(), clock.frames.end(),
+                         [&](SteadyClock::time_point frame) { return frame >= push; });
+        ASSERT_NE(next, clock.frames.end());
+        // Within a few frames of 60 Hz, with room for a loaded machine.
+        EXPECT_LE(std::chrono::duration<double>(*next - push).count(), 0.1);
     }
 }
 
