@@ -8,8 +8,11 @@ bool PerfFloor::present() const {
     return std::filesystem::exists(std::filesystem::path(m_folder) / "run");
 }
 
-std::map<std::string, double> PerfFloor::window(int runs, int width, int height) const {
-    std::map<std::string, double> figures;
+const std::map<std::string, double>& PerfFloor::window(int runs, int width, int height) {
+    std::map<std::string, double>& figures = m_measured[{width, height}];
+    if (!figures.empty()) {
+        return figures;
+    }
     const std::string command = "W=" + std::to_string(width) + " H=" + std::to_string(height) +
                                 " FIT=1 '" + m_folder + "/run' " + std::to_string(runs) +
                                 " 600 window";

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 /// The performance floor (../shared/perf-floor): the least an SDL2 program needs to draw a
 /// board like the game's. Its run script builds it, runs it several times and prints the
@@ -16,9 +17,10 @@ public:
     /// The floor's medians over `runs` runs of 600 frames each in a `width` x `height` window
     /// on SDL's offscreen video driver with the software renderer, its board drawn at the
     /// window's scale (FIT=1: 1 at 720 pixels high, 3 at 2160), by figure name; empty when
-    /// the script printed none.
-    std::map<std::string, double> window(int runs, int width, int height) const;
+    /// the script printed none. The figures of a size are measured once and kept.
+    const std::map<std::string, double>& window(int runs, int width, int height);
 
 private:
     std::string m_folder;
+    std::map<std::pair<int, int>, std::map<std::string, double>> m_measured;
 };

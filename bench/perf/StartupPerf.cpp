@@ -153,7 +153,7 @@ const std::vector<std::string> kWindowed{"SDL_VIDEODRIVER=offscreen",
                                          "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"};
 
 /// Start-up, memory and idle figures; false when the game failed.
-bool measureStart(const Options& options, const PerfFloor& floorProgram, const fs::path& scratch) {
+bool measureStart(const Options& options, PerfFloor& floorProgram, const fs::path& scratch) {
     std::printf("floor: %s/run %d 600 window (1280x720)\n", options.floorDir.c_str(), options.runs);
     std::fflush(stdout);
     const std::map<std::string, double> floor = floorProgram.window(options.runs, 1280, 720);
@@ -241,11 +241,12 @@ bool measureStart(const Options& options, const PerfFloor& floorProgram, const f
 }
 
 /// The swipe at each size beside the floor at the same size; false when the game failed.
-bool measureSwipes(const Options& options, const PerfFloor& floorProgram, const fs::path& scratch) {
+bool measureSwipes(const Options& options, PerfFloor& floorProgram, const fs::path& scratch) {
     for (const Size& size : kSwipeSizes) {
         const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
-        std::printf("\nfloor: W=%d H=%d FIT=1 %s/run %d 600 window\n", size.width, size.height,
-                    options.floorDir.c_str(), options.runs);
+        std::printf("\nfloor: W=%d H=%d FIT=1 %s/run %d 600 window%s\n", size.width, size.height,
+                    options.floorDir.c_str(), options.runs,
+                    size.height == 720 && options.start ? " (as above)" : "");
         std::fflush(stdout);
         const std::map<std::string, double> floor =
             floorProgram.window(options.runs, size.width, size.height);
@@ -302,7 +303,7 @@ int main(int argc, char** argv) {
                      "[--floor DIR] [--program FILE] [--script FILE]\n");
         return 2;
     }
-    const PerfFloor floorProgram(options.floorDir);
+    PerfFloor floorProgram(options.floorDir);
     if (!floorProgram.present()) {
         std::fprintf(stderr, "vornex_perf: no floor script %s/run (see --floor)\n",
                      options.floorDir.c_str());
