@@ -31,13 +31,15 @@
 // each starts from a settled board). With --trace and --frame-cpu it writes each swipe with
 // the board after it and, for every frame it drew, the main thread's CPU time of that frame
 // (the whole loop: events, input, the move, updates, tweens, drawing and presenting). The
-// frames that draw a swipe are the run of drawn frames after it; a swipe counts when it moved
-// the board and nothing was being drawn just before it, so its result was not already on
-// screen (see SwipeFrames). Their median and 99th percentile stand beside the floor's
-// frame_cpu_med_ms and cpu_p99 in a window of the same size with its board drawn at the same
-// scale (W, H, FIT=1): the floor's frame is the CPU time of one full redraw of its board,
-// presented. Only frames that were really drawn and presented count; nothing in the game is
-// timed by a test.
+// frames that draw a swipe are the run of drawn frames after it, up to a pause; a swipe
+// counts when it moved the board and the drawing had paused since the last swipe began, so
+// no animation was running and its result was not already on screen; the first swipe of a
+// run, which loads the tiles' pictures, is left out (see SwipeFrames). The median and 99th
+// percentile of those frames, and of each swipe's first frame (the one that takes the input
+// and makes the move), stand beside the floor's frame_cpu_med_ms and cpu_p99 in a window of
+// the same size with its board drawn at the same scale (W, H, FIT=1): the floor's frame is
+// the CPU time of one full redraw of its board, presented. Only frames that were really
+// drawn and presented count; nothing in the game is timed by a test.
 
 #include <unistd.h>
 
