@@ -101,6 +101,14 @@ std::map<std::string, double> GameRun::threadCpuSeconds(pid_t pid) {
 }
 
 void GameRun::readLine(const std::string& line, double arrivalMs) {
+    // A frame's milestones come before its own --frame-cpu line.
+    if (line.starts_with("frame drawn at ")) {
+        m_framesDrawn += 1;
+        return;
+    }
+    if (line.starts_with("first content frame ") && framesDrawnBeforeContent < 0) {
+        framesDrawnBeforeContent = m_framesDrawn;
+    }
     for (const char* milestone : kMilestones) {
         const size_t length = std::strlen(milestone);
         if (line.size() > length + 3 && line.compare(0, length, milestone) == 0 &&

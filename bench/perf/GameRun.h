@@ -48,6 +48,9 @@ public:
     std::map<std::string, double> idleThreadShare;
     /// Pictures that reached the window during the idle window.
     int idleRedraws = -1;
+    /// With --frame-cpu: the frames drawn before the first one with anything on it (0 when
+    /// the very first drawn frame shows something), -1 when none came.
+    int framesDrawnBeforeContent = -1;
     /// The exit status, -1 when the program did not exit normally.
     int status = -1;
     /// Everything written on standard error.
@@ -61,4 +64,6 @@ public:
 
 private:
     void readLine(const std::string& line, double arrivalMs);
+
+    int m_framesDrawn = 0;
 };

@@ -16,7 +16,8 @@
 //                           start" the same on an empty data folder (the settings store and
 //                           its key are made); beside the floor's to_first_present_ms and
 //                           premain_ms
-//   first content frame     the same to the first frame with anything drawn on it
+//   first content frame     the same to the first frame with anything drawn on it, and how
+//                           many frames were drawn before it (blank ones; the goal is none)
 //   title shown             the same to the title screen drawn, on the real clock, so the tip
 //                           page's 0.5 s fade counts; the goal is for the time less the fade
 //   peak RSS on the title   peak resident memory of a run that sits on the title (ru_maxrss),
@@ -44,6 +45,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -169,6 +171,7 @@ bool measureStart(const Options& options, PerfFloor& floorProgram, const fs::pat
         idleCpu;
     std::map<std::string, std::vector<double>> idleThreads;
     int mostRedraws = -1;
+    int blankFrames = 0;  // frames drawn before the first content frame, most of the runs
     for (int i = 0; i < options.runs; ++i) {
         // A first start (an empty data folder: the settings store and its key are made)...
         freshFolder(data);
@@ -185,9 +188,9 @@ bool measureStart(const Options& options, PerfFloor& floorProgram, const fs::pat
         // ...then usual starts on the folder it left (the tip page runs at every start), on
         // the real clock: the tip page's fade takes its half second, and the title then sits
         // idle for the CPU share.
-        const GameRun idle =
-            GameRun::run(options.program,
-                         {with({"--timings", "--seconds", "6"}, dataDir), kWindowed, kIdleSeconds});
+        const GameRun idle = GameRun::run(
+            options.program, {with({"--timings", "--frame-cpu", "--seconds", "6"}, dataDir),
+                              kWindowed, kIdleSeconds});
         if (idle.milestoneMs.contains("first frame")) {
             firstFrame.push_back(idle.milestoneMs.at("first frame"));
             // The program counts from its statics; what comes before is loading the libraries.
@@ -197,6 +200,10 @@ bool measureStart(const Options& options, PerfFloor& floorProgram, const fs::pat
         if (idle.milestoneMs.contains("first content frame")) {
             firstContent.push_back(idle.milestoneMs.at("first content frame"));
         }
+        // A run that never drew anything counts as the worst.
+        blankFrames = idle.framesDrawnBeforeContent < 0
+                          ? INT_MAX
+                          : std::max(blankFrames, idle.framesDrawnBeforeContent);
         if (idle.milestoneMs.contains("title shown")) {
             titleShown.push_back(idle.milestoneMs.at("title shown"));
         }
@@ -224,6 +231,13 @@ bool measureStart(const Options& options, PerfFloor& floorProgram, const fs::pat
            "ms");
     report("  a first start (empty data folder)", median(firstStartFrame), floorStart, "ms");
     report("start to first content frame", median(firstContent), floorStart, "ms");
+    if (blankFrames == INT_MAX) {
+        std::printf("%-44s %12s     goal none: MISSED\n", "  frames drawn before it (most of runs)",
+                    "no content");
+    } else {
+        std::printf("%-44s %12d     goal none: %s\n", "  frames drawn before it (most of runs)",
+                    blankFrames, blankFrames == 0 ? "met" : "MISSED");
+    }
     const double title = median(titleShown);
     report("start to title shown (real clock)", title, floorStart, "ms");
     report("  the same less the tip page's 0.5 s fade", title < 0 ? -1 : title - 500, floorStart,
