@@ -73,8 +73,10 @@ TextCache::~TextCache() {
     for (auto& [key, run] : m_runs) {
         SDL_DestroyTexture(run.texture);
     }
-    for (auto& [key, font] : m_fonts) {
-        TTF_CloseFont(font);
+    for (auto& [key, open] : m_fonts) {
+        if (open.font != nullptr) {
+            TTF_CloseFont(open.font);
+        }
     }
 }
 
@@ -89,13 +91,23 @@ void TextCache::setFontFile(const std::filesystem::path& file) {
     m_fontProblem.clear();
 }
 
+TTF_Font* TextCache::primaryAtAnySize() {
+    const std::filesystem::path& file = primary();
+    // Asked every frame by the start-up: setting the face to another size would throw away
+    // its glyphs for nothing.
+    if (auto found = m_fonts.find(file.string()); found != m_fonts.end()) {
+        return found->second.font;
+    }
+    return font(file, kProbePixels);
+}
+
 const std::string& TextCache::fontProblem() {
-    font(primary(), kProbePixels);
+    primaryAtAnySize();
     return m_fontProblem;
 }
 
 bool TextCache::hasFont() {
-    return font(primary(), kProbePixels) != nullptr;
+    return primaryAtAnySize() != nullptr;
 }
 
 const std::filesystem::path& TextCache::primary() {
@@ -117,13 +129,19 @@ const std::filesystem::path& TextCache::primary() {
 }
 
 TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
-    const auto key = std::make_pair(file.string(), pixels);
-    if (auto found = m_fonts.find(key); found != m_fonts.end()) {
-        return found->second;
+    if (auto found = m_fonts.find(file.string()); found != m_fonts.end()) {
+        OpenFont& open = found->second;
+        // One face per file, set to the size asked for: a face of the Chinese font holds
+        // some 250 kB of its tables, and each size kept its own.
+        if (open.font != nullptr && open.pixels != pixels &&
+            TTF_SetFontSize(open.font, pixels) == 0) {
+            open.pixels = pixels;
+        }
+        return open.font;
     }
     std::string reason;
     TTF_Font* opened = openFont(file, pixels, reason);
-    m_fonts[key] = opened;
+    m_fonts[file.string()] = {opened, pixels};
     if (opened == nullptr && file == m_primary) {
         // A copy: the replacement changes the main font that `file` may refer to.
         const std::filesystem::path failed = file;
@@ -160,13 +178,19 @@ TTF_Font* TextCache::replacePrimary(const std::filesystem::path& failed, const s
         if (candidate == failed) {
             continue;
         }
-        std::string ignored;
-        TTF_Font* opened = openFont(candidate, pixels, ignored);
+        TTF_Font* opened = nullptr;
+        if (m_fonts.contains(candidate.string())) {
+            // Already open as a fallback (or known not to open): its one face serves.
+            opened = font(candidate, pixels);
+        } else {
+            std::string ignored;
+            opened = openFont(candidate, pixels, ignored);
+            m_fonts[candidate.string()] = {opened, pixels};
+        }
         if (opened == nullptr) {
             continue;
         }
         m_primary = candidate;
-        m_fonts[std::make_pair(candidate.string(), pixels)] = opened;
         Log::warning("texts use the font " + candidate.string());
         return opened;
     }
