@@ -4,11 +4,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <limits>
 #include <string_view>
 
 #include "engine/base/Utf8.h"
 #include "engine/log/Log.h"
+#include "engine/render/FileStream.h"
 #include "engine/render/FontLocator.h"
 
 namespace engine {
@@ -151,14 +151,17 @@ TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
 }
 
 TTF_Font* TextCache::openFont(const std::filesystem::path& file, int pixels, std::string& reason) {
-    const MappedFile* mapped = fontBytes(file, reason);
-    if (mapped == nullptr) {
+    if (file.empty()) {
+        reason = "no font file";
         return nullptr;
     }
-    // Every size reads the one mapping; the font owns only the stream over it.
-    const std::span<const uint8_t> bytes = mapped->bytes();
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    TTF_Font* opened = stream != nullptr ? TTF_OpenFontRW(stream, 1, pixels) : nullptr;
+    // The face reads the file in place as it needs its tables and glyphs; it owns the stream.
+    auto stream = FileStream::open(file, kMostFontBytes);
+    if (!stream) {
+        reason = stream.error();
+        return nullptr;
+    }
+    TTF_Font* opened = TTF_OpenFontRW(stream.value(), 1, pixels);
     if (opened == nullptr) {
         reason = TTF_GetError();
     }
@@ -219,23 +222,6 @@ std::filesystem::path TextCache::installedFontWith(char32_t point, int pixels) {
         }
     }
     return primary();
-}
-
-const MappedFile* TextCache::fontBytes(const std::filesystem::path& file, std::string& reason) {
-    if (file.empty()) {
-        reason = "no font file";
-        return nullptr;
-    }
-    if (auto found = m_fontFiles.find(file.string()); found != m_fontFiles.end()) {
-        return &found->second;
-    }
-    static_assert(kMostFontBytes <= static_cast<uint64_t>(std::numeric_limits<int>::max()));
-    auto mapped = MappedFile::map(file, kMostFontBytes);
-    if (!mapped) {
-        reason = mapped.error();
-        return nullptr;
-    }
-    return &(m_fontFiles[file.string()] = std::move(mapped.value()));
 }
 
 std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int pixels) {
