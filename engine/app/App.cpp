@@ -199,7 +199,7 @@ bool driverWaitsForEvents() {
 /// Video drivers that read no input when asked for events: a phone's input is queued from its
 /// own thread (which wakes the idle loop), and the offscreen and dummy drivers have none. The
 /// idle loop need not wake to ask them before its next frame, which asks anyway: on the idle
-/// title the eight wake-ups a second this saves took a third of the main thread's CPU.
+/// title the eight wake-ups a second this saves took two fifths of the main thread's CPU.
 bool driverQueuesAllInput() {
     return driverIsOneOf({"android", "offscreen", "dummy"});
 }
