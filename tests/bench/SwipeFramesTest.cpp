@@ -53,12 +53,15 @@ TEST(SwipeFramesTest, CountsTheSettledSwipesThatMovedWithTheirOwnFramesOnly) {
     EXPECT_EQ(swipes.framesPerSwipe(), (std::vector<double>{3, 2, 2, 1}));
 }
 
-// Runs are read one after the other: each has its own first swipe and its own clock.
+// Runs are read one after the other: each has its own first swipe and its own clock. The
+// second run's first swipe follows a pause in the first run's drawing and changes the board,
+// so only its being a warm-up keeps it out.
 TEST(SwipeFramesTest, EachRunHasItsOwnWarmUpAndClock) {
     SwipeFrames swipes;
     swipes.read(
         "trace: swipe left | 2 | score 0\nframe drawn at 900 ms cpu 5 ms\n"
-        "trace: swipe up | 4 | score 4\nframe drawn at 2000 ms cpu 1 ms\n");
+        "trace: swipe up | 4 | score 4\nframe drawn at 2000 ms cpu 1 ms\n"
+        "frame drawn at 3000 ms cpu 7 ms\n");
     swipes.read(
         "trace: swipe left | 8 | score 0\nframe drawn at 500 ms cpu 6 ms\n"
         "trace: swipe up | 16 | score 8\nframe drawn at 1500 ms cpu 2 ms\n");
