@@ -165,10 +165,8 @@ inline auto seconds(double duration) {
 /// frame either. Awaited during that end-of-frame phase, it resumes in a further round of the
 /// same phase; a frame runs a bounded number of rounds and leaves the rest to the next one.
 inline auto endOfFrame() {
-    return wait_detail::makeWait([](TaskWait& wait, const Clock& clock) {
-        wait.kind = TaskWait::Kind::EndOfFrame;
-        wait.frame = clock.frameCount;
-    });
+    return wait_detail::makeWait(
+        [](TaskWait& wait, const Clock& /*clock*/) { wait.kind = TaskWait::Kind::EndOfFrame; });
 }
 
 /// Resumes after the next fixed step has run.

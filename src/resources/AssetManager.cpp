@@ -251,7 +251,8 @@ void AssetManager::AdvanceLoads() {
 
 void AssetManager::update() {
     AdvanceLoads();
-    // The loads advance by being polled here, not by a frame task or a change on screen.
+    // Transfers still running advance by being polled here, not by a frame task or a change
+    // on screen.
     if (!m_InProgressOperations.empty() || !m_DownloadingWWWs.empty() ||
         Downloads().activeCount() > 0) {
         if (engine::Host* running = host()) {
