@@ -216,7 +216,8 @@ double App::idleSeconds() {
     const auto* tweens = m_runtime.stage<TweenStage>();
     if (drew || awake || m_pendingSceneLoad || m_renderer == nullptr || !m_renderer->ready() ||
         (tweens != nullptr && tweens->activeCount() > 0) ||
-        (m_input != nullptr && (m_input->pointerHeld() || m_input->textInputActive()))) {
+        (m_input != nullptr &&
+         (m_input->pointerHeld() || m_input->textInputActive() || m_input->inputQueued()))) {
         return 0;
     }
     return std::min(m_runtime.tasks().secondsUntilDue(m_runtime.clock().timeScale), kLongestIdle);

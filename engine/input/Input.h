@@ -54,6 +54,8 @@ public:
     Vec2 pointerPosition() const { return m_pointer.position(); }
     /// Whether the pointer is pressed.
     bool pointerHeld() const { return m_pointer.held(); }
+    /// Whether events wait on the queue for a coming frame (a script's press, a key's release).
+    bool inputQueued() const { return !m_queue.empty(); }
 
     /// Turns the platform's text input (and its input method) on or off.
     void setTextInputActive(bool active);

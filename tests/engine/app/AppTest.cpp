@@ -11,6 +11,7 @@
 
 #include "engine/app/App.h"
 #include "engine/base/Clock.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/TweenStage.h"
@@ -333,6 +334,38 @@ TEST_F(IdleLoopTest, AnEventQueuedByAnotherThreadWakesTheSleepAtOnce) {
         // Within a few frames of 60 Hz, with room for a loaded machine.
         EXPECT_LE(std::chrono::duration<double>(*next - push).count(), 0.1);
     }
+}
+
+// Presses a key from a task, as a timed input script does, and notes when a frame saw it.
+class KeyTapper : public engine::Component {
+public:
+    double pressedAt = -1;
+    double seenAt = -1;
+    void tapAfter(double seconds) { startTask(tap(seconds)); }
+
+protected:
+    void update() override {
+        if (seenAt < 0 && pressedAt >= 0 && input().keyDown(engine::KeyCode::Space)) {
+            seenAt = host()->clock().realTime;
+        }
+    }
+
+private:
+    engine::Input& input() { return *host()->stage<engine::Input>(); }
+    engine::FrameTask tap(double seconds) {
+        co_await engine::seconds(seconds);
+        pressedAt = host()->clock().realTime;
+        input().pressKey(engine::KeyCode::Space);
+    }
+};
+
+// Input queued during a frame is due at the next one: the loop must not sleep first.
+TEST_F(IdleLoopTest, InputQueuedWithinAFrameReachesTheNextFrameWithoutASleep) {
+    auto& tapper = app->scene().createObject("Tapper").addComponent<KeyTapper>();
+    tapper.tapAfter(0.3);
+    app->run(0, 1.0);
+    ASSERT_GE(tapper.seenAt, 0) << "the press never reached a frame";
+    EXPECT_LE(tapper.seenAt - tapper.pressedAt, 0.1);
 }
 
 }  // namespace
