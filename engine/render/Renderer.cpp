@@ -444,6 +444,7 @@ void Renderer::render(bool whole) {
     m_activeClip = {};
     scaleFrame();
     planFrame();
+    keepScaledCopies();
     findDamage(whole);
     const PixelRect output{0, 0, m_outputWidth, m_outputHeight};
     for (const PixelRect& area : m_damage.rects()) {
@@ -454,7 +455,8 @@ void Renderer::render(bool whole) {
     m_activeClip = {};
     remember();
     m_texts->endFrame();
-    m_textures->sweep();
+    // Unused resampled copies may hold as many pixels as the picture itself.
+    m_textures->sweep(int64_t{4} * m_outputWidth * m_outputHeight);
     m_framesDrawn += 1;
     m_presentNeeded = true;
 }
@@ -610,6 +612,21 @@ void Renderer::planFrame() {
     m_plan.solve();
 }
 
+void Renderer::keepScaledCopies() {
+    // An image on screen that this frame does not draw again still needs its copy the next
+    // time it is drawn: the copies the cache forgets are only those of images gone from view.
+    const DrawList& list = commands();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const DrawCommand& command = list[i];
+        if (command.kind == DrawCommand::Kind::Sprite && !m_plan.hidden(i + 1) &&
+            drawnResampled(command)) {
+            m_textures->scaled(*command.sprite, command.material.get(), command.source,
+                               static_cast<int>(command.quad.width),
+                               static_cast<int>(command.quad.height));
+        }
+    }
+}
+
 PixelRect Renderer::visibleArea(PixelRect bounds, const PixelClip& clip) const {
     bounds = bounds.intersect(m_box);
     if (clip.enabled) {
@@ -644,8 +661,7 @@ OcclusionPlan::Shape Renderer::shapeOf(const DrawCommand& command) {
             return {visibleArea(bounds, command.clip), hides, false};
         }
         case DrawCommand::Kind::Text: {
-            const TextCache::Run* run =
-                m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align);
+            const TextCache::Run* run = textRun(command);
             const SDL_FRect target = textTarget(command, run);
             // A turned text turns about the centre of its rectangle: bound the whole turn.
             PixelQuad area{target.x, target.y, target.w, target.h, 0, false};
@@ -729,10 +745,6 @@ void Renderer::fillBars(const PixelRect& area) {
 // ---- from render pixels to output pixels --------------------------------------------------
 
 void Renderer::scaleFrame() {
-    if (!m_scaled) {
-        m_output.clear();
-        return;
-    }
     m_output.resize(m_frame.commands.size());
     for (size_t i = 0; i < m_frame.commands.size(); ++i) {
         m_output[i] = toOutput(m_frame.commands[i]);
@@ -899,6 +911,13 @@ void Renderer::drawCommand(const DrawCommand& command, const PixelClip& clip) {
     }
 }
 
+const TextCache::Run* Renderer::textRun(const DrawCommand& command) {
+    const Color& color = command.color;
+    const uint32_t rgb =
+        (uint32_t{channel(color.r)} << 16) | (uint32_t{channel(color.g)} << 8) | channel(color.b);
+    return m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align, rgb);
+}
+
 SDL_FRect Renderer::textTarget(const DrawCommand& command, const TextCache::Run* run) {
     const PixelQuad& quad = command.quad;
     const float scale = command.textScale;
@@ -940,8 +959,7 @@ SDL_FRect Renderer::textTarget(const DrawCommand& command, const TextCache::Run*
 
 void Renderer::drawText(const DrawCommand& command) {
     const PixelQuad& quad = command.quad;
-    const TextCache::Run* run =
-        m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align);
+    const TextCache::Run* run = textRun(command);
     const float scale = command.textScale;
     const SDL_FRect placed = textTarget(command, run);
     const float x = placed.x;
@@ -958,7 +976,7 @@ void Renderer::drawText(const DrawCommand& command) {
             target = {std::round(x), std::round(y), static_cast<float>(run->width),
                       static_cast<float>(run->height)};
         }
-        SDL_SetTextureColorMod(run->texture, channel(color.r), channel(color.g), channel(color.b));
+        // The run has the text's colour already: only its alpha is applied here.
         SDL_SetTextureAlphaMod(run->texture, channel(color.a));
         if (quad.angle == 0) {
             SDL_RenderCopyF(m_renderer, run->texture, nullptr, &target);

@@ -120,17 +120,20 @@ private:
     void drawArea(const PixelRect& area, bool whole);
     void remember();
     void planFrame();
+    void keepScaledCopies();
     OcclusionPlan::Shape shapeOf(const DrawCommand& command);
     PixelRect visibleArea(PixelRect bounds, const PixelClip& clip) const;
     void fillPieces(std::span<const PixelRect> pieces, const Color& color, const PixelRect& area);
     void applyClip(const PixelClip& clip);
     void drawCommand(const DrawCommand& command, const PixelClip& clip);
     void drawText(const DrawCommand& command);
+    /// The run a text is drawn from, in the text's colour.
+    const TextCache::Run* textRun(const DrawCommand& command);
     /// Where a text's run lands, in render pixels (the run may be nullptr: an empty text).
     SDL_FRect textTarget(const DrawCommand& command, const TextCache::Run* run);
     void present();
     /// The commands in output pixels.
-    const DrawList& commands() const { return m_scaled ? m_output : m_frame.commands; }
+    const DrawList& commands() const { return m_output; }
     void collect();
     uint64_t hashFrame() const;
     SDL_Surface* readFrame();

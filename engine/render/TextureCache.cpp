@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/assets/MaterialAsset.h"
@@ -157,7 +158,7 @@ const TextureCache::Entry* TextureCache::scaled(const Sprite& sprite, const Mate
     return &made.entry;
 }
 
-void TextureCache::sweep() {
+void TextureCache::sweep(int64_t mostIdleBytes) {
     ++m_sweeps;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         const bool alphaGone = it->first.second != 0 && it->second.alpha.expired();
@@ -168,19 +169,44 @@ void TextureCache::sweep() {
             ++it;
         }
     }
-    // A copy for a size an animation passed through is not wanted again.
-    constexpr uint64_t kIdleSweeps = 2;
+    // A copy for a size an animation passes through (a tile's pop) is wanted again by the next
+    // such animation, and making it costs many plain copies: copies stay for a few seconds of
+    // drawn frames, the longest unused going first once the unused ones hold too much.
+    constexpr uint64_t kIdleSweeps = 180;
+    std::vector<std::pair<uint64_t, ScaledKey>> idle;
+    int64_t idleBytes = 0;
     for (auto it = m_scaled.begin(); it != m_scaled.end();) {
         const Entry& entry = it->second.entry;
         const bool alphaGone = it->first.alpha != 0 && entry.alpha.expired();
-        if (entry.colour.expired() || alphaGone || m_sweeps - it->second.lastUsed > kIdleSweeps) {
+        const uint64_t unused = m_sweeps - 1 - it->second.lastUsed;
+        if (entry.colour.expired() || alphaGone || unused > kIdleSweeps) {
             if (entry.texture != nullptr) {
                 SDL_DestroyTexture(entry.texture);
             }
             it = m_scaled.erase(it);
-        } else {
-            ++it;
+            continue;
         }
+        if (unused > 0) {
+            idle.emplace_back(it->second.lastUsed, it->first);
+            idleBytes += int64_t{4} * it->first.width * it->first.height;
+        }
+        ++it;
+    }
+    if (idleBytes <= mostIdleBytes) {
+        return;
+    }
+    std::sort(idle.begin(), idle.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [lastUsed, key] : idle) {
+        if (idleBytes <= mostIdleBytes) {
+            break;
+        }
+        const auto found = m_scaled.find(key);
+        if (found->second.entry.texture != nullptr) {
+            SDL_DestroyTexture(found->second.entry.texture);
+        }
+        m_scaled.erase(found);
+        idleBytes -= int64_t{4} * key.width * key.height;
     }
 }
 

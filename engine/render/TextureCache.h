@@ -41,8 +41,9 @@ public:
     /// times more, and it is smoother. nullptr when it cannot be made.
     const Entry* scaled(const Sprite& sprite, const MaterialAsset* material, const SpriteRect& part,
                         int width, int height);
-    /// Frees the copies of images that are gone, and resampled copies not used for a while.
-    void sweep();
+    /// Frees the copies of images that are gone, and resampled copies not used for a while or,
+    /// longest unused first, past `mostIdleBytes` of copies that the last frame did not use.
+    void sweep(int64_t mostIdleBytes);
     /// Textures held.
     size_t size() const { return m_entries.size(); }
 
