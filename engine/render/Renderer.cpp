@@ -398,8 +398,24 @@ uint64_t Renderer::hashFrame() const {
     return hash.value();
 }
 
+void Renderer::setFrameSource(FrameSource source, ChangeCount changes) {
+    m_source = std::move(source);
+    m_changes = std::move(changes);
+    m_dirty = true;
+}
+
+bool Renderer::unchangedSinceCollected() const {
+    return m_changes && !m_dirty && m_framesDrawn > 0 && m_changes() == m_collectedAt;
+}
+
 void Renderer::draw(Runtime& /*runtime*/) {
     if (!prepareTarget()) {
+        return;
+    }
+    if (unchangedSinceCollected()) {
+        if (m_presentNeeded) {
+            present();
+        }
         return;
     }
     collect();
@@ -433,6 +449,12 @@ void Renderer::collect() {
         m_source(m_width, m_height, m_frame);
     } else {
         m_frame = {};
+    }
+    m_framesCollected += 1;
+    // Read after collecting: layouts resolved on the way write their results into the
+    // transforms, and the frame holds those results already.
+    if (m_changes) {
+        m_collectedAt = m_changes();
     }
 }
 
