@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!bundle) {
         return 0;
     }
-    engine::BundleLoadContext context{&components, {}, {}};
+    engine::BundleLoadContext context{&components, {}};
     for (const std::string& entry : (*bundle)->entryNames()) {
         (void)(*bundle)->loadAsset(assetNameOf(entry), engine::AssetKind::Any, context);
     }

@@ -135,6 +135,9 @@ void App::frame(double seconds) {
     if (m_window != nullptr && !m_runtime.hasStages()) {
         m_window->presentBlank();
     }
+    // After drawing, so that what the frame asked for (local files that load at once) costs
+    // the picture on screen nothing; what it changes is drawn by the next frame.
+    m_runtime.tasks().resumeAtEndOfFrame();
     m_runtime.saveSettings();
     m_runtime.endFrame();
     m_inFrame = false;

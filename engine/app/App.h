@@ -45,7 +45,8 @@ struct AppOptions {
 ///
 /// Each frame: gather input and GUI events, run due fixed steps, update components in
 /// creation order, resume frame tasks, advance animations, destroy what was marked, draw,
-/// and make the settings written during the frame durable.
+/// resume the tasks waiting for the end of the frame, and make the settings written during the
+/// frame durable.
 class App {
 public:
     explicit App(AppOptions options = {});

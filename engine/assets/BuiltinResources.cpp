@@ -24,9 +24,8 @@ bool staysInside(const std::filesystem::path& relative) {
 
 }  // namespace
 
-BuiltinResources::BuiltinResources(std::filesystem::path root, const ComponentRegistry* components,
-                                   std::weak_ptr<const Clock> clock)
-    : m_root(std::move(root)), m_components(components), m_clock(std::move(clock)) {}
+BuiltinResources::BuiltinResources(std::filesystem::path root, const ComponentRegistry* components)
+    : m_root(std::move(root)), m_components(components) {}
 
 std::optional<std::filesystem::path> BuiltinResources::find(std::string_view path,
                                                             AssetKind kind) const {
@@ -55,7 +54,7 @@ std::optional<std::filesystem::path> BuiltinResources::find(std::string_view pat
 std::shared_ptr<AssetRequest> BuiltinResources::loadAsync(std::string path, AssetKind kind) const {
     // The request keeps its own copy, so it may outlive this object.
     return AssetRequest::start(
-        [self = *this, path = std::move(path), kind] { return self.load(path, kind); }, m_clock);
+        [self = *this, path = std::move(path), kind] { return self.load(path, kind); });
 }
 
 Result<std::shared_ptr<Asset>> BuiltinResources::load(const std::string& path,

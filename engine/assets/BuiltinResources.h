@@ -17,17 +17,15 @@ class ComponentRegistry;
 /// extension ("UnAssetBundle/UIRoot") and by kind; see AssetDecoders for the file kinds.
 class BuiltinResources {
 public:
-    /// `components` decodes templates; it must outlive the loads (the App owns it). Loads
-    /// complete on a later frame of `clock`; without one, when first polled.
-    BuiltinResources(std::filesystem::path root, const ComponentRegistry* components,
-                     std::weak_ptr<const Clock> clock = {});
+    /// `components` decodes templates; it must outlive the loads (the App owns it).
+    BuiltinResources(std::filesystem::path root, const ComponentRegistry* components);
 
     const std::filesystem::path& root() const { return m_root; }
     /// The file for `path` that can be an asset of `kind`, or nothing. Paths that would
     /// leave the Resources folder find nothing.
     std::optional<std::filesystem::path> find(std::string_view path, AssetKind kind) const;
-    /// Starts loading; the request completes on a later frame. A missing resource fails
-    /// quietly; a damaged one fails with an error line in the engine log.
+    /// A request that loads the resource when first polled. A missing resource fails quietly;
+    /// a damaged one fails with an error line in the engine log.
     std::shared_ptr<AssetRequest> loadAsync(std::string path, AssetKind kind) const;
 
 private:
@@ -35,7 +33,6 @@ private:
 
     std::filesystem::path m_root;
     const ComponentRegistry* m_components;
-    std::weak_ptr<const Clock> m_clock;
 };
 
 }  // namespace engine

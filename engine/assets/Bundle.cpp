@@ -238,8 +238,7 @@ Result<std::shared_ptr<Asset>> Bundle::loadAssetNow(std::string_view asset, Asse
 std::shared_ptr<AssetRequest> Bundle::loadAssetAsync(std::string asset, AssetKind kind,
                                                      BundleLoadContext context) {
     return AssetRequest::start([self = shared_from_this(), asset = std::move(asset), kind,
-                                context] { return self->loadAsset(asset, kind, context); },
-                               context.clock);
+                                context] { return self->loadAsset(asset, kind, context); });
 }
 
 std::shared_ptr<const Sprite> Bundle::sprite(std::string_view asset) {

@@ -27,9 +27,6 @@ struct BundleLoadContext {
     const ComponentRegistry* components = nullptr;
     /// Bundles whose images the bundle's templates may name, searched after the bundle itself.
     std::vector<std::shared_ptr<Bundle>> dependencies;
-    /// Asynchronous loads complete on a later frame of this clock; without one, when first
-    /// polled.
-    std::weak_ptr<const Clock> clock;
 };
 
 /// A bundle: a zip archive whose entries are assets, named by the entry name without its
@@ -64,7 +61,7 @@ public:
     /// error that is also written to the engine log. No exception leaves a load.
     Result<std::shared_ptr<Asset>> loadAsset(std::string_view asset, AssetKind kind,
                                              const BundleLoadContext& context);
-    /// Starts loading an asset; the request completes on a later frame.
+    /// A request for an asset that loads when first polled.
     std::shared_ptr<AssetRequest> loadAssetAsync(std::string asset, AssetKind kind,
                                                  BundleLoadContext context);
     /// An image of this bundle as a sprite, decoded once and kept; nullptr when missing.

@@ -1,19 +1,16 @@
 #include "engine/assets/Sha256.h"
 
-#include <openssl/evp.h>
+// The low-level digest functions, not EVP: EVP loads OpenSSL's configuration and its
+// providers on first use, 1.7 MB of the library's pages resident, to hash a few bytes.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 #include <array>
 #include <fstream>
-#include <memory>
 
 namespace engine {
 
 namespace {
-
-struct DigestContextDeleter {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextDeleter>;
 
 std::string toHex(const unsigned char* digest, unsigned int size) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -26,20 +23,19 @@ std::string toHex(const unsigned char* digest, unsigned int size) {
     return text;
 }
 
-std::string finish(EVP_MD_CTX* context) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int size = 0;
-    EVP_DigestFinal_ex(context, digest.data(), &size);
-    return toHex(digest.data(), size);
+std::string finish(SHA256_CTX& context) {
+    std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
+    SHA256_Final(digest.data(), &context);
+    return toHex(digest.data(), static_cast<unsigned int>(digest.size()));
 }
 
 }  // namespace
 
 std::string Sha256::hex(const void* data, size_t size) {
-    DigestContext context(EVP_MD_CTX_new());
-    EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr);
-    EVP_DigestUpdate(context.get(), data, size);
-    return finish(context.get());
+    SHA256_CTX context;
+    SHA256_Init(&context);
+    SHA256_Update(&context, data, size);
+    return finish(context);
 }
 
 Result<std::string> Sha256::hexOfFile(const std::filesystem::path& file) {
@@ -47,17 +43,17 @@ Result<std::string> Sha256::hexOfFile(const std::filesystem::path& file) {
     if (!in) {
         return Error{"cannot read " + file.string()};
     }
-    DigestContext context(EVP_MD_CTX_new());
-    EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr);
+    SHA256_CTX context;
+    SHA256_Init(&context);
     std::array<char, 64 * 1024> buffer{};
     while (in) {
         in.read(buffer.data(), buffer.size());
-        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(in.gcount()));
+        SHA256_Update(&context, buffer.data(), static_cast<size_t>(in.gcount()));
     }
     if (in.bad()) {
         return Error{"cannot read " + file.string()};
     }
-    return finish(context.get());
+    return finish(context);
 }
 
 bool Sha256::isDigest(std::string_view text) {

@@ -76,10 +76,13 @@ std::string refusedHeader(const std::vector<uint8_t>& bytes) {
     return {};
 }
 
-}  // namespace
+struct DecodedPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
 
-Result<std::shared_ptr<Texture>> ImageCodec::decodePng(std::string name,
-                                                       const std::vector<uint8_t>& bytes) {
+Result<DecodedPixels> decodePixels(const std::string& name, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) {
         return Error{name + ": empty image file"};
     }
@@ -118,7 +121,45 @@ Result<std::shared_ptr<Texture>> ImageCodec::decodePng(std::string name,
             static_cast<size_t>(width) * 4);
     }
     SDL_UnlockSurface(rgba.get());
-    return std::make_shared<Texture>(std::move(name), width, height, std::move(pixels));
+    return DecodedPixels{width, height, std::move(pixels)};
+}
+
+}  // namespace
+
+Result<std::shared_ptr<Texture>> ImageCodec::decodePng(std::string name,
+                                                       const std::vector<uint8_t>& bytes) {
+    auto decoded = decodePixels(name, bytes);
+    if (!decoded) {
+        return Error{decoded.error()};
+    }
+    DecodedPixels& image = decoded.value();
+    return std::make_shared<Texture>(std::move(name), image.width, image.height,
+                                     std::move(image.pixels));
+}
+
+Result<std::shared_ptr<Texture>> ImageCodec::decodeReleasablePng(
+    std::string name, const std::vector<uint8_t>& bytes) {
+    auto decoded = decodePixels(name, bytes);
+    if (!decoded) {
+        return Error{decoded.error()};
+    }
+    DecodedPixels& image = decoded.value();
+    if (bytes.size() >= image.pixels.size()) {
+        // A file no smaller than its pixels gains nothing from being kept instead.
+        return std::make_shared<Texture>(std::move(name), image.width, image.height,
+                                         std::move(image.pixels));
+    }
+    Texture::PixelSource source = [name, file = bytes]() -> Result<std::vector<uint8_t>> {
+        auto again = decodePixels(name, file);
+        if (!again) {
+            return Error{again.error()};
+        }
+        return std::move(again.value().pixels);
+    };
+    auto texture = std::make_shared<Texture>(std::move(name), image.width, image.height,
+                                             std::move(image.pixels), std::move(source));
+    texture->releasePixels();
+    return texture;
 }
 
 Result<std::vector<uint8_t>> ImageCodec::encodePng(const Texture& texture) {
@@ -152,7 +193,7 @@ Result<std::vector<uint8_t>> ImageCodec::encodePng(SDL_Surface& surface, const s
 
 void ImageCodec::registerAsAssetDecoder() {
     AssetDecoders::setImageDecoder([](const std::string& name, const std::vector<uint8_t>& bytes) {
-        return decodePng(name, bytes);
+        return decodeReleasablePng(name, bytes);
     });
 }
 

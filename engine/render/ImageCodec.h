@@ -27,11 +27,16 @@ public:
     /// before anything is allocated for it. Every failure is an error naming `name`.
     static Result<std::shared_ptr<Texture>> decodePng(std::string name,
                                                       const std::vector<uint8_t>& bytes);
+    /// Decodes a PNG as decodePng() does, into a texture that holds the file's bytes rather
+    /// than its pixels until they are asked for (when the file is the smaller of the two).
+    static Result<std::shared_ptr<Texture>> decodeReleasablePng(std::string name,
+                                                                const std::vector<uint8_t>& bytes);
     /// Encodes a texture as a PNG file's bytes.
     static Result<std::vector<uint8_t>> encodePng(const Texture& texture);
     /// Encodes an SDL surface (of any pixel format) as a PNG file's bytes; errors name `name`.
     static Result<std::vector<uint8_t>> encodePng(SDL_Surface& surface, const std::string& name);
-    /// Makes .png files in bundles and built-in resources decode through this codec.
+    /// Makes .png files in bundles and built-in resources decode through this codec, as
+    /// releasable textures.
     static void registerAsAssetDecoder();
 };
 

@@ -9,9 +9,10 @@ namespace engine {
 
 /// Where the picture of the render size sits inside a window of another size: scaled to fit
 /// with its aspect kept, centred, with bars on the two free sides. The box lies on whole
-/// pixels, and a side that would leave a bar thinner than a pixel fills the window instead
-/// (a 1281 x 720 picture fills a 1920 x 1080 screen), so the picture is drawn at the window's
-/// own pixels without a seam.
+/// pixels, and a side that would leave bars thinner than one of the picture's pixels fills the
+/// window instead (a 1281 x 720 picture fills a 1920 x 1080 or a 3840 x 2160 screen, where
+/// its exact height would leave a dark line a pixel high above and below it), so the picture
+/// is drawn at the window's own pixels without a seam.
 struct Letterbox {
     float x = 0;
     float y = 0;
@@ -24,8 +25,9 @@ struct Letterbox {
         }
         const double scale = std::min(static_cast<double>(windowWidth) / renderWidth,
                                       static_cast<double>(windowHeight) / renderHeight);
-        const auto side = [](double exact, int window) {
-            return window - exact < 1.0 ? window : static_cast<int>(std::lround(exact));
+        const double pictureQuantum = std::max(1.0, scale);
+        const auto side = [pictureQuantum](double exact, int window) {
+            return window - exact < pictureQuantum ? window : static_cast<int>(std::lround(exact));
         };
         const int width = side(renderWidth * scale, windowWidth);
         const int height = side(renderHeight * scale, windowHeight);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine/assets/FileBytes.h"
 #include "engine/assets/MaterialAsset.h"
@@ -668,14 +669,14 @@ OcclusionPlan::Shape Renderer::shapeOf(const DrawCommand& command) {
             }
             return {visibleArea(boundsOf(quad), command.clip), false, false};
         case DrawCommand::Kind::Sprite: {
-            const TextureCache::Entry* entry =
-                m_textures->get(*command.sprite, command.material.get());
-            if (entry == nullptr) {
+            const std::optional<bool> opaque =
+                m_textures->opaque(*command.sprite, command.material.get());
+            if (!opaque) {
                 return {};
             }
             // Copied without blending onto whole pixels, an image writes every pixel it covers.
-            const bool hides = entry->opaque && channel(command.color.a) == 255 &&
-                               quad.angle == 0 && onWholePixels(quad);
+            const bool hides = *opaque && channel(command.color.a) == 255 && quad.angle == 0 &&
+                               onWholePixels(quad);
             const PixelRect bounds =
                 hides ? PixelRect{static_cast<int>(quad.x), static_cast<int>(quad.y),
                                   static_cast<int>(quad.width), static_cast<int>(quad.height)}
@@ -896,21 +897,23 @@ void Renderer::drawCommand(const DrawCommand& command, const PixelClip& clip) {
             return;
         }
         case DrawCommand::Kind::Sprite: {
-            const TextureCache::Entry* entry =
-                m_textures->get(*command.sprite, command.material.get());
-            if (entry == nullptr) {
-                return;
-            }
-            SDL_Rect source{command.source.x, command.source.y, command.source.width,
-                            command.source.height};
+            const TextureCache::Entry* entry = nullptr;
+            SDL_Rect source{};
+            // A resampled copy first: the image at its own size is then not made at all.
             if (drawnResampled(command)) {
                 const int width = static_cast<int>(quad.width);
                 const int height = static_cast<int>(quad.height);
-                if (const TextureCache::Entry* copy = m_textures->scaled(
-                        *command.sprite, command.material.get(), command.source, width, height)) {
-                    entry = copy;
-                    source = {0, 0, width, height};
-                }
+                entry = m_textures->scaled(*command.sprite, command.material.get(), command.source,
+                                           width, height);
+                source = {0, 0, width, height};
+            }
+            if (entry == nullptr) {
+                entry = m_textures->get(*command.sprite, command.material.get());
+                source = {command.source.x, command.source.y, command.source.width,
+                          command.source.height};
+            }
+            if (entry == nullptr) {
+                return;
             }
             SDL_SetTextureColorMod(entry->texture, channel(color.r), channel(color.g),
                                    channel(color.b));

@@ -4,11 +4,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <limits>
 #include <string_view>
 
 #include "engine/base/Utf8.h"
 #include "engine/log/Log.h"
+#include "engine/render/FileStream.h"
 #include "engine/render/FontLocator.h"
 
 namespace engine {
@@ -73,8 +73,10 @@ TextCache::~TextCache() {
     for (auto& [key, run] : m_runs) {
         SDL_DestroyTexture(run.texture);
     }
-    for (auto& [key, font] : m_fonts) {
-        TTF_CloseFont(font);
+    for (auto& [key, open] : m_fonts) {
+        if (open.font != nullptr) {
+            TTF_CloseFont(open.font);
+        }
     }
 }
 
@@ -89,13 +91,23 @@ void TextCache::setFontFile(const std::filesystem::path& file) {
     m_fontProblem.clear();
 }
 
+TTF_Font* TextCache::primaryAtAnySize() {
+    const std::filesystem::path& file = primary();
+    // Asked every frame by the start-up: setting the face to another size would throw away
+    // its glyphs for nothing.
+    if (auto found = m_fonts.find(file.string()); found != m_fonts.end()) {
+        return found->second.font;
+    }
+    return font(file, kProbePixels);
+}
+
 const std::string& TextCache::fontProblem() {
-    font(primary(), kProbePixels);
+    primaryAtAnySize();
     return m_fontProblem;
 }
 
 bool TextCache::hasFont() {
-    return font(primary(), kProbePixels) != nullptr;
+    return primaryAtAnySize() != nullptr;
 }
 
 const std::filesystem::path& TextCache::primary() {
@@ -117,13 +129,19 @@ const std::filesystem::path& TextCache::primary() {
 }
 
 TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
-    const auto key = std::make_pair(file.string(), pixels);
-    if (auto found = m_fonts.find(key); found != m_fonts.end()) {
-        return found->second;
+    if (auto found = m_fonts.find(file.string()); found != m_fonts.end()) {
+        OpenFont& open = found->second;
+        // One face per file, set to the size asked for: a face of the Chinese font holds
+        // some 250 kB of its tables, and each size kept its own.
+        if (open.font != nullptr && open.pixels != pixels &&
+            TTF_SetFontSize(open.font, pixels) == 0) {
+            open.pixels = pixels;
+        }
+        return open.font;
     }
     std::string reason;
     TTF_Font* opened = openFont(file, pixels, reason);
-    m_fonts[key] = opened;
+    m_fonts[file.string()] = {opened, pixels};
     if (opened == nullptr && file == m_primary) {
         // A copy: the replacement changes the main font that `file` may refer to.
         const std::filesystem::path failed = file;
@@ -133,14 +151,17 @@ TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
 }
 
 TTF_Font* TextCache::openFont(const std::filesystem::path& file, int pixels, std::string& reason) {
-    const MappedFile* mapped = fontBytes(file, reason);
-    if (mapped == nullptr) {
+    if (file.empty()) {
+        reason = "no font file";
         return nullptr;
     }
-    // Every size reads the one mapping; the font owns only the stream over it.
-    const std::span<const uint8_t> bytes = mapped->bytes();
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    TTF_Font* opened = stream != nullptr ? TTF_OpenFontRW(stream, 1, pixels) : nullptr;
+    // The face reads the file in place as it needs its tables and glyphs; it owns the stream.
+    auto stream = FileStream::open(file, kMostFontBytes);
+    if (!stream) {
+        reason = stream.error();
+        return nullptr;
+    }
+    TTF_Font* opened = TTF_OpenFontRW(stream.value(), 1, pixels);
     if (opened == nullptr) {
         reason = TTF_GetError();
     }
@@ -160,13 +181,19 @@ TTF_Font* TextCache::replacePrimary(const std::filesystem::path& failed, const s
         if (candidate == failed) {
             continue;
         }
-        std::string ignored;
-        TTF_Font* opened = openFont(candidate, pixels, ignored);
+        TTF_Font* opened = nullptr;
+        if (m_fonts.contains(candidate.string())) {
+            // Already open as a fallback (or known not to open): its one face serves.
+            opened = font(candidate, pixels);
+        } else {
+            std::string ignored;
+            opened = openFont(candidate, pixels, ignored);
+            m_fonts[candidate.string()] = {opened, pixels};
+        }
         if (opened == nullptr) {
             continue;
         }
         m_primary = candidate;
-        m_fonts[std::make_pair(candidate.string(), pixels)] = opened;
         Log::warning("texts use the font " + candidate.string());
         return opened;
     }
@@ -195,23 +222,6 @@ std::filesystem::path TextCache::installedFontWith(char32_t point, int pixels) {
         }
     }
     return primary();
-}
-
-const MappedFile* TextCache::fontBytes(const std::filesystem::path& file, std::string& reason) {
-    if (file.empty()) {
-        reason = "no font file";
-        return nullptr;
-    }
-    if (auto found = m_fontFiles.find(file.string()); found != m_fontFiles.end()) {
-        return &found->second;
-    }
-    static_assert(kMostFontBytes <= static_cast<uint64_t>(std::numeric_limits<int>::max()));
-    auto mapped = MappedFile::map(file, kMostFontBytes);
-    if (!mapped) {
-        reason = mapped.error();
-        return nullptr;
-    }
-    return &(m_fontFiles[file.string()] = std::move(mapped.value()));
 }
 
 std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int pixels) {

@@ -7,7 +7,6 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/assets/MappedFile.h"
 #include "engine/render/DrawList.h"
 
 struct SDL_Renderer;
@@ -21,8 +20,9 @@ namespace engine {
 /// is applied when it is drawn. The main font is the one set, or else the one fontconfig
 /// names for the game's Chinese texts; characters it lacks (the Chinese fallback font has
 /// no Latin letters or digits) come from the font fontconfig names for them. Lines break at
-/// spaces and between Chinese characters, and at line breaks. Each font file is read once
-/// into memory and every size opens its face over that one copy, one face per file and size.
+/// spaces and between Chinese characters, and at line breaks. Each font file is opened once, as
+/// one face that reads the file in place and is set to each size as it is used; a run made at
+/// a size sets its fonts to that size before it reads them.
 class TextCache {
 public:
     /// A rendered run.
@@ -73,13 +73,13 @@ private:
         int width = 0;
     };
 
-    /// The largest font file used; fonts are mapped, so only the pages read take memory.
+    /// The largest font file used; fonts are read in place, so only the parts read take memory.
     static constexpr uint64_t kMostFontBytes = 64ull * 1024 * 1024;
 
+    /// The font file's face set to `pixels`; nullptr when the file cannot be opened.
     TTF_Font* font(const std::filesystem::path& file, int pixels);
-    /// A font file's bytes, mapped once and shared by every size; nullptr, with the reason,
-    /// when it cannot be read.
-    const MappedFile* fontBytes(const std::filesystem::path& file, std::string& reason);
+    /// The main font's face at whatever size it has, opened if needed.
+    TTF_Font* primaryAtAnySize();
     const std::filesystem::path& primary();
     /// Opens a font file at a size; nullptr, with the reason, when it cannot be used.
     TTF_Font* openFont(const std::filesystem::path& file, int pixels, std::string& reason);
@@ -98,9 +98,12 @@ private:
     bool m_primaryChosen = false;
     bool m_primaryMissingLogged = false;
     std::string m_fontProblem;
-    // Declared before the fonts: the fonts read these bytes until they are closed.
-    std::map<std::string, MappedFile> m_fontFiles;
-    std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
+    // Each font file's one face, at the size it was last set to (nullptr: it cannot be opened).
+    struct OpenFont {
+        TTF_Font* font = nullptr;
+        int pixels = 0;
+    };
+    std::map<std::string, OpenFont> m_fonts;
     std::map<char32_t, std::filesystem::path> m_fallbacks;
     std::map<std::tuple<std::string, int, int, int, uint32_t>, Run> m_runs;
     uint64_t m_frame = 0;

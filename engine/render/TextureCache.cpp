@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "engine/assets/MaterialAsset.h"
@@ -13,7 +15,9 @@ namespace engine {
 
 TextureCache::~TextureCache() {
     for (auto& [key, entry] : m_entries) {
-        SDL_DestroyTexture(entry.texture);
+        if (entry.texture != nullptr) {
+            SDL_DestroyTexture(entry.texture);
+        }
     }
     for (auto& [key, copy] : m_scaled) {
         if (copy.entry.texture != nullptr) {
@@ -67,9 +71,52 @@ std::vector<uint32_t> argbPixels(const Texture& colour, const Texture* alpha, co
     return argb;
 }
 
+// Whether every pixel of an image is fully opaque, its alpha taken as argbPixels() takes it;
+// nullopt when the image has fewer pixels than its size says.
+std::optional<bool> allOpaque(const Texture& colour, const Texture* alpha) {
+    const size_t count = static_cast<size_t>(colour.width()) * colour.height();
+    if (alpha != nullptr && alpha->width() > 0 && alpha->height() > 0) {
+        // Every alpha pixel is sampled by some colour pixel only when the alpha texture is no
+        // larger; a larger one is read through argbPixels' own sampling.
+        if (alpha->width() > colour.width() || alpha->height() > colour.height()) {
+            bool opaque = true;
+            const std::vector<uint32_t> argb =
+                argbPixels(colour, alpha, {0, 0, colour.width(), colour.height()}, opaque);
+            return argb.empty() ? std::nullopt : std::optional<bool>(opaque);
+        }
+        const std::vector<uint8_t>& mask = alpha->pixels();
+        if (colour.pixels().size() < count * 4 ||
+            mask.size() < static_cast<size_t>(alpha->width()) * alpha->height() * 4) {
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < mask.size(); i += 4) {
+            if (mask[i] != 255) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::vector<uint8_t>& rgba = colour.pixels();
+    if (rgba.size() < count * 4) {
+        return std::nullopt;
+    }
+    for (size_t i = 3; i < count * 4; i += 4) {
+        if (rgba[i] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-const TextureCache::Entry* TextureCache::get(const Sprite& sprite, const MaterialAsset* material) {
+void TextureCache::notePixelsRead(const std::shared_ptr<const Texture>& texture) {
+    if (texture && texture->canReleasePixels()) {
+        m_pixelsRead[texture->id()] = {texture, m_sweeps};
+    }
+}
+
+TextureCache::Entry* TextureCache::entryOf(const Sprite& sprite, const MaterialAsset* material) {
     const std::shared_ptr<const Texture>& colour = sprite.texture;
     if (!colour || colour->width() <= 0 || colour->height() <= 0) {
         return nullptr;
@@ -79,6 +126,32 @@ const TextureCache::Entry* TextureCache::get(const Sprite& sprite, const Materia
     if (auto found = m_entries.find(key); found != m_entries.end()) {
         return &found->second;
     }
+    notePixelsRead(colour);
+    notePixelsRead(alpha);
+    const std::optional<bool> opaque = allOpaque(*colour, alpha.get());
+    if (!opaque) {
+        Log::error("image " + colour->name() + " has fewer pixels than its size says");
+        return nullptr;
+    }
+    Entry& entry = m_entries[key];
+    entry = {nullptr, *opaque, colour, alpha};
+    return &entry;
+}
+
+std::optional<bool> TextureCache::opaque(const Sprite& sprite, const MaterialAsset* material) {
+    const Entry* entry = entryOf(sprite, material);
+    return entry != nullptr ? std::optional<bool>(entry->opaque) : std::nullopt;
+}
+
+const TextureCache::Entry* TextureCache::get(const Sprite& sprite, const MaterialAsset* material) {
+    Entry* entry = entryOf(sprite, material);
+    if (entry == nullptr || entry->texture != nullptr) {
+        return entry;
+    }
+    const std::shared_ptr<const Texture>& colour = sprite.texture;
+    std::shared_ptr<const Texture> alpha = alphaOf(sprite, material);
+    notePixelsRead(colour);
+    notePixelsRead(alpha);
     const int width = colour->width();
     const int height = colour->height();
     // The drawing surface is ARGB; converting once here keeps every later copy on SDL's
@@ -98,9 +171,8 @@ const TextureCache::Entry* TextureCache::get(const Sprite& sprite, const Materia
     }
     SDL_UpdateTexture(texture, nullptr, argb.data(), width * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    Entry& entry = m_entries[key];
-    entry = {texture, opaque, colour, alpha};
-    return &entry;
+    entry->texture = texture;
+    return entry;
 }
 
 const TextureCache::Entry* TextureCache::scaled(const Sprite& sprite, const MaterialAsset* material,
@@ -129,6 +201,8 @@ const TextureCache::Entry* TextureCache::scaled(const Sprite& sprite, const Mate
     made.lastUsed = m_sweeps;
     made.entry.colour = colour;
     made.entry.alpha = alpha;
+    notePixelsRead(colour);
+    notePixelsRead(alpha);
     bool opaque = true;
     std::vector<uint32_t> argb = argbPixels(*colour, alpha.get(), inside, opaque);
     if (argb.empty()) {
@@ -163,37 +237,66 @@ void TextureCache::sweep(int64_t mostIdleBytes) {
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         const bool alphaGone = it->first.second != 0 && it->second.alpha.expired();
         if (it->second.colour.expired() || alphaGone) {
-            SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture != nullptr) {
+                SDL_DestroyTexture(it->second.texture);
+            }
             it = m_entries.erase(it);
         } else {
             ++it;
         }
     }
+    sweepScaled(mostIdleBytes);
+    releaseIdlePixels();
+}
+
+namespace {
+// Sweeps a read of pixels may stay unused before it is let go.
+constexpr uint64_t kIdleSweeps = 2;
+// Sweeps a resampled copy may stay unused before it is let go.
+constexpr uint64_t kIdleCopySweeps = 180;
+}  // namespace
+
+void TextureCache::sweepScaled(int64_t mostIdleBytes) {
+    // The part of an image a copy shows, whatever its size.
+    const auto partOf = [](const ScaledKey& key) {
+        return std::make_tuple(key.colour, key.alpha, key.x, key.y, key.partWidth, key.partHeight);
+    };
+    std::map<decltype(partOf(ScaledKey{})), uint64_t> lastUseOfPart;
+    for (const auto& [key, copy] : m_scaled) {
+        uint64_t& last = lastUseOfPart[partOf(key)];
+        last = std::max(last, copy.lastUsed);
+    }
+    const auto release = [&](std::map<ScaledKey, ScaledEntry>::iterator it) {
+        if (it->second.entry.texture != nullptr) {
+            SDL_DestroyTexture(it->second.entry.texture);
+        }
+        return m_scaled.erase(it);
+    };
     // A copy for a size an animation passes through (a tile's pop) is wanted again by the next
-    // such animation, and making it costs many plain copies: copies stay for a few seconds of
-    // drawn frames, the longest unused going first once the unused ones hold too much.
-    constexpr uint64_t kIdleSweeps = 180;
+    // such animation, and making it costs many plain copies: such copies stay for a few seconds
+    // of drawn frames, the longest unused going first once the unused ones hold more than
+    // `mostIdleBytes`. The last one used of each part is the size the image settled at, and
+    // making it again would take the image's pixels, which may have been let go: it stays.
     std::vector<std::pair<uint64_t, ScaledKey>> idle;
     int64_t idleBytes = 0;
     for (auto it = m_scaled.begin(); it != m_scaled.end();) {
         const Entry& entry = it->second.entry;
         const bool alphaGone = it->first.alpha != 0 && entry.alpha.expired();
-        const uint64_t unused = m_sweeps - 1 - it->second.lastUsed;
-        if (entry.colour.expired() || alphaGone || unused > kIdleSweeps) {
-            if (entry.texture != nullptr) {
-                SDL_DestroyTexture(entry.texture);
-            }
-            it = m_scaled.erase(it);
+        if (entry.colour.expired() || alphaGone) {
+            it = release(it);
             continue;
         }
-        if (unused > 0) {
+        const uint64_t unused = m_sweeps - 1 - it->second.lastUsed;
+        const bool settled = it->second.lastUsed >= lastUseOfPart[partOf(it->first)];
+        if (settled || unused == 0) {
+            ++it;
+        } else if (unused > kIdleCopySweeps) {
+            it = release(it);
+        } else {
             idle.emplace_back(it->second.lastUsed, it->first);
             idleBytes += int64_t{4} * it->first.width * it->first.height;
+            ++it;
         }
-        ++it;
-    }
-    if (idleBytes <= mostIdleBytes) {
-        return;
     }
     std::sort(idle.begin(), idle.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -201,12 +304,23 @@ void TextureCache::sweep(int64_t mostIdleBytes) {
         if (idleBytes <= mostIdleBytes) {
             break;
         }
-        const auto found = m_scaled.find(key);
-        if (found->second.entry.texture != nullptr) {
-            SDL_DestroyTexture(found->second.entry.texture);
-        }
-        m_scaled.erase(found);
+        release(m_scaled.find(key));
         idleBytes -= int64_t{4} * key.width * key.height;
+    }
+}
+
+void TextureCache::releaseIdlePixels() {
+    for (auto it = m_pixelsRead.begin(); it != m_pixelsRead.end();) {
+        const std::shared_ptr<const Texture> texture = it->second.texture.lock();
+        if (!texture) {
+            it = m_pixelsRead.erase(it);
+        } else if (m_sweeps - it->second.lastUsed > kIdleSweeps) {
+            // The copies made from them are all that is drawn now.
+            texture->releasePixels();
+            it = m_pixelsRead.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

@@ -23,7 +23,7 @@ Runtime& Runtime::instance() {
 }
 
 Runtime::Runtime(RuntimeSetup setup)
-    : m_tasks(*m_clock),
+    : m_tasks(m_clock),
       m_random(setup.seed ? Random(*setup.seed) : Random()),
       m_folders(std::move(setup.folders)),
       m_screen(setup.width, setup.height),
@@ -84,19 +84,19 @@ void Runtime::replaceScene(std::string name, const std::function<void(Scene&)>& 
 
 void Runtime::advanceClocks(double seconds) {
     const double real = seconds < 0 ? 0 : seconds;
-    m_clock->realDeltaTime = real;
-    m_clock->realTime += real;
-    m_clock->deltaTime = std::min(real, Clock::kMaxDelta) * m_clock->timeScale;
-    m_clock->gameTime += m_clock->deltaTime;
-    m_clock->frameCount += 1;
+    m_clock.realDeltaTime = real;
+    m_clock.realTime += real;
+    m_clock.deltaTime = std::min(real, Clock::kMaxDelta) * m_clock.timeScale;
+    m_clock.gameTime += m_clock.deltaTime;
+    m_clock.frameCount += 1;
 }
 
 void Runtime::runFixedSteps() {
-    m_clock->fixedAccumulator += m_clock->deltaTime;
+    m_clock.fixedAccumulator += m_clock.deltaTime;
     // A small tolerance so that frames of exactly 0.02 s do not drift a step behind.
-    while (m_clock->fixedAccumulator + 1e-9 >= Clock::kFixedStep) {
-        m_clock->fixedAccumulator -= Clock::kFixedStep;
-        m_clock->fixedStepCount += 1;
+    while (m_clock.fixedAccumulator + 1e-9 >= Clock::kFixedStep) {
+        m_clock.fixedAccumulator -= Clock::kFixedStep;
+        m_clock.fixedStepCount += 1;
     }
 }
 

@@ -60,9 +60,8 @@ public:
     void replaceScene(std::string name, const std::function<void(Scene&)>& build);
 
     // ---- time -----------------------------------------------------------------------------
-    const Clock& clock() const override { return *m_clock; }
-    std::weak_ptr<const Clock> sharedClock() const override { return m_clock; }
-    void setTimeScale(double scale) { m_clock->timeScale = scale < 0 ? 0 : scale; }
+    const Clock& clock() const override { return m_clock; }
+    void setTimeScale(double scale) { m_clock.timeScale = scale < 0 ? 0 : scale; }
     int targetFrameRate() const { return m_targetFrameRate; }
     void setTargetFrameRate(int framesPerSecond) override { m_targetFrameRate = framesPerSecond; }
     /// Starts a frame that lasts `seconds` of real time (less than 0 counts as 0): the stages
@@ -111,8 +110,7 @@ private:
     void adoptAddedStages();
     void advanceClocks(double seconds);
 
-    /// Shared so that asset requests can tell when it is gone.
-    std::shared_ptr<Clock> m_clock = std::make_shared<Clock>();
+    Clock m_clock;
     TaskScheduler m_tasks;
     Random m_random;
     PlatformFolders m_folders;

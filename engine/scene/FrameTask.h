@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -14,7 +15,7 @@ class TaskScheduler;
 
 /// What a suspended frame task waits for; the scheduler tests it once per frame.
 struct TaskWait {
-    enum class Kind { None, NextFrame, GameTime, FixedStep, Predicate, Task };
+    enum class Kind { None, NextFrame, GameTime, FixedStep, Predicate, Task, EndOfFrame };
     Kind kind = Kind::None;
     uint64_t frame = 0;
     double gameTime = 0;
@@ -27,6 +28,9 @@ struct TaskWait {
 struct TaskState {
     bool done = false;
     bool stopped = false;
+    /// The frame in whose end-of-frame phase the task ended, or 0: a task awaiting it goes on
+    /// in that same phase.
+    uint64_t endedAtEndOfFrame = 0;
     /// For a sub-task: the state of the task awaiting it, which takes the sub-task with it
     /// when it is stopped.
     std::shared_ptr<const TaskState> parent;
@@ -43,8 +47,8 @@ struct TaskState {
 };
 
 /// A resumable task advanced once per frame, written as a C++20 coroutine returning
-/// FrameTask. Start it with Component::startTask; inside, co_await nextFrame(), seconds(s),
-/// nextFixedStep(), until(predicate), untilDone(operation) or another FrameTask.
+/// FrameTask. Start it with Component::startTask; inside, co_await nextFrame(), endOfFrame(),
+/// seconds(s), nextFixedStep(), until(predicate), untilDone(operation) or another FrameTask.
 class FrameTask {
 public:
     struct promise_type {
@@ -154,6 +158,15 @@ inline auto seconds(double duration) {
         wait.kind = TaskWait::Kind::GameTime;
         wait.gameTime = clock.gameTime + duration;
     });
+}
+
+/// Resumes at the end of this frame, once it has been drawn, from the frame loop: work that
+/// must not run inside the call that asked for it (a callback), but need not wait for another
+/// frame either. Awaited during that end-of-frame phase, it resumes in a further round of the
+/// same phase; a frame runs a bounded number of rounds and leaves the rest to the next one.
+inline auto endOfFrame() {
+    return wait_detail::makeWait(
+        [](TaskWait& wait, const Clock& /*clock*/) { wait.kind = TaskWait::Kind::EndOfFrame; });
 }
 
 /// Resumes after the next fixed step has run.

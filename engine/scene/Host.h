@@ -37,9 +37,6 @@ public:
     virtual bool headless() const = 0;
 
     virtual const Clock& clock() const = 0;
-    /// The same clock for what may outlive the host (an asset request held by a static
-    /// service): expired once the host is gone.
-    virtual std::weak_ptr<const Clock> sharedClock() const = 0;
     virtual TaskScheduler& tasks() = 0;
     virtual Scene& scene() = 0;
     /// Fires after each scene load with the new scene.

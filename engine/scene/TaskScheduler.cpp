@@ -97,29 +97,67 @@ bool TaskScheduler::isDue(const TaskWait& wait) const {
             return m_clock.frameCount > wait.frame && (!wait.predicate || wait.predicate());
         case TaskWait::Kind::Task:
             return !wait.task || wait.task->done || wait.task->stopped;
+        case TaskWait::Kind::EndOfFrame:
+            return false;
     }
     return true;
+}
+
+bool TaskScheduler::isDueAtEndOfFrame(const TaskWait& wait) const {
+    if (wait.kind == TaskWait::Kind::EndOfFrame) {
+        return true;
+    }
+    // Only a task that ended in this phase: one that ended earlier in the frame lets its
+    // parent go on at the next frame's pass, as it always has.
+    return wait.kind == TaskWait::Kind::Task && wait.task != nullptr && wait.task->done &&
+           wait.task->endedAtEndOfFrame == m_clock.frameCount;
+}
+
+bool TaskScheduler::canRun(const Entry& entry) const {
+    return !entry.state->stoppedInChain() && entry.host && entry.host->isActiveAndEnabled();
+}
+
+void TaskScheduler::resume(size_t index) {
+    // The entry is looked up again after the resume: tasks started meanwhile grow the list.
+    FrameTask::Handle handle = m_entries[index].handle;
+    m_entries[index].running = true;
+    m_currentHost = m_entries[index].host;
+    handle.resume();
+    m_currentHost.reset();
+    m_entries[index].running = false;
 }
 
 void TaskScheduler::resumeDue() {
     // Tasks started during this pass are resumed from the next frame on.
     const size_t count = m_entries.size();
     for (size_t i = 0; i < count; ++i) {
-        if (m_entries[i].state->stoppedInChain() || !m_entries[i].host ||
-            !m_entries[i].host->isActiveAndEnabled()) {
-            continue;
+        if (canRun(m_entries[i]) && isDue(m_entries[i].handle.promise().wait)) {
+            resume(i);
         }
-        if (!isDue(m_entries[i].handle.promise().wait)) {
-            continue;
-        }
-        FrameTask::Handle handle = m_entries[i].handle;
-        m_entries[i].running = true;
-        m_currentHost = m_entries[i].host;
-        handle.resume();
-        m_currentHost.reset();
-        m_entries[i].running = false;
     }
     sweep();
+}
+
+void TaskScheduler::resumeAtEndOfFrame() {
+    for (int round = 0; round < kEndOfFrameRounds; ++round) {
+        // Tasks that start or wait again during a round are resumed in the next one.
+        const size_t count = m_entries.size();
+        bool resumedAny = false;
+        for (size_t i = 0; i < count; ++i) {
+            if (!canRun(m_entries[i]) || !isDueAtEndOfFrame(m_entries[i].handle.promise().wait)) {
+                continue;
+            }
+            resume(i);
+            resumedAny = true;
+            if (m_entries[i].handle.done()) {
+                m_entries[i].state->endedAtEndOfFrame = m_clock.frameCount;
+            }
+        }
+        sweep();
+        if (!resumedAny) {
+            return;
+        }
+    }
 }
 
 void TaskScheduler::sweep() {

@@ -27,6 +27,14 @@ public:
     void stopAll(const Component& host);
     /// Resumes every task whose wait is over; called once per frame.
     void resumeDue();
+    /// Resumes the tasks waiting for the end of this frame, once it has been drawn, and those
+    /// awaiting a task that ended there; tasks that wait for it again meanwhile follow in
+    /// further rounds, at most kEndOfFrameRounds of them. Called once per frame.
+    void resumeAtEndOfFrame();
+    /// Rounds of the end-of-frame phase in one frame: a chain of callbacks that each ask for
+    /// more work at the end of the frame settles within them; a task that keeps asking again
+    /// goes on at the next frame's end.
+    static constexpr int kEndOfFrameRounds = 32;
     /// Destroys every task.
     void clear();
     /// Real seconds until the first waiting task is due: 0 when one waits for a frame, a
@@ -48,6 +56,11 @@ private:
     /// Registers a suspended coroutine that is already bound to this scheduler.
     void adopt(const Weak<Component>& host, FrameTask::Handle handle);
     bool isDue(const TaskWait& wait) const;
+    bool isDueAtEndOfFrame(const TaskWait& wait) const;
+    /// Whether the entry's task may run now: not stopped, its host there and active.
+    bool canRun(const Entry& entry) const;
+    /// Resumes the entry's task once, with its host as the current host.
+    void resume(size_t index);
     void bind(FrameTask::Handle handle, const Weak<Component>& host);
     void sweep();
 

@@ -33,6 +33,9 @@ float Canvas::scaleFactor() const {
         return 1;
     }
     const Vec2 size = renderSize();
+    if (m_screenMatch == ScreenMatch::Expand) {
+        return std::min(size.x / m_referenceResolution.x, size.y / m_referenceResolution.y);
+    }
     // Blending in log space keeps the factor symmetric: twice as wide and half as high
     // gives 1 at a match of 0.5.
     const float logWidth = std::log2(size.x / m_referenceResolution.x);

@@ -13,6 +13,14 @@ class Canvas : public Cloneable<Canvas>, public RectRoot {
 public:
     /// How the canvas unit relates to render pixels.
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    /// How a screen of another shape than the reference is met when scaling with it.
+    enum class ScreenMatch {
+        /// Blend the width and height factors by `matchWidthOrHeight`.
+        Blend,
+        /// The smaller factor: the whole reference area stays in view and the screen's longer
+        /// side gets more room (an upright phone shows the landscape layout whole).
+        Expand,
+    };
 
     /// Canvases with a higher order draw over those with a lower one.
     int sortingOrder() const { return m_sortingOrder; }
@@ -31,6 +39,8 @@ public:
     /// 0 matches the reference width, 1 its height, values between blend the two.
     float matchWidthOrHeight() const { return m_match; }
     void setMatchWidthOrHeight(float match);
+    ScreenMatch screenMatch() const { return m_screenMatch; }
+    void setScreenMatch(ScreenMatch match) { m_screenMatch = match; }
 
     /// Render pixels per canvas unit.
     float scaleFactor() const;
@@ -51,6 +61,7 @@ private:
     ScaleMode m_scaleMode = ScaleMode::ScaleWithScreenSize;
     Vec2 m_referenceResolution{1280, 720};
     float m_match = 0.5f;
+    ScreenMatch m_screenMatch = ScreenMatch::Blend;
 };
 
 }  // namespace engine

@@ -99,6 +99,10 @@ Made makeCanvas(const Json& fields, TemplateContext&) {
         }
         canvas->setMatchWidthOrHeight(match);
     });
+    read.choice<Canvas::ScreenMatch>(
+        "screenMatch",
+        {{"blend", Canvas::ScreenMatch::Blend}, {"expand", Canvas::ScreenMatch::Expand}},
+        [&](Canvas::ScreenMatch match) { canvas->setScreenMatch(match); });
     return done(std::move(canvas), read);
 }
 

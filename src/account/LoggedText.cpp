@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "account/JsonScan.h"
 #include "account/JwtBlanker.h"
 #include "engine/base/PrintableText.h"
 
@@ -22,10 +23,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 /// Masks the digits in [from, to) of `text` but the last four.
 void maskDigits(std::string& text, size_t from, size_t to) {
     size_t digits = 0;
@@ -41,43 +38,16 @@ void maskDigits(std::string& text, size_t from, size_t to) {
     }
 }
 
-/// The end of the member value that starts at `at`: a string to its closing quote, anything
-/// else to the next delimiter.
-size_t valueEnd(const std::string& text, size_t at) {
-    if (at < text.size() && text[at] == '"') {
-        for (size_t i = at + 1; i < text.size(); ++i) {
-            if (text[i] == '\\') {
-                ++i;
-            } else if (text[i] == '"') {
-                return i;
-            }
-        }
-        return text.size();
-    }
-    size_t i = at;
-    while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' &&
-           !isBlank(text[i])) {
-        ++i;
-    }
-    return i;
-}
-
 void maskMembers(std::string& text) {
     for (const std::string_view member : kPhoneMembers) {
         for (size_t found = text.find(member); found != std::string::npos;
              found = text.find(member, found + member.size())) {
-            size_t at = found + member.size();
-            while (at < text.size() && isBlank(text[at])) {
-                ++at;
-            }
-            if (at >= text.size() || text[at] != ':') {
+            const size_t colon = JsonScan::skipBlanks(text, found + member.size());
+            if (colon >= text.size() || text[colon] != ':') {
                 continue;
             }
-            ++at;
-            while (at < text.size() && isBlank(text[at])) {
-                ++at;
-            }
-            maskDigits(text, at, valueEnd(text, at));
+            const size_t at = JsonScan::skipBlanks(text, colon + 1);
+            maskDigits(text, at, JsonScan::valueEnd(text, at));
         }
     }
 }

@@ -16,7 +16,10 @@ engine::SceneObject& ScreenCover::cover(engine::Scene& scene, const std::string&
                                         int sortingOrder, unsigned rgb) {
     engine::SceneObject& root = scene.createObject(name);
     root.keepAcrossScenes();
-    root.addComponent<engine::Canvas>().setSortingOrder(sortingOrder);
+    auto& canvas = root.addComponent<engine::Canvas>();
+    canvas.setSortingOrder(sortingOrder);
+    // The cover's text stays whole on a screen of any shape, upright phones included.
+    canvas.setScreenMatch(engine::Canvas::ScreenMatch::Expand);
     auto& layout = root.addComponent<engine::RectLayout>();
     layout.setAnchorMin({0, 0});
     layout.setAnchorMax({1, 1});

@@ -196,7 +196,6 @@ engine::BundleLoadContext AssetManager::LoadContextFor(const std::string& assetB
     engine::BundleLoadContext context;
     if (engine::Host* host = ServiceSlots::host()) {
         context.components = &host->componentTypes();
-        context.clock = host->sharedClock();
     }
     if (auto recorded = m_Dependencies.find(assetBundleName); recorded != m_Dependencies.end()) {
         for (const std::string& dependency : recorded->second) {
@@ -244,11 +243,16 @@ void AssetManager::UnloadDependencies(const std::string& assetBundleName) {
 
 // ---- per frame --------------------------------------------------------------------------
 
-void AssetManager::update() {
+void AssetManager::AdvanceLoads() {
     Downloads().poll();
     updateDownloads();
     updateOperations();
-    // The loads advance by being polled here, not by a frame task or a change on screen.
+}
+
+void AssetManager::update() {
+    AdvanceLoads();
+    // Transfers still running advance by being polled here, not by a frame task or a change
+    // on screen.
     if (!m_InProgressOperations.empty() || !m_DownloadingWWWs.empty() ||
         Downloads().activeCount() > 0) {
         if (engine::Host* running = host()) {
@@ -303,7 +307,12 @@ engine::FrameTask AssetManager::InitializeManifest() {
     BaseLoadingURL(Util::GetRelativePath());
     std::shared_ptr<AssetBundleManifestOperation> operation =
         LoadManifestAsync(ConstValue::AssetDirname);
-    co_await engine::untilDone(operation);
+    // As the asset load does (OnLoadAsset): a local manifest is read at the end of this frame.
+    co_await engine::endOfFrame();
+    AdvanceLoads();
+    if (!operation->IsDone()) {
+        co_await engine::untilDone(operation);
+    }
 }
 
 void AssetManager::GetSprite(const std::string& imageName,

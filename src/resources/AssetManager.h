@@ -114,6 +114,10 @@ public:
 
     /// The manifest step that every asset load runs first.
     engine::FrameTask InitializeManifest();
+    /// The work of the per-frame update: advances the fetches, then the operations. The load
+    /// tasks also run it at the end of the frame that asked for them, so that a bundle read
+    /// from a local file is ready in that frame.
+    static void AdvanceLoads();
 
     /// The frame task behind LoadAsset.
     template <class T>
@@ -122,7 +126,13 @@ public:
         co_await InitializeManifest();
         std::shared_ptr<AssetBundleAssetOperation> operation =
             LoadAssetAsync(lowerCase(abname), assetName, engine::assetKindOf<T>());
-        co_await engine::untilDone(operation);
+        // Bundles read from local files are fetched and loaded at the end of this frame, from
+        // the frame loop; what is still in transfer then advances with the per-frame update.
+        co_await engine::endOfFrame();
+        AdvanceLoads();
+        if (!operation->IsDone()) {
+            co_await engine::untilDone(operation);
+        }
         std::shared_ptr<T> asset = operation->GetAsset<T>();
         if (func) {
             func(std::move(asset));

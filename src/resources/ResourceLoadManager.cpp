@@ -46,8 +46,7 @@ std::shared_ptr<engine::Asset> ResourceLoadManager::getRes(const std::string& pa
 const engine::BuiltinResources& ResourceLoadManager::builtin() {
     if (!m_builtin) {
         engine::Host& host = *this->host();
-        m_builtin.emplace(host.folders().dataPath / "Resources", &host.componentTypes(),
-                          host.sharedClock());
+        m_builtin.emplace(host.folders().dataPath / "Resources", &host.componentTypes());
     }
     return *m_builtin;
 }
@@ -73,6 +72,9 @@ engine::FrameTask ResourceLoadManager::LoadObj(ResFunc _mFunc) {
         co_return;
     }
     std::shared_ptr<engine::AssetRequest> request = builtin().loadAsync(path, _mType);
+    // A built-in resource is a local file: it is read at the end of this frame, so that the
+    // callback runs from the frame loop, never inside requestRes, yet costs no frame.
+    co_await engine::endOfFrame();
     while (!request->isDone()) {
         co_await engine::nextFrame();
     }

@@ -35,7 +35,8 @@ public:
     ResFunc assetFun;
 
     /// Starts or answers a request for `path`, expecting an asset of class R. `func` is called
-    /// once when it ends: inside this call for a cached path, else on a later frame.
+    /// once when it ends: inside this call for a cached path, else from the frame loop, at the
+    /// end of this frame when the asset is read from local files.
     template <class R>
     void requestRes(const std::string& path, engine::AssetKind t, ResFunc func = nullptr,
                     std::any param = {}) {

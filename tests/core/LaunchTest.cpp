@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/MusicManager.h"
@@ -82,18 +83,36 @@ TEST(DesignContentScaleTest, WideScreensGetARenderSizeOfTheirShape) {
     }
 }
 
+/// Runs `look` once, in its first update: in the first frame, right after the components made
+/// before it, before the frame's loads arrive at its end.
+class FirstUpdateProbe : public engine::Component {
+public:
+    std::function<void()> look;
+
+protected:
+    void update() override {
+        if (look) {
+            std::exchange(look, nullptr)();
+        }
+    }
+};
+
 TEST_F(StartupWorld, TheFirstFrameBringsUpTheManagersInOrder) {
     start();
-    app->frames(1);
     engine::SceneObject& launch = launchObject();
     // In the order they were attached; the music manager adds its own players between them.
     std::vector<std::string> components;
-    for (size_t i = 0; i < launch.componentCount(); ++i) {
-        const std::string type = launch.component(i)->typeName();
-        if (type.find("engine::") == std::string::npos && type != "AudioCenter") {
-            components.push_back(type);
+    int loadNumAfterLaunch = -1;
+    app->scene().createObject("Probe").addComponent<FirstUpdateProbe>().look = [&] {
+        for (size_t i = 0; i < launch.componentCount(); ++i) {
+            const std::string type = launch.component(i)->typeName();
+            if (type.find("engine::") == std::string::npos && type != "AudioCenter") {
+                components.push_back(type);
+            }
         }
-    }
+        loadNumAfterLaunch = GameMain::LoadNum;
+    };
+    app->frames(1);
     EXPECT_EQ(components, (std::vector<std::string>{"Launch", "InputAddition", "AssetManager",
                                                     "ResourceLoadManager", "MusicManager",
                                                     "ChannelSdkManager"}));
@@ -108,7 +127,7 @@ TEST_F(StartupWorld, TheFirstFrameBringsUpTheManagersInOrder) {
     EXPECT_EQ(UIManager::mReferenceResolution, (engine::Vec2{1280, 720}));
     EXPECT_TRUE(launch.keptAcrossScenes());
     EXPECT_EQ(ChannelSdkManager::Instance.get(), launch.getComponent<ChannelSdkManager>());
-    EXPECT_EQ(GameMain::LoadNum, 2) << "both tables are on their way";
+    EXPECT_EQ(loadNumAfterLaunch, 2) << "both tables are on their way";
 
     app->app().loadScene("Next");
     app->frames(1);
@@ -154,6 +173,32 @@ TEST_F(StartupWorld, TheTablesRegisterTheFivePagesHiddenAndStartTheMusic) {
     EXPECT_EQ(record.back().clip, "bgm");
     EXPECT_TRUE(record.back().loop);
     EXPECT_FLOAT_EQ(record.back().volume, 1.0f);
+}
+
+// The tables, the UI root and the page templates are local files: each arrives at the end of
+// the frame that asked for it, and the title then waits only for the tip page's delayed fade.
+TEST_F(StartupWorld, LocalFilesArriveInTheFrameThatAskedForThem) {
+    start();
+    app->frames(1);
+    EXPECT_EQ(GameMain::LoadNum, 0);
+    EXPECT_EQ(holders(), (std::vector<std::string>{"Page_JoystickTip", "Page_Game", "Page_End",
+                                                   "Page_Exit", "Page_Setting"}));
+    for (const auto& [name, page] : UIManager::_mdicUIUnderRoot) {
+        EXPECT_TRUE(page && page->bShowUILoaded()) << name << " has no visual yet";
+    }
+    const auto titleShown = [] {
+        const Page_Game* page = UIManager::_getUIUnderRoot<Page_Game>();
+        return page != nullptr && page->sceneObject().activeInHierarchy() && page->Tran_Begin &&
+               page->Tran_Begin->activeInHierarchy();
+    };
+    int frames = 1;
+    while (!titleShown() && frames < 100) {
+        app->frames(1);
+        ++frames;
+    }
+    // The delayed call's fixed step comes on frame 2 and the call on frame 3, where the half
+    // second (30 frames) of fading out begins.
+    EXPECT_EQ(frames, 32);
 }
 
 TEST_F(StartupWorld, TheTipPageOpensTheGamePageAndMarksTheFirstRun) {

@@ -67,18 +67,28 @@ TEST_F(AssetManagerTest, AssetNamesKeepTheirCaseAndBundleNamesDoNot) {
 }
 
 TEST_F(AssetManagerTest, TwoLoadsOfOneBundleShareItsDownload) {
+    // A local bundle arrives within the frame that asked for it: to see the loads wait on one
+    // fetch in flight, the page bundle's fetch is held back on a downloader that only this test
+    // polls.
+    ASSERT_NE(load<ObjectTemplate>("sprite", "star@obj"), nullptr);
+    AssetManager::LoadAssetBundle("gameui");
+    engine::Downloader held;
+    AssetManager::m_DownloadingWWWs["gameui"] =
+        engine::BundleRequest::download(held, "gameui", AssetManager::BaseLoadingURL() + "gameui");
+    const auto fetch = AssetManager::m_DownloadingWWWs["gameui"];
     int delivered = 0;
-    size_t mostFetches = 0;
     for (const char* page : {"Page_Game", "Page_End"}) {
         manager->LoadAsset<ObjectTemplate>("gameui", page, [&](std::shared_ptr<ObjectTemplate> t) {
             delivered += t != nullptr ? 1 : 0;
         });
     }
-    ASSERT_TRUE(app->runUntil([&] {
-        mostFetches = std::max(mostFetches, AssetManager::m_DownloadingWWWs.count("gameui"));
-        return delivered == 2;
-    }));
-    EXPECT_EQ(mostFetches, 1u);
+    app->frames(3);
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(AssetManager::m_DownloadingWWWs["gameui"], fetch) << "a second fetch was started";
+    while (held.activeCount() > 0) {
+        held.poll();
+    }
+    ASSERT_TRUE(app->runUntil([&] { return delivered == 2; }));
     EXPECT_EQ(count("gameui"), 1);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BundleWorld.h"
@@ -60,6 +61,95 @@ TEST_F(ResourceLoadManagerTest, BuiltInRouteLoadsOnALaterFrameAndCaches) {
                                               recordInto(again), std::string("again"));
     EXPECT_EQ(again.calls, 1);
     EXPECT_EQ(paramText(again), "again");
+}
+
+/// Runs `ask` once, in its first update: a request made by the game during a frame.
+class Requester : public engine::Component {
+public:
+    std::function<void()> ask;
+
+protected:
+    void update() override {
+        if (ask) {
+            std::exchange(ask, nullptr)();
+        }
+    }
+};
+
+/// When a request's callback ran: the frame, and whether the call that asked had returned.
+struct Arrival {
+    uint64_t frame = 0;
+    bool afterTheCall = false;
+};
+
+// What is read from local files (the built-in resources, bundles in the streaming folder) is
+// answered in the frame that asked for it: from the frame loop, once the asking call has
+// returned, also when the asking is itself done by a callback.
+TEST_F(ResourceLoadManagerTest, LocalFilesAreAnsweredInTheFrameThatAskedOnceTheCallReturned) {
+    const struct {
+        const char* name;
+        const char* first;
+        AssetKind firstKind;
+        const char* then;  // asked for from the first one's callback, or nullptr
+    } cases[] = {
+        {"built-in table", "Proto_Byte/TaskDataConfig", AssetKind::RawBytes, nullptr},
+        {"page from a bundle not yet fetched", "gameui/Page_Game", AssetKind::Any, nullptr},
+        {"page asked for by the UI root's callback", "UnAssetBundle/UIRoot", AssetKind::Any,
+         "gameui/Page_End"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssetManager::ResetAll();
+        start();
+        std::vector<Arrival> arrivals;
+        bool returned = false;
+        uint64_t askedOn = 0;
+        const auto arrive = [&](bool& callReturned) {
+            arrivals.push_back({app->app().clock().frameCount, callReturned});
+        };
+        auto& requester = app->scene().createObject("Requester").addComponent<Requester>();
+        requester.ask = [&] {
+            askedOn = app->app().clock().frameCount;
+            loader->requestRes<engine::Asset>(
+                c.first, c.firstKind, [&](std::any, eLoadedNotify notify) {
+                    EXPECT_EQ(notify, Load_OneSuccessfull);
+                    arrive(returned);
+                    if (c.then == nullptr) {
+                        return;
+                    }
+                    static bool thenReturned;
+                    thenReturned = false;
+                    loader->requestRes<ObjectTemplate>(
+                        c.then, AssetKind::Any, [&](std::any, eLoadedNotify thenNotify) {
+                            EXPECT_EQ(thenNotify, Load_OneSuccessfull);
+                            arrive(thenReturned);
+                        });
+                    thenReturned = true;
+                });
+            returned = true;
+        };
+        app->frames(1);
+        ASSERT_EQ(arrivals.size(), c.then == nullptr ? 1u : 2u);
+        for (const Arrival& arrival : arrivals) {
+            EXPECT_EQ(arrival.frame, askedOn);
+            EXPECT_TRUE(arrival.afterTheCall) << "called back inside the call that asked";
+        }
+    }
+}
+
+TEST_F(ResourceLoadManagerTest, RequestsOfOneFrameAreAnsweredInTheOrderTheyWereMade) {
+    std::vector<std::string> order;
+    auto& requester = app->scene().createObject("Requester").addComponent<Requester>();
+    requester.ask = [&] {
+        for (const char* path : {"gameui/Page_Exit", "gameui/Page_Game", "def/64@obj"}) {
+            loader->requestRes<ObjectTemplate>(
+                path, AssetKind::Any,
+                [&order, path](std::any, eLoadedNotify) { order.emplace_back(path); });
+        }
+    };
+    app->frames(1);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"gameui/Page_Exit", "gameui/Page_Game", "def/64@obj"}));
 }
 
 TEST_F(ResourceLoadManagerTest, RouteIsChosenByPathAndKind) {

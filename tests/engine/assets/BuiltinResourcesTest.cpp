@@ -31,8 +31,7 @@ protected:
 
     testing_support::TempFolder data;
     testing_support::TestApp app;
-    engine::BuiltinResources resources{data.path() / "Resources", &app.app().componentTypes(),
-                                       app.app().runtime().sharedClock()};
+    engine::BuiltinResources resources{data.path() / "Resources", &app.app().componentTypes()};
 };
 
 TEST_F(BuiltinResourcesTest, FindsFilesByPathWithoutExtensionAndByKind) {
@@ -61,12 +60,11 @@ TEST_F(BuiltinResourcesTest, FindsFilesByPathWithoutExtensionAndByKind) {
     }
 }
 
-TEST_F(BuiltinResourcesTest, LoadsCompleteOnALaterFrame) {
+// Built-in resources are local files: a load is done when first polled, in the frame that
+// asked for it (the loaders poll it from the frame loop).
+TEST_F(BuiltinResourcesTest, LoadsCompleteWhenFirstPolled) {
     auto table = resources.loadAsync("Proto_Byte/TaskDataConfig", AssetKind::RawBytes);
     auto root = resources.loadAsync("UnAssetBundle/UIRoot", AssetKind::Any);
-    EXPECT_FALSE(table->isDone());
-    EXPECT_FALSE(root->isDone());
-    app.frames(1);
     ASSERT_TRUE(table->isDone());
     ASSERT_TRUE(root->isDone());
     EXPECT_EQ(std::dynamic_pointer_cast<engine::RawBytesAsset>(table->asset())->text(),
@@ -77,8 +75,8 @@ TEST_F(BuiltinResourcesTest, LoadsCompleteOnALaterFrame) {
     EXPECT_NE(uiRoot->root().find("EventSystem"), nullptr);
 }
 
-// A request may outlive the App whose frames it waits for (a static service can hold it): it
-// then has no frame left to wait for and completes when polled, without reading the gone clock.
+// A request may outlive the App and the resources it came from (a static service can hold
+// it): it keeps what it needs and completes when polled.
 TEST(BuiltinResourcesAloneTest, ALoadWhoseAppIsGoneCompletesWhenPolled) {
     testing_support::TempFolder data;
     std::filesystem::copy(fixtures::assetSources() / "Resources", data.path() / "Resources",
@@ -86,10 +84,8 @@ TEST(BuiltinResourcesAloneTest, ALoadWhoseAppIsGoneCompletesWhenPolled) {
     std::shared_ptr<engine::AssetRequest> table;
     {
         testing_support::TestApp app;
-        const engine::BuiltinResources resources{data.path() / "Resources", nullptr,
-                                                 app.app().runtime().sharedClock()};
+        const engine::BuiltinResources resources{data.path() / "Resources", nullptr};
         table = resources.loadAsync("Proto_Byte/TaskDataConfig", AssetKind::RawBytes);
-        EXPECT_FALSE(table->isDone());
     }
     ASSERT_TRUE(table->isDone());
     EXPECT_EQ(std::dynamic_pointer_cast<engine::RawBytesAsset>(table->asset())->text(),

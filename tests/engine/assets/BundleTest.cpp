@@ -53,9 +53,7 @@ protected:
     std::shared_ptr<Bundle> common =
         bundleOf("common", {{"shared.png", fixtures::pngBytes(2, 2, 9)}});
 
-    engine::BundleLoadContext context() {
-        return {&app.app().componentTypes(), {common}, app.app().runtime().sharedClock()};
-    }
+    engine::BundleLoadContext context() { return {&app.app().componentTypes(), {common}}; }
 };
 
 TEST_F(BundleLoads, ListsEntriesAndFindsAssetsByNameAndKind) {
@@ -69,10 +67,9 @@ TEST_F(BundleLoads, ListsEntriesAndFindsAssetsByNameAndKind) {
     EXPECT_FALSE(skin->contains("64@OBJ"));
 }
 
-TEST_F(BundleLoads, AnAsyncLoadCompletesOnALaterFrameWhenPolled) {
+// A bundle is a local file: an asset load is done when first polled, in the frame that asked.
+TEST_F(BundleLoads, AnAsyncLoadCompletesWhenFirstPolled) {
     auto request = skin->loadAssetAsync("64@obj", AssetKind::ObjectTemplate, context());
-    EXPECT_FALSE(request->isDone());
-    app.frames(1);
     ASSERT_TRUE(request->isDone());
     auto carrier = std::dynamic_pointer_cast<engine::ObjectTemplate>(request->asset());
     ASSERT_NE(carrier, nullptr);
@@ -113,8 +110,8 @@ TEST_F(BundleLoads, TemplatesFindImagesInDependencies) {
     EXPECT_NE(carrier->root().getComponent<engine::SpriteDisplay>()->sprite(), nullptr);
 
     engine::LogCapture log;
-    auto alone = skin->loadAsset("shared@obj", AssetKind::ObjectTemplate,
-                                 {&app.app().componentTypes(), {}, {}});
+    auto alone =
+        skin->loadAsset("shared@obj", AssetKind::ObjectTemplate, {&app.app().componentTypes(), {}});
     ASSERT_TRUE(alone.ok());
     auto lonely = std::dynamic_pointer_cast<engine::ObjectTemplate>(alone.value());
     EXPECT_EQ(lonely->root().getComponent<engine::SpriteDisplay>()->sprite(), nullptr);

@@ -680,6 +680,16 @@ TEST(RendererTest, LetterboxFitsThePictureIntoAnyWindowKeepingItsShape) {
         EXPECT_FLOAT_EQ(box.width, c.expected.width);
         EXPECT_FLOAT_EQ(box.height, c.expected.height);
     }
+    // The game's odd-width picture on 16:9 screens: no line of bars thinner than a picture
+    // pixel, at any scale.
+    for (const int height : {720, 1080, 1440, 2160}) {
+        const int width = height * 16 / 9;
+        const engine::Letterbox box = engine::Letterbox::fit(1281, 720, width, height);
+        EXPECT_EQ(box.x, 0) << height;
+        EXPECT_EQ(box.y, 0) << height;
+        EXPECT_EQ(box.width, width) << height;
+        EXPECT_EQ(box.height, height) << height;
+    }
     // A window point maps back into render pixels.
     const engine::Letterbox bars = engine::Letterbox::fit(1280, 720, 1280, 1024);
     EXPECT_EQ(bars.toRender({640, 152 + 360}, 1280, 720), (Vec2{640, 360}));

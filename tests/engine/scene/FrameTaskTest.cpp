@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/runtime/FrameStage.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FrameTask.h"
@@ -124,6 +125,34 @@ engine::FrameTask parentOfForever(Host* host) {
     co_await forever(host);
     host->note("parent end");
 }
+
+engine::FrameTask waitEndsOfFrame(Host* host, int times) {
+    host->note("begin");
+    for (int i = 0; i < times; ++i) {
+        co_await engine::endOfFrame();
+        host->note("end of frame");
+    }
+}
+
+engine::FrameTask parentOfEndOfFrame(Host* host) {
+    host->note("parent begin");
+    co_await waitEndsOfFrame(host, 1);
+    host->note("parent end");
+}
+
+engine::FrameTask countEndsOfFrame(int* count) {
+    for (;;) {
+        co_await engine::endOfFrame();
+        ++*count;
+    }
+}
+
+/// Notes in its host's journal when each frame is drawn.
+struct DrawNoter : engine::FrameStage {
+    explicit DrawNoter(Host& noted) : host(noted) {}
+    void draw(engine::Runtime& /*runtime*/) override { host.note("drawn"); }
+    Host& host;
+};
 
 class FrameTaskTest : public ::testing::Test {
 protected:
@@ -308,6 +337,64 @@ TEST_F(FrameTaskTest, TasksStartedWhileTasksResumeRunFromTheNextFrame) {
     test.frames(1);
     EXPECT_EQ(host.journal, (std::vector<std::string>{"begin", "end"}));
     EXPECT_EQ(host.frames[1], host.frames[0] + 1);
+}
+
+TEST_F(FrameTaskTest, EndOfFrameResumesOnceTheFrameIsDrawnWithinTheSameFrame) {
+    struct Case {
+        const char* name;
+        engine::FrameTask (*body)(Host*);
+        bool startedInUpdate;  // else between two frames
+        std::vector<std::string> journal;
+    };
+    const Case cases[] = {
+        {"awaited during the frame",
+         [](Host* h) { return waitEndsOfFrame(h, 1); },
+         true,
+         {"begin", "drawn", "end of frame"}},
+        {"awaited between frames",
+         [](Host* h) { return waitEndsOfFrame(h, 1); },
+         false,
+         {"begin", "drawn", "end of frame"}},
+        {"awaited again at the end of the frame",
+         [](Host* h) { return waitEndsOfFrame(h, 3); },
+         true,
+         {"begin", "drawn", "end of frame", "end of frame", "end of frame"}},
+        {"a parent whose sub-task ends there",
+         parentOfEndOfFrame,
+         true,
+         {"parent begin", "begin", "drawn", "end of frame", "parent end"}},
+    };
+    test.app().addStage(std::make_unique<DrawNoter>(host));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.journal.clear();
+        host.frames.clear();
+        engine::TaskHandle task;
+        if (c.startedInUpdate) {
+            host.whenUpdate = [&](Host& self) {
+                task = self.startTask(c.body(&self));
+                self.whenUpdate = nullptr;
+            };
+        } else {
+            task = host.startTask(c.body(&host));
+        }
+        test.frames(1);
+        EXPECT_TRUE(task.done());
+        EXPECT_EQ(host.journal, c.journal);
+        EXPECT_EQ(host.frames.back(), frame());
+        EXPECT_EQ(host.frames[1], frame()) << "drawn in the frame that asked";
+    }
+}
+
+TEST_F(FrameTaskTest, ATaskThatKeepsWaitingForTheEndOfTheFrameLetsTheFrameEnd) {
+    int ends = 0;
+    host.startTask(countEndsOfFrame(&ends));
+    engine::TaskHandle other = host.startTask(waitFrames(&host, 2));
+    test.frames(1);
+    EXPECT_EQ(ends, engine::TaskScheduler::kEndOfFrameRounds);
+    test.frames(1);
+    EXPECT_EQ(ends, 2 * engine::TaskScheduler::kEndOfFrameRounds);
+    EXPECT_TRUE(other.done()) << "the frames went on";
 }
 
 }  // namespace

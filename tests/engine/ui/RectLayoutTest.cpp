@@ -132,20 +132,28 @@ TEST(RectLayoutTest, SetSizeKeepsAnchorsAndStretchedRectanglesGrowWithTheParent)
 }
 
 TEST(RectLayoutTest, RootCanvasCoversTheRenderAreaInReferenceUnits) {
+    using Match = engine::Canvas::ScreenMatch;
     struct Case {
         int width, height;
+        Match match;
         Vec2 expectedSize;
         float expectedScale;
     };
     const Case cases[] = {
-        {1280, 720, {1280, 720}, 1},
-        {1920, 1080, {1280, 720}, 1.5f},
-        {640, 360, {1280, 720}, 0.5f},
+        {1280, 720, Match::Blend, {1280, 720}, 1},
+        {1920, 1080, Match::Blend, {1280, 720}, 1.5f},
+        {640, 360, Match::Blend, {1280, 720}, 0.5f},
         // Twice as wide: the blend of width and height keeps both axes in view.
-        {2560, 720, {2560 / 1.41421356f, 720 / 1.41421356f}, 1.41421356f},
+        {2560, 720, Match::Blend, {2560 / 1.41421356f, 720 / 1.41421356f}, 1.41421356f},
+        // Expanding keeps the whole reference area in view whatever the screen's shape.
+        {1920, 1080, Match::Expand, {1280, 720}, 1.5f},
+        {2560, 720, Match::Expand, {2560, 720}, 1},
+        {720, 1280, Match::Expand, {1280, 1280 / 0.5625f}, 0.5625f},
+        {1024, 768, Match::Expand, {1280, 960}, 0.8f},
     };
     for (const Case& c : cases) {
         UiTestScene ui;
+        ui.canvas.setScreenMatch(c.match);
         ui.app().screen().setResolution(c.width, c.height, false);
         engine::SceneObject& full = ui.place(ui.canvasObject, "Full", {0, 0}, {}, {0, 0}, {1, 1});
         const Vec2 size = full.getComponent<RectLayout>()->size();

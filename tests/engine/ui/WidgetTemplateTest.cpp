@@ -82,12 +82,13 @@ TEST(WidgetTemplateTest, EveryWidgetLoadsItsFields) {
              EXPECT_EQ(layout.anchoredPosition(), (Vec2{3, 4}));
          }},
         {"Canvas",
-         R"({"sortingOrder": 7, "referenceResolution": [1920, 1080], "matchWidthOrHeight": 1})",
+         R"({"sortingOrder": 7, "referenceResolution": [1920, 1080], "matchWidthOrHeight": 1, "screenMatch": "expand"})",
          [](auto& made) {
              auto& canvas = as<engine::Canvas>(made);
              EXPECT_EQ(canvas.sortingOrder(), 7);
              EXPECT_EQ(canvas.referenceResolution(), (Vec2{1920, 1080}));
              EXPECT_EQ(canvas.matchWidthOrHeight(), 1);
+             EXPECT_EQ(canvas.screenMatch(), engine::Canvas::ScreenMatch::Expand);
          }},
         {"Image",
          R"({"sprite": "tile", "color": "#FF000080", "fillMethod": "vertical", "fillOrigin": "end", "fillAmount": 0.25, "raycastTarget": false})",

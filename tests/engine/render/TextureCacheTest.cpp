@@ -1,0 +1,144 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiTestScene.h"
+
+namespace {
+
+using ui_test::UiTestScene;
+
+// A 64 x 64 gradient, opaque or fading out to the right, so that a resampled copy made from
+// other pixels (or none) shows.
+std::vector<uint8_t> gradient(bool fades) {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            pixels.insert(pixels.end(), {uint8_t(x * 4), uint8_t(y * 4), uint8_t(255 - x * 2),
+                                         uint8_t(fades ? 255 - x * 3 : 255)});
+        }
+    }
+    return pixels;
+}
+
+std::shared_ptr<const engine::Sprite> spriteOf(std::shared_ptr<const engine::Texture> texture) {
+    const int width = texture->width();
+    const int height = texture->height();
+    return std::make_shared<engine::Sprite>(
+        engine::Sprite{texture->name(), std::move(texture), {0, 0, width, height}, nullptr});
+}
+
+// Images resampled to their size on screen, at their own size, and turned, whose textures keep
+// their pixels or let them go.
+struct Page {
+    UiTestScene ui;
+    std::vector<std::shared_ptr<const engine::Texture>> textures;
+
+    explicit Page(bool releasable) {
+        ui.app().screen().setCurrentResolution(1280, 720);
+        ui.app().screen().setResolution(1280, 720, false);
+        ui.canvasObject.createChild("Camera");
+        for (const bool fades : {false, true}) {
+            const std::string name = fades ? "fading" : "opaque";
+            auto plain = std::make_shared<engine::Texture>(name, 64, 64, gradient(fades));
+            if (releasable) {
+                auto png = engine::ImageCodec::encodePng(*plain);
+                auto decoded = engine::ImageCodec::decodeReleasablePng(name, png.value());
+                EXPECT_TRUE(decoded.ok()) << decoded.error();
+                textures.push_back(decoded.value());
+            } else {
+                textures.push_back(plain);
+            }
+        }
+        const struct {
+            const char* name;
+            engine::Vec2 size, position;
+            float angle;
+        } images[] = {
+            {"Resampled", {100, 100}, {-400, 0}, 0},
+            {"OwnSize", {64, 64}, {-200, 0}, 0},
+            {"Turned", {100, 100}, {0, 0}, 30},
+            {"FadingResampled", {150, 120}, {200, 0}, 0},
+        };
+        int index = 0;
+        for (const auto& image : images) {
+            engine::Image& drawn =
+                ui.box(ui.canvasObject, image.name, image.size, image.position, {1, 1, 1, 1});
+            drawn.setSprite(spriteOf(textures[index++ < 3 ? 0 : 1]));
+            drawn.sceneObject().transform().setLocalRotation({0, 0, image.angle});
+        }
+    }
+
+    // Draws a few frames whole, as frames that change elsewhere would.
+    void drawFrames(int count) {
+        for (int i = 0; i < count; ++i) {
+            ui.renderer().invalidate();
+            ui.test.frames(1);
+        }
+    }
+};
+
+// What a page shows at each step: first drawn, settled, in a larger window (copies at new
+// sizes), and after a lost device (every texture again). Whether the released textures held
+// their pixels at each settled step goes to `held`.
+std::vector<std::vector<uint32_t>> drawSteps(bool releasable, std::vector<std::string>& held) {
+    Page page(releasable);
+    std::vector<std::vector<uint32_t>> steps;
+    const auto checkHeld = [&](const char* step) {
+        for (const auto& texture : page.textures) {
+            if (texture->holdsPixels()) {
+                held.push_back(texture->name() + " " + step);
+            }
+        }
+    };
+    const auto record = [&](const char* step, bool settled) {
+        if (settled) {
+            checkHeld(step);
+        }
+        steps.push_back(page.ui.renderer().outputPixels());
+    };
+    checkHeld("decoded");
+    page.drawFrames(1);
+    record("first frame", false);
+    page.drawFrames(4);
+    record("settled", true);
+    page.ui.app().screen().setCurrentResolution(1920, 1080);
+    page.ui.app().screen().setResolution(1281, 720, false);
+    page.drawFrames(1);
+    record("resized", false);
+    SDL_Event event{};
+    event.type = SDL_RENDER_DEVICE_RESET;
+    page.ui.renderer().onSdlEvent(event);
+    page.drawFrames(1);
+    record("device lost", false);
+    page.drawFrames(4);
+    record("settled again", true);
+    return steps;
+}
+
+TEST(TextureCache, AnImageThatLetsItsPixelsGoDrawsAsOneThatKeepsThem) {
+    engine::LogCapture log;
+    std::vector<std::string> keptHeld;
+    std::vector<std::string> releasedHeld;
+    const auto kept = drawSteps(false, keptHeld);
+    const auto released = drawSteps(true, releasedHeld);
+    EXPECT_EQ(releasedHeld, std::vector<std::string>());
+    ASSERT_EQ(kept.size(), released.size());
+    // The images are there to compare: the middle of the first is neither black nor missing.
+    ASSERT_EQ(kept[0].size(), 1280u * 720u);
+    EXPECT_NE(kept[0][360 * 1280 + 240] & 0xFFFFFF, 0u);
+    const char* steps[] = {"decoded", "first frame", "settled",
+                           "resized", "device lost", "settled again"};
+    for (size_t i = 1; i < kept.size(); ++i) {
+        EXPECT_TRUE(kept[i] == released[i]) << steps[i];
+    }
+    EXPECT_EQ(log.texts(), std::vector<std::string>());
+}
+
+}  // namespace
