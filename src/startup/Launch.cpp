@@ -14,6 +14,7 @@
 #include "core/ConstValue.h"
 #include "core/GameMain.h"
 #include "core/LoadErrorNotice.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Screen.h"
@@ -85,6 +86,17 @@ std::string bundleOf(const std::string& path) {
 
 std::string streamingPath(const std::string& bundle) {
     return ConstValue::AssetDirname + "/" + bundle;
+}
+
+/// Whether the player asked to leave the start-up notice: Back, OK, or Enter on a keyboard,
+/// the key a player at a computer presses for OK.
+bool noticeAnswered(engine::Host& host) {
+    if (TVInput::IsBackKeyDown() || TVInput::IsOkKeyDown()) {
+        return true;
+    }
+    const auto* input = host.stage<engine::Input>();
+    return input != nullptr && (input->keyDown(engine::KeyCode::Return) ||
+                                input->keyDown(engine::KeyCode::KeypadEnter));
 }
 
 }  // namespace
@@ -172,7 +184,7 @@ engine::FrameTask Launch::watchStartup() {
             }
             shown = problems;
         }
-        if (!shown.empty() && (TVInput::IsBackKeyDown() || TVInput::IsOkKeyDown())) {
+        if (!shown.empty() && noticeAnswered(runtime())) {
             engine::Log::info("the game could not start; quitting at the player's request");
             runtime().quit();
             co_return;

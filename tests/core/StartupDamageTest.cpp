@@ -1,5 +1,5 @@
 // The game started on damaged copies of its data: whatever keeps it from starting is named on
-// screen at once, drawn without the files that failed, and Back or OK quits.
+// screen at once, drawn without the files that failed, and Back, OK or Enter quits.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -133,7 +133,7 @@ protected:
     }
 };
 
-TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOrOkQuits) {
+TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOkOrEnterQuits) {
     const auto pipe = [](const fs::path& file) {
         fs::remove(file);
         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
@@ -216,7 +216,10 @@ TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOrOkQuits) {
         {"talk table missing",
          [](auto& r, auto&) { fs::remove(r / "Proto_Byte/TalkDataConfig.bytes"); }, "对话数据表"},
     };
-    bool back = true;
+    // Back, OK and a keyboard's Enter take turns at leaving the notice.
+    const engine::KeyCode answers[] = {engine::KeyCode::Escape, engine::KeyCode::Space,
+                                       engine::KeyCode::Return};
+    size_t answer = 0;
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         startup_world::resetGame();
@@ -236,10 +239,10 @@ TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOrOkQuits) {
 
         // Back opens no exit page over the notice: it quits, as OK does.
         EXPECT_FALSE(app->app().quitRequested());
-        pressKey(back ? engine::KeyCode::Escape : engine::KeyCode::Space);
-        EXPECT_TRUE(app->app().quitRequested());
+        const engine::KeyCode key = answers[answer++ % std::size(answers)];
+        pressKey(key);
+        EXPECT_TRUE(app->app().quitRequested()) << "key " << static_cast<int>(key);
         EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
-        back = !back;
     }
 }
 
