@@ -161,6 +161,12 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
         state.PauseTiming();
+        // The position on screen before the release was the starting one, so a swipe that
+        // moved the board drew a result that was not on screen yet.
+        if (page->board == position) {
+            state.SkipWithError("the swipe did not move the board");
+            break;
+        }
         for (int frame = 0; frame < 3; ++frame) {
             const double slideStart = threadCpuMs();
             app.step(1.0 / 60.0);

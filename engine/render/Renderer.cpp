@@ -399,8 +399,24 @@ uint64_t Renderer::hashFrame() const {
     return hash.value();
 }
 
+void Renderer::setFrameSource(FrameSource source, ChangeCount changes) {
+    m_source = std::move(source);
+    m_changes = std::move(changes);
+    m_dirty = true;
+}
+
+bool Renderer::unchangedSinceCollected() const {
+    return m_changes && !m_dirty && m_framesDrawn > 0 && m_changes() == m_collectedAt;
+}
+
 void Renderer::draw(Runtime& /*runtime*/) {
     if (!prepareTarget()) {
+        return;
+    }
+    if (unchangedSinceCollected()) {
+        if (m_presentNeeded) {
+            present();
+        }
         return;
     }
     collect();
@@ -435,6 +451,12 @@ void Renderer::collect() {
     } else {
         m_frame = {};
     }
+    m_framesCollected += 1;
+    // Read after collecting: layouts resolved on the way write their results into the
+    // transforms, and the frame holds those results already.
+    if (m_changes) {
+        m_collectedAt = m_changes();
+    }
 }
 
 void Renderer::render(bool whole) {
@@ -445,6 +467,7 @@ void Renderer::render(bool whole) {
     m_activeClip = {};
     scaleFrame();
     planFrame();
+    keepScaledCopies();
     findDamage(whole);
     const PixelRect output{0, 0, m_outputWidth, m_outputHeight};
     for (const PixelRect& area : m_damage.rects()) {
@@ -455,7 +478,8 @@ void Renderer::render(bool whole) {
     m_activeClip = {};
     remember();
     m_texts->endFrame();
-    m_textures->sweep();
+    // Unused resampled copies may hold as many pixels as the picture itself.
+    m_textures->sweep(int64_t{4} * m_outputWidth * m_outputHeight);
     m_framesDrawn += 1;
     m_presentNeeded = true;
 }
@@ -611,6 +635,21 @@ void Renderer::planFrame() {
     m_plan.solve();
 }
 
+void Renderer::keepScaledCopies() {
+    // An image on screen that this frame does not draw again still needs its copy the next
+    // time it is drawn: the copies the cache forgets are only those of images gone from view.
+    const DrawList& list = commands();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const DrawCommand& command = list[i];
+        if (command.kind == DrawCommand::Kind::Sprite && !m_plan.hidden(i + 1) &&
+            drawnResampled(command)) {
+            m_textures->scaled(*command.sprite, command.material.get(), command.source,
+                               static_cast<int>(command.quad.width),
+                               static_cast<int>(command.quad.height));
+        }
+    }
+}
+
 PixelRect Renderer::visibleArea(PixelRect bounds, const PixelClip& clip) const {
     bounds = bounds.intersect(m_box);
     if (clip.enabled) {
@@ -645,8 +684,7 @@ OcclusionPlan::Shape Renderer::shapeOf(const DrawCommand& command) {
             return {visibleArea(bounds, command.clip), hides, false};
         }
         case DrawCommand::Kind::Text: {
-            const TextCache::Run* run =
-                m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align);
+            const TextCache::Run* run = textRun(command);
             const SDL_FRect target = textTarget(command, run);
             // A turned text turns about the centre of its rectangle: bound the whole turn.
             PixelQuad area{target.x, target.y, target.w, target.h, 0, false};
@@ -730,10 +768,6 @@ void Renderer::fillBars(const PixelRect& area) {
 // ---- from render pixels to output pixels --------------------------------------------------
 
 void Renderer::scaleFrame() {
-    if (!m_scaled) {
-        m_output.clear();
-        return;
-    }
     m_output.resize(m_frame.commands.size());
     for (size_t i = 0; i < m_frame.commands.size(); ++i) {
         m_output[i] = toOutput(m_frame.commands[i]);
@@ -902,6 +936,13 @@ void Renderer::drawCommand(const DrawCommand& command, const PixelClip& clip) {
     }
 }
 
+const TextCache::Run* Renderer::textRun(const DrawCommand& command) {
+    const Color& color = command.color;
+    const uint32_t rgb =
+        (uint32_t{channel(color.r)} << 16) | (uint32_t{channel(color.g)} << 8) | channel(color.b);
+    return m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align, rgb);
+}
+
 SDL_FRect Renderer::textTarget(const DrawCommand& command, const TextCache::Run* run) {
     const PixelQuad& quad = command.quad;
     const float scale = command.textScale;
@@ -943,8 +984,7 @@ SDL_FRect Renderer::textTarget(const DrawCommand& command, const TextCache::Run*
 
 void Renderer::drawText(const DrawCommand& command) {
     const PixelQuad& quad = command.quad;
-    const TextCache::Run* run =
-        m_texts->run(command.text, command.fontPixels, command.wrapPixels, command.align);
+    const TextCache::Run* run = textRun(command);
     const float scale = command.textScale;
     const SDL_FRect placed = textTarget(command, run);
     const float x = placed.x;
@@ -961,7 +1001,7 @@ void Renderer::drawText(const DrawCommand& command) {
             target = {std::round(x), std::round(y), static_cast<float>(run->width),
                       static_cast<float>(run->height)};
         }
-        SDL_SetTextureColorMod(run->texture, channel(color.r), channel(color.g), channel(color.b));
+        // The run has the text's colour already: only its alpha is applied here.
         SDL_SetTextureAlphaMod(run->texture, channel(color.a));
         if (quad.angle == 0) {
             SDL_RenderCopyF(m_renderer, run->texture, nullptr, &target);

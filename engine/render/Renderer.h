@@ -31,8 +31,9 @@ class TextureCache;
 /// rectangles onto the output's own pixels (the window, or the screen size of a headless run),
 /// letterboxed, and rasterises texts at their scaled size, so nothing is stretched after
 /// drawing. Images are tinted and faded by their colour; texts come from the text cache. A
-/// frame that would look exactly like the last one is not drawn again, so an idle page costs
-/// almost nothing, and a frame that changes only in places is drawn again only there, over the
+/// frame that would look exactly like the last one is not drawn again, and one whose scene has
+/// not changed since (see Host::sceneChanges) is not even collected, so an idle page costs
+/// nothing, and a frame that changes only in places is drawn again only there, over the
 /// last one, and only those places are presented. Pixels that an opaque rectangle drawn later
 /// paints over are not drawn at all (see OcclusionPlan): the frame is cleared only where
 /// nothing opaque covers it. A software renderer on a window draws straight into the window's
@@ -46,6 +47,8 @@ public:
 
     /// Fills a frame for a render area of the given size in pixels.
     using FrameSource = std::function<void(int renderWidth, int renderHeight, UiFrame& frame)>;
+    /// A count that moves whenever what the frame source would fill may have changed.
+    using ChangeCount = std::function<uint64_t()>;
 
     /// Makes the drawing target: the window's renderer when `windowRenderer` is given (the App
     /// hands it over in windowed runs), or a software one in memory. Texts use `fontFile` when
@@ -56,8 +59,10 @@ public:
     Renderer& operator=(const Renderer&) = delete;
     ~Renderer() override;
 
-    /// Sets what each frame shows; without a source a frame is the background alone.
-    void setFrameSource(FrameSource source) { m_source = std::move(source); }
+    /// Sets what each frame shows; without a source a frame is the background alone. With a
+    /// change count, a frame whose count stands where the last collected one left it is not
+    /// collected at all; without one, every frame is collected and compared with the last.
+    void setFrameSource(FrameSource source, ChangeCount changes = {});
 
     void draw(Runtime& runtime) override;
     /// Each SDL event of a windowed run, handed over by the App that polls them.
@@ -69,6 +74,8 @@ public:
     void invalidate() { m_dirty = true; }
     /// Frames actually drawn so far (unchanged frames are skipped).
     uint64_t framesDrawn() const { return m_framesDrawn; }
+    /// Frames whose commands were collected from the source so far.
+    uint64_t framesCollected() const { return m_framesCollected; }
     /// Whether the renderer has somewhere to draw.
     bool ready() const { return m_renderer != nullptr; }
     /// The size of the drawn picture in output pixels (0 before the first frame).
@@ -120,18 +127,24 @@ private:
     void drawArea(const PixelRect& area, bool whole);
     void remember();
     void planFrame();
+    void keepScaledCopies();
     OcclusionPlan::Shape shapeOf(const DrawCommand& command);
     PixelRect visibleArea(PixelRect bounds, const PixelClip& clip) const;
     void fillPieces(std::span<const PixelRect> pieces, const Color& color, const PixelRect& area);
     void applyClip(const PixelClip& clip);
     void drawCommand(const DrawCommand& command, const PixelClip& clip);
     void drawText(const DrawCommand& command);
+    /// The run a text is drawn from, in the text's colour.
+    const TextCache::Run* textRun(const DrawCommand& command);
     /// Where a text's run lands, in render pixels (the run may be nullptr: an empty text).
     SDL_FRect textTarget(const DrawCommand& command, const TextCache::Run* run);
     void present();
     /// The commands in output pixels.
-    const DrawList& commands() const { return m_scaled ? m_output : m_frame.commands; }
+    const DrawList& commands() const { return m_output; }
     void collect();
+    /// Whether the source says nothing has changed since the last collected frame, which
+    /// was drawn, and nothing else asks for a new one.
+    bool unchangedSinceCollected() const;
     uint64_t hashFrame() const;
     SDL_Surface* readFrame();
 
@@ -139,6 +152,10 @@ private:
     /// The window's renderer in windowed runs, else nullptr.
     SDL_Renderer* m_windowRenderer;
     FrameSource m_source;
+    ChangeCount m_changes;
+    // The change count the last collected frame saw.
+    uint64_t m_collectedAt = 0;
+    uint64_t m_framesCollected = 0;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Surface* m_surface = nullptr;  // headless: the picture itself
     SDL_Texture* m_target = nullptr;   // accelerated window: the picture, copied one to one

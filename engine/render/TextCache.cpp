@@ -385,12 +385,13 @@ std::vector<TextCache::Line> TextCache::layout(const std::string& text, int pixe
 }
 
 const TextCache::Run* TextCache::run(const std::string& text, int pixels, int wrapPixels,
-                                     TextAlign align) {
+                                     TextAlign align, uint32_t rgb) {
     if (text.empty() || pixels <= 0) {
         return nullptr;
     }
     const int alignment = wrappedAlign(align);
-    const auto key = std::make_tuple(text, pixels, wrapPixels, alignment);
+    rgb &= 0xFFFFFF;
+    const auto key = std::make_tuple(text, pixels, wrapPixels, alignment, rgb);
     if (auto found = m_runs.find(key); found != m_runs.end()) {
         found->second.lastUsed = m_frame;
         return found->second.texture != nullptr ? &found->second : nullptr;
@@ -424,9 +425,12 @@ const TextCache::Run* TextCache::run(const std::string& text, int pixels, int wr
     if (canvas == nullptr) {
         return nullptr;
     }
-    // Transparent white: blending white glyphs onto it keeps their colour and their alpha.
-    SDL_FillRect(canvas, nullptr, 0x00FFFFFF);
-    const SDL_Color white{255, 255, 255, 255};
+    // Transparent in the text's colour: blending the glyphs onto it keeps their colour and
+    // their alpha. A run in its own colour is drawn with a plain blended copy; a white one
+    // tinted as it is copied costs the software renderer several times as much.
+    SDL_FillRect(canvas, nullptr, rgb);
+    const SDL_Color colour{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                           static_cast<Uint8>(rgb), 255};
     int top = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
@@ -434,7 +438,8 @@ const TextCache::Run* TextCache::run(const std::string& text, int pixels, int wr
                 : alignment == TTF_WRAPPED_ALIGN_RIGHT ? width - line.width
                                                        : 0;
         for (const Segment& segment : line.segments) {
-            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(segment.font, segment.text.c_str(), white);
+            SDL_Surface* glyphs =
+                TTF_RenderUTF8_Blended(segment.font, segment.text.c_str(), colour);
             if (glyphs == nullptr) {
                 continue;
             }

@@ -15,8 +15,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
-/// Fonts and rendered text runs. A run is rasterised once in white at its pixel size and
-/// wrap width and kept while it is in use, so a text costs one copy per frame; the colour
+/// Fonts and rendered text runs. A run is rasterised once in its own colour, at its pixel size
+/// and wrap width, and kept while it is in use: a text costs one plain copy per frame; its alpha
 /// is applied when it is drawn. The main font is the one set, or else the one fontconfig
 /// names for the game's Chinese texts; characters it lacks (the Chinese fallback font has
 /// no Latin letters or digits) come from the font fontconfig names for them. Lines break at
@@ -49,8 +49,10 @@ public:
     /// Whether any font could be opened for texts.
     bool hasFont();
 
-    /// The run for a text, made now if needed; nullptr for an empty text or a failure.
-    const Run* run(const std::string& text, int pixels, int wrapPixels, TextAlign align);
+    /// The run for a text in a colour (0xRRGGBB), made now if needed; nullptr for an empty
+    /// text or a failure.
+    const Run* run(const std::string& text, int pixels, int wrapPixels, TextAlign align,
+                   uint32_t rgb = 0xFFFFFF);
     /// The width in pixels of a text laid out on one line.
     int measure(const std::string& text, int pixels);
     /// The height of a line at a size.
@@ -103,7 +105,7 @@ private:
     };
     std::map<std::string, OpenFont> m_fonts;
     std::map<char32_t, std::filesystem::path> m_fallbacks;
-    std::map<std::tuple<std::string, int, int, int>, Run> m_runs;
+    std::map<std::tuple<std::string, int, int, int, uint32_t>, Run> m_runs;
     uint64_t m_frame = 0;
 };
 

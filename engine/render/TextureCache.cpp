@@ -232,7 +232,7 @@ const TextureCache::Entry* TextureCache::scaled(const Sprite& sprite, const Mate
     return &made.entry;
 }
 
-void TextureCache::sweep() {
+void TextureCache::sweep(int64_t mostIdleBytes) {
     ++m_sweeps;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         const bool alphaGone = it->first.second != 0 && it->second.alpha.expired();
@@ -245,16 +245,18 @@ void TextureCache::sweep() {
             ++it;
         }
     }
-    sweepScaled();
+    sweepScaled(mostIdleBytes);
     releaseIdlePixels();
 }
 
 namespace {
-// Sweeps a copy or a read of pixels may stay unused before it is let go.
+// Sweeps a read of pixels may stay unused before it is let go.
 constexpr uint64_t kIdleSweeps = 2;
+// Sweeps a resampled copy may stay unused before it is let go.
+constexpr uint64_t kIdleCopySweeps = 180;
 }  // namespace
 
-void TextureCache::sweepScaled() {
+void TextureCache::sweepScaled(int64_t mostIdleBytes) {
     // The part of an image a copy shows, whatever its size.
     const auto partOf = [](const ScaledKey& key) {
         return std::make_tuple(key.colour, key.alpha, key.x, key.y, key.partWidth, key.partHeight);
@@ -264,22 +266,46 @@ void TextureCache::sweepScaled() {
         uint64_t& last = lastUseOfPart[partOf(key)];
         last = std::max(last, copy.lastUsed);
     }
+    const auto release = [&](std::map<ScaledKey, ScaledEntry>::iterator it) {
+        if (it->second.entry.texture != nullptr) {
+            SDL_DestroyTexture(it->second.entry.texture);
+        }
+        return m_scaled.erase(it);
+    };
+    // A copy for a size an animation passes through (a tile's pop) is wanted again by the next
+    // such animation, and making it costs many plain copies: such copies stay for a few seconds
+    // of drawn frames, the longest unused going first once the unused ones hold more than
+    // `mostIdleBytes`. The last one used of each part is the size the image settled at, and
+    // making it again would take the image's pixels, which may have been let go: it stays.
+    std::vector<std::pair<uint64_t, ScaledKey>> idle;
+    int64_t idleBytes = 0;
     for (auto it = m_scaled.begin(); it != m_scaled.end();) {
         const Entry& entry = it->second.entry;
         const bool alphaGone = it->first.alpha != 0 && entry.alpha.expired();
-        // A copy for a size an animation passed through is not wanted again; the last one
-        // used of each part is the size the image settled at, and making it again would take
-        // the image's pixels, which may have been let go.
-        const bool passedThrough = m_sweeps - it->second.lastUsed > kIdleSweeps &&
-                                   it->second.lastUsed < lastUseOfPart[partOf(it->first)];
-        if (entry.colour.expired() || alphaGone || passedThrough) {
-            if (entry.texture != nullptr) {
-                SDL_DestroyTexture(entry.texture);
-            }
-            it = m_scaled.erase(it);
+        if (entry.colour.expired() || alphaGone) {
+            it = release(it);
+            continue;
+        }
+        const uint64_t unused = m_sweeps - 1 - it->second.lastUsed;
+        const bool settled = it->second.lastUsed >= lastUseOfPart[partOf(it->first)];
+        if (settled || unused == 0) {
+            ++it;
+        } else if (unused > kIdleCopySweeps) {
+            it = release(it);
         } else {
+            idle.emplace_back(it->second.lastUsed, it->first);
+            idleBytes += int64_t{4} * it->first.width * it->first.height;
             ++it;
         }
+    }
+    std::sort(idle.begin(), idle.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [lastUsed, key] : idle) {
+        if (idleBytes <= mostIdleBytes) {
+            break;
+        }
+        release(m_scaled.find(key));
+        idleBytes -= int64_t{4} * key.width * key.height;
     }
 }
 

@@ -50,10 +50,10 @@ public:
     /// times more, and it is smoother. nullptr when it cannot be made.
     const Entry* scaled(const Sprite& sprite, const MaterialAsset* material, const SpriteRect& part,
                         int width, int height);
-    /// Frees the copies of images that are gone and resampled copies not used for a while
-    /// (but the last one made of each part), and lets go of decoded pixels not read for a
-    /// while.
-    void sweep();
+    /// Frees the copies of images that are gone and resampled copies not used for a while or,
+    /// longest unused first, past `mostIdleBytes` of copies the last frame did not use (but
+    /// the last one used of each part), and lets go of decoded pixels not read for a while.
+    void sweep(int64_t mostIdleBytes);
     /// Textures held.
     size_t size() const { return m_entries.size(); }
 
@@ -79,7 +79,7 @@ private:
     Entry* entryOf(const Sprite& sprite, const MaterialAsset* material);
     /// Notes that a texture's pixels were read now, so that they are kept a while.
     void notePixelsRead(const std::shared_ptr<const Texture>& texture);
-    void sweepScaled();
+    void sweepScaled(int64_t mostIdleBytes);
     void releaseIdlePixels();
 
     SDL_Renderer* m_renderer;

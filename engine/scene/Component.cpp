@@ -28,8 +28,15 @@ void Component::setEnabled(bool enabled) {
         return;
     }
     m_enabled = enabled;
+    noteChange();
     if (m_owner != nullptr && m_owner->scene() != nullptr) {
         m_owner->refreshComponent(*this);
+    }
+}
+
+void Component::noteChange() const {
+    if (m_owner != nullptr) {
+        m_owner->noteChange();
     }
 }
 

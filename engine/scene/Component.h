@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/GuiEvent.h"
@@ -61,6 +62,18 @@ public:
     std::string typeName() const;
 
 protected:
+    /// Notes that something this component shows has changed (see Host::sceneChanges): every
+    /// setter of a field that decides what is drawn calls it.
+    void noteChange() const;
+    /// Sets a field that decides what is drawn, noting the change when it is one.
+    template <class Field, class Value>
+    void changeShown(Field& field, Value&& value) {
+        if (!(field == value)) {
+            field = std::forward<Value>(value);
+            noteChange();
+        }
+    }
+
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void onDisable() {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -57,6 +58,13 @@ public:
     /// otherwise let wait. Asked for again each frame while the work lasts.
     virtual void keepAwake() {}
 
+    /// Counts the changes to what the live scene shows: its tree, activation, transforms and
+    /// components, and what those draw. A pass that finds the count where it left it knows the
+    /// scene would look the same as then.
+    uint64_t sceneChanges() const { return m_sceneChanges; }
+    /// Notes a change to what the scene shows (the scene's objects and components call it).
+    void noteSceneChange() { ++m_sceneChanges; }
+
     /// The first stage of type T, also one added during this frame; nullptr when none.
     template <class T>
     T* stage() const {
@@ -70,6 +78,9 @@ protected:
 
     /// The first stage that `matches`, or nullptr.
     virtual HostStage* findStage(const std::function<bool(const HostStage&)>& matches) const = 0;
+
+private:
+    uint64_t m_sceneChanges = 0;
 };
 
 /// The clock of `host`, or one that stands at its start when there is none: a component whose

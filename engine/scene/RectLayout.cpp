@@ -28,25 +28,37 @@ Rect defaultRootRect() {
 
 void RectLayout::setAnchorMin(Vec2 anchor) {
     adoptExternalPosition();
-    m_anchorMin = anchor;
+    if (m_anchorMin != anchor) {
+        m_anchorMin = anchor;
+        noteChange();
+    }
     writeTransform(parentRect());
 }
 
 void RectLayout::setAnchorMax(Vec2 anchor) {
     adoptExternalPosition();
-    m_anchorMax = anchor;
+    if (m_anchorMax != anchor) {
+        m_anchorMax = anchor;
+        noteChange();
+    }
     writeTransform(parentRect());
 }
 
 void RectLayout::setPivot(Vec2 pivot) {
     adoptExternalPosition();
-    m_pivot = pivot;
+    if (m_pivot != pivot) {
+        m_pivot = pivot;
+        noteChange();
+    }
     writeTransform(parentRect());
 }
 
 void RectLayout::setSizeDelta(Vec2 sizeDelta) {
     adoptExternalPosition();
-    m_sizeDelta = sizeDelta;
+    if (m_sizeDelta != sizeDelta) {
+        m_sizeDelta = sizeDelta;
+        noteChange();
+    }
     writeTransform(parentRect());
 }
 
@@ -56,7 +68,10 @@ Vec2 RectLayout::anchoredPosition() const {
 }
 
 void RectLayout::setAnchoredPosition(Vec2 position) {
-    m_anchoredPosition = position;
+    if (m_anchoredPosition != position) {
+        m_anchoredPosition = position;
+        noteChange();
+    }
     m_written = false;
     writeTransform(parentRect());
 }

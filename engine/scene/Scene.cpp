@@ -23,6 +23,7 @@ SceneObject& Scene::addRoot(std::unique_ptr<SceneObject> root) {
     SceneObject& added = *root;
     m_roots.push_back(std::move(root));
     added.attachToScene(this);
+    m_host.noteSceneChange();
     added.refreshLiveness();
     return added;
 }
@@ -34,6 +35,7 @@ std::unique_ptr<SceneObject> Scene::releaseRoot(SceneObject& root) {
     if (found == m_roots.end()) {
         return nullptr;
     }
+    m_host.noteSceneChange();
     std::unique_ptr<SceneObject> released = std::move(*found);
     m_roots.erase(found);
     return released;
@@ -150,6 +152,8 @@ void Scene::destroyPending() {
 }
 
 void Scene::moveKeptRootsTo(Scene& next) {
+    m_host.noteSceneChange();
+    next.m_host.noteSceneChange();
     std::vector<SceneObject*> kept;
     for (auto& root : m_roots) {
         if (root->keptAcrossScenes() && !root->destroyPending()) {
@@ -172,6 +176,7 @@ void Scene::moveKeptRootsTo(Scene& next) {
 }
 
 void Scene::clear() {
+    m_host.noteSceneChange();
     for (size_t i = 0; i < m_roots.size(); ++i) {
         if (m_roots[i]) {
             m_roots[i]->teardown();

@@ -4,6 +4,7 @@
 
 #include "engine/base/Assert.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -13,6 +14,22 @@ Host* SceneObject::host() const {
 }
 
 SceneObject::SceneObject(std::string name) : m_name(std::move(name)) {}
+
+void Transform::changed() {
+    m_owner.noteChange();
+}
+
+void Transform::copyPlacement(const Transform& other) {
+    setLocalPosition(other.m_position);
+    setLocalRotation(other.m_rotation);
+    setLocalScale(other.m_scale);
+}
+
+void SceneObject::noteChange() const {
+    if (m_scene != nullptr) {
+        m_scene->host().noteSceneChange();
+    }
+}
 
 SceneObject::~SceneObject() {
     // Children and components go first, while this object is still whole.
@@ -36,6 +53,7 @@ void SceneObject::setActive(bool active) {
         return;
     }
     m_activeSelf = active;
+    noteChange();
     if (m_scene != nullptr) {
         refreshLiveness();
     }
@@ -85,6 +103,7 @@ void SceneObject::refreshComponent(Component& component) {
         return;
     }
     component.m_live = shouldLive;
+    noteChange();
     if (shouldLive) {
         component.onEnable();
     } else {
@@ -126,6 +145,7 @@ SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
     m_children.push_back(std::move(child));
     added.attachToScene(m_scene);
     if (m_scene != nullptr) {
+        added.noteChange();
         added.refreshLiveness();
     }
     return added;
@@ -160,6 +180,7 @@ std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject& child) {
     if (found == m_children.end()) {
         return nullptr;
     }
+    noteChange();
     std::unique_ptr<SceneObject> released = std::move(*found);
     m_children.erase(found);
     released->m_parent = nullptr;
@@ -207,6 +228,7 @@ void SceneObject::setSiblingIndex(size_t index) {
     auto moved = std::move((*siblings)[from]);
     siblings->erase(siblings->begin() + static_cast<std::ptrdiff_t>(from));
     siblings->insert(siblings->begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+    noteChange();
 }
 
 SceneObject* SceneObject::find(std::string_view path) const {
@@ -288,6 +310,7 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
     Component& added = *component;
     added.m_owner = this;
     m_components.push_back(std::move(component));
+    noteChange();
     // Only the new component changes state; the others are left as they are, so that one
     // added from another's awake does not enable that other before its awake has returned.
     if (m_scene != nullptr) {
@@ -305,6 +328,7 @@ void SceneObject::removeComponent(Component& component) {
     if (found == m_components.end()) {
         return;
     }
+    noteChange();
     component.stopAllTasks();
     if (component.m_live) {
         component.m_live = false;
@@ -336,7 +360,7 @@ std::unique_ptr<SceneObject> SceneObject::clone() const {
 void SceneObject::cloneInto(SceneObject& copy, CloneMap& map) const {
     copy.m_activeSelf = m_activeSelf;
     copy.m_layer = m_layer;
-    copy.m_transform = m_transform;
+    copy.m_transform.copyPlacement(m_transform);
     map.add(*this, copy);
     for (const auto& component : m_components) {
         if (component->m_destroyed) {
@@ -398,6 +422,7 @@ void SceneObject::teardown() {
         return;
     }
     m_tornDown = true;
+    noteChange();
     const Weak<SceneObject> self(this);
     for (size_t i = 0; i < m_components.size() && self; ++i) {
         Component& component = *m_components[i];

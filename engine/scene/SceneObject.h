@@ -134,6 +134,11 @@ public:
 private:
     friend class Scene;
     friend class Component;
+    friend class Transform;
+
+    /// Notes that what this object shows has changed, for its scene's host (see
+    /// Host::sceneChanges); nothing while it is in no scene.
+    void noteChange() const;
 
     template <class T>
     void collectComponents(std::vector<T*>& found, bool recursive, bool includeInactive,
@@ -182,7 +187,7 @@ private:
     bool m_keepAcrossScenes = false;
     bool m_pendingDestroy = false;
     bool m_tornDown = false;
-    Transform m_transform;
+    Transform m_transform{*this};
     SceneObject* m_parent = nullptr;
     Scene* m_scene = nullptr;
     std::vector<std::unique_ptr<SceneObject>> m_children;

@@ -11,10 +11,10 @@ class Camera : public Cloneable<Camera> {
 public:
     /// The colour the picture is cleared with.
     Color backgroundColor() const { return m_background; }
-    void setBackgroundColor(Color color) { m_background = color; }
+    void setBackgroundColor(Color color) { changeShown(m_background, color); }
     /// Cameras with a lower depth are asked first for the background.
     int depth() const { return m_depth; }
-    void setDepth(int depth) { m_depth = depth; }
+    void setDepth(int depth) { changeShown(m_depth, depth); }
 
 private:
     Color m_background{0, 0, 0, 1};

@@ -11,12 +11,12 @@ namespace engine {
 
 void Canvas::setReferenceResolution(Vec2 size) {
     if (size.x > 0 && size.y > 0) {
-        m_referenceResolution = size;
+        changeShown(m_referenceResolution, size);
     }
 }
 
 void Canvas::setMatchWidthOrHeight(float match) {
-    m_match = std::clamp(match, 0.0f, 1.0f);
+    changeShown(m_match, std::clamp(match, 0.0f, 1.0f));
 }
 
 Vec2 Canvas::renderSize() const {

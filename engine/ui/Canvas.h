@@ -24,15 +24,15 @@ public:
 
     /// Canvases with a higher order draw over those with a lower one.
     int sortingOrder() const { return m_sortingOrder; }
-    void setSortingOrder(int order) { m_sortingOrder = order; }
+    void setSortingOrder(int order) { changeShown(m_sortingOrder, order); }
     /// The camera the canvas is drawn for, or empty.
     Weak<Camera> camera() const { return m_camera; }
     /// Binds the canvas to a camera.
-    void setCamera(Weak<Camera> camera) { m_camera = camera; }
+    void setCamera(Weak<Camera> camera) { changeShown(m_camera, camera); }
 
     /// How canvas units relate to render pixels.
     ScaleMode scaleMode() const { return m_scaleMode; }
-    void setScaleMode(ScaleMode mode) { m_scaleMode = mode; }
+    void setScaleMode(ScaleMode mode) { changeShown(m_scaleMode, mode); }
     /// The design size the canvas is laid out in (1280 x 720 unless set).
     Vec2 referenceResolution() const { return m_referenceResolution; }
     void setReferenceResolution(Vec2 size);

@@ -24,10 +24,10 @@ public:
     /// The colour, straight alpha.
     Color color() const { return m_color; }
     /// Sets the colour; alpha fades the graphic.
-    void setColor(Color color) { m_color = color; }
+    void setColor(Color color) { changeShown(m_color, color); }
     /// The colour a control's state multiplies in (white when no control tints it).
     Color tint() const { return m_tint; }
-    void setTint(Color tint) { m_tint = tint; }
+    void setTint(Color tint) { changeShown(m_tint, tint); }
     /// Whether pointer hit tests see this graphic.
     bool raycastTarget() const { return m_raycastTarget; }
     void setRaycastTarget(bool enabled) { m_raycastTarget = enabled; }

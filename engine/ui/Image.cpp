@@ -21,7 +21,7 @@ void Image::setNativeSize() {
 }
 
 void Image::setFillAmount(float amount) {
-    m_fillAmount = std::clamp(amount, 0.0f, 1.0f);
+    changeShown(m_fillAmount, std::clamp(amount, 0.0f, 1.0f));
 }
 
 void Image::describe(const DrawContext& context, DrawList& out) const {

@@ -18,16 +18,18 @@ public:
 
     /// The shown sprite, or nullptr for a plain rectangle of the colour.
     const std::shared_ptr<const Sprite>& sprite() const { return m_sprite; }
-    void setSprite(std::shared_ptr<const Sprite> sprite) { m_sprite = std::move(sprite); }
+    void setSprite(std::shared_ptr<const Sprite> sprite) {
+        changeShown(m_sprite, std::move(sprite));
+    }
     /// Resizes the object's rectangle to the sprite's size in pixels (nothing without one).
     void setNativeSize();
 
     /// How the fill amount cuts the image.
     FillMethod fillMethod() const { return m_fillMethod; }
-    void setFillMethod(FillMethod method) { m_fillMethod = method; }
+    void setFillMethod(FillMethod method) { changeShown(m_fillMethod, method); }
     /// Fill from the far end (right or top) instead of the near end (left or bottom).
     bool fillFromEnd() const { return m_fillFromEnd; }
-    void setFillFromEnd(bool fromEnd) { m_fillFromEnd = fromEnd; }
+    void setFillFromEnd(bool fromEnd) { changeShown(m_fillFromEnd, fromEnd); }
     /// The fraction shown when a fill method is set.
     float fillAmount() const { return m_fillAmount; }
     /// Sets the shown fraction, kept within 0 to 1.
@@ -35,13 +37,13 @@ public:
 
     /// Whether the sprite keeps its shape, centred in the rectangle.
     bool preserveAspect() const { return m_preserveAspect; }
-    void setPreserveAspect(bool preserve) { m_preserveAspect = preserve; }
+    void setPreserveAspect(bool preserve) { changeShown(m_preserveAspect, preserve); }
 
     /// A material that draws the sprite differently (a separate alpha texture), or nullptr.
     const std::shared_ptr<const MaterialAsset>& material() const { return m_material; }
     /// Sets or clears the material.
     void setMaterial(std::shared_ptr<const MaterialAsset> material) {
-        m_material = std::move(material);
+        changeShown(m_material, std::move(material));
     }
 
     void describe(const DrawContext& context, DrawList& out) const override;

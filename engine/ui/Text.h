@@ -15,20 +15,20 @@ public:
 
     /// The shown text, UTF-8.
     const std::string& text() const { return m_text; }
-    void setText(std::string text) { m_text = std::move(text); }
+    void setText(std::string text) { changeShown(m_text, std::move(text)); }
     /// The font size in canvas units.
     int fontSize() const { return m_fontSize; }
     /// Sets the size; sizes below 1 become 1.
-    void setFontSize(int size) { m_fontSize = size < 1 ? 1 : size; }
+    void setFontSize(int size) { changeShown(m_fontSize, size < 1 ? 1 : size); }
     /// Where the text sits in its rectangle.
     TextAlign alignment() const { return m_alignment; }
-    void setAlignment(TextAlign alignment) { m_alignment = alignment; }
+    void setAlignment(TextAlign alignment) { changeShown(m_alignment, alignment); }
     /// Whether lines break at the rectangle's width (else only at line breaks).
     bool wrap() const { return m_wrap; }
-    void setWrap(bool wrap) { m_wrap = wrap; }
+    void setWrap(bool wrap) { changeShown(m_wrap, wrap); }
 
     /// Draws a caret before this byte of the text (-1: none); input fields use it.
-    void setCaret(int byteOffset) { m_caret = byteOffset; }
+    void setCaret(int byteOffset) { changeShown(m_caret, byteOffset); }
     /// The caret's byte offset, or -1.
     int caret() const { return m_caret; }
 

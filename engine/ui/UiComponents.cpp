@@ -348,9 +348,11 @@ void registerUiComponents(ComponentRegistry& registry) {
 void connectUiStages(Runtime& runtime, Input& input, Renderer& renderer) {
     // The scene is looked up on every frame: loading a scene replaces it.
     Runtime* owner = &runtime;
-    renderer.setFrameSource([owner](int renderWidth, int renderHeight, UiFrame& frame) {
-        UiCollector::collect(owner->scene(), renderWidth, renderHeight, frame);
-    });
+    renderer.setFrameSource(
+        [owner](int renderWidth, int renderHeight, UiFrame& frame) {
+            UiCollector::collect(owner->scene(), renderWidth, renderHeight, frame);
+        },
+        [owner] { return owner->sceneChanges(); });
     input.setPointerMovedListener([owner](Vec2 pixel) {
         if (EventDispatcher* dispatcher = EventDispatcher::of(owner)) {
             dispatcher->pointerMoved(pixel);

@@ -407,6 +407,149 @@ TEST(RendererTest, UnchangedFramesAreNotDrawnAgain) {
     EXPECT_EQ(ui.renderer().framesDrawn(), afterTween);
 }
 
+// A page that is not changed is not even collected again; every kind of change to what it shows
+// is drawn on the next frame, as a whole redraw draws it.
+TEST(RendererTest, EveryKindOfChangeIsDrawnAndAnUnchangedPageIsNotCollected) {
+    UiTestScene ui;
+    buildLayeredPage(ui);
+    engine::SceneObject& page = ui.canvasObject;
+    engine::SceneObject& overlay = ui.test.scene().createObject("Overlay");
+    overlay.addComponent<engine::Canvas>().setSortingOrder(1);
+    ui.box(overlay, "Badge", {80, 80}, {-560, 280}, {0.9f, 0.9f, 0.2f, 1});
+    ui.test.frames(2);
+    const auto object = [&](const char* path) { return page.find(path); };
+    const auto image = [&](const char* path) {
+        return object(path)->getComponent<engine::Image>();
+    };
+    const auto layout = [&](const char* path) {
+        return object(path)->getComponent<engine::RectLayout>();
+    };
+    const auto label = [&] { return object("Label")->getComponent<engine::Text>(); };
+
+    // Setting what is there already changes nothing.
+    const uint64_t collected = ui.renderer().framesCollected();
+    ui.test.frames(30);
+    label()->setText("分数 2048");
+    image("Cell0")->setColor({0.14f, 0.21f, 0.31f, 1});
+    object("Tile0")->transform().setLocalScale({1.13f, 1.13f, 1});
+    layout("Board")->setAnchoredPosition({-300, 0});
+    object("Board")->setActive(true);
+    ui.test.frames(30);
+    EXPECT_EQ(ui.renderer().framesCollected(), collected);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        // Frames the change takes to settle (a tween's).
+        int frames = 1;
+    };
+    const Step steps[] = {
+        {"a transform moves",
+         [&] {
+             object("Tile0")->transform().setLocalPosition({-300, 90, 0});
+         }},
+        {"a transform turns",
+         [&] {
+             object("Turned")->transform().setLocalRotation({0, 0, 60});
+         }},
+        {"a transform scales",
+         [&] {
+             object("Tile2")->transform().setLocalScale({0.5f, 0.5f, 1});
+         }},
+        {"a tween scales",
+         [&] {
+             ui.test.app().stage<engine::TweenStage>()->scaleTo(*object("Tile3"), {1.4f, 1.4f, 1},
+                                                                0.05f);
+         },
+         6},
+        {"the camera's background",
+         [&] {
+             object("Camera")->getComponent<engine::Camera>()->setBackgroundColor({0, 0, 0.4f, 1});
+         }},
+        {"an object is deactivated", [&] { object("Cover")->setActive(false); }},
+        {"and activated again", [&] { object("Cover")->setActive(true); }},
+        {"a parent is deactivated", [&] { object("View")->setActive(false); }},
+        {"a graphic is disabled", [&] { image("Cell1")->setEnabled(false); }},
+        {"and enabled again", [&] { image("Cell1")->setEnabled(true); }},
+        {"a graphic is added",
+         [&] {
+             object("Camera")->addComponent<engine::Image>().setColor({0, 1, 0, 1});
+         }},
+        {"a graphic is removed", [&] { object("Marker")->removeComponent(*image("Marker")); }},
+        {"an object is added",
+         [&] {
+             ui.box(page, "New", {50, 50}, {0, 300}, {0, 0, 1, 1});
+         }},
+        {"an object is destroyed", [&] { object("Glass")->destroy(); }},
+        {"an object is destroyed at once", [&] { object("Cell2")->destroyImmediate(); }},
+        {"an object moves under another parent",
+         [&] { object("OffGrid")->setParent(object("Board")); }},
+        {"a kept aspect", [&] { image("Cover")->setPreserveAspect(true); }},
+        {"an object is drawn first", [&] { object("Cover")->setSiblingIndex(0); }},
+        {"a colour",
+         [&] {
+             image("Board")->setColor({0.5f, 0.16f, 0.25f, 1});
+         }},
+        {"a tint",
+         [&] {
+             image("Cell3")->setTint({1, 0, 0, 1});
+         }},
+        {"a sprite", [&] { image("Tile1")->setSprite(UiTestScene::solidSprite(4, 4, 0, 200, 0)); }},
+        {"a fill",
+         [&] {
+             image("Tile0")->setFillMethod(engine::Image::FillMethod::Horizontal);
+             image("Tile0")->setFillAmount(0.5f);
+         }},
+        {"a fill's amount", [&] { image("Tile0")->setFillAmount(0.25f); }},
+        {"the side a fill starts from", [&] { image("Tile0")->setFillFromEnd(true); }},
+        {"a text", [&] { label()->setText("分数 4096"); }},
+        {"a caret", [&] { label()->setCaret(3); }},
+        {"a font size", [&] { label()->setFontSize(30); }},
+        {"an alignment", [&] { label()->setAlignment(engine::TextAlign::LowerRight); }},
+        {"a layout's position",
+         [&] {
+             layout("Board")->setAnchoredPosition({-250, 0});
+         }},
+        {"a layout's size",
+         [&] {
+             layout("Board")->setSizeDelta({300, 300});
+         }},
+        {"a layout's pivot",
+         [&] {
+             layout("Panel")->setPivot({0.4f, 0.5f});
+         }},
+        {"a layout's anchors",
+         [&] {
+             overlay.find("Badge")->getComponent<engine::RectLayout>()->setAnchorMin({0, 0});
+         }},
+        {"a canvas's sorting order",
+         [&] { overlay.getComponent<engine::Canvas>()->setSortingOrder(-1); }},
+        {"a canvas's scale",
+         [&] {
+             ui.canvas.setReferenceResolution({1600, 900});
+         }},
+        {"the screen's size", [&] { showOn(ui, kOutputs[1]); }},
+    };
+    for (const Step& step : steps) {
+        const std::vector<uint32_t> before = ui.renderer().outputPixels();
+        step.change();
+        ui.test.frames(step.frames);
+        const std::vector<uint32_t> after = ui.renderer().outputPixels();
+        EXPECT_NE(differences(before, after, ui.renderer().outputWidth()), "")
+            << step.what << " was not drawn";
+        ui.renderer().setSkipsHiddenPixels(false);
+        ui.test.frames(1);
+        EXPECT_EQ(differences(after, ui.renderer().outputPixels(), ui.renderer().outputWidth()), "")
+            << step.what;
+        ui.renderer().setSkipsHiddenPixels(true);
+        ui.test.frames(1);
+        // Once drawn, the page rests again.
+        const uint64_t settled = ui.renderer().framesCollected();
+        ui.test.frames(3);
+        EXPECT_EQ(ui.renderer().framesCollected(), settled) << step.what;
+    }
+}
+
 // ---- texts --------------------------------------------------------------------------------------
 
 int litPixels(engine::Renderer& renderer, int left, int top, int right, int bottom) {
