@@ -69,6 +69,8 @@ struct DrawCommand {
     int fontPixels = 0;
     float textScale = 1;
     int wrapPixels = 0;
+    /// Drawn smaller, on one line, where the run is wider than the quad.
+    bool shrinkToFit = false;
     TextAlign align = TextAlign::UpperLeft;
     /// A byte offset into `text` where a caret is drawn, or -1.
     int caret = -1;

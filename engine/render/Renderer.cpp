@@ -176,6 +176,7 @@ void visitPixelFields(Visit&& visit, const Commands&... commands) {
         visit(commands.fontPixels...);
         visit(commands.textScale...);
         visit(commands.wrapPixels...);
+        visit(commands.shrinkToFit...);
         visit(commands.align...);
         visit(commands.caret...);
     }
@@ -946,9 +947,14 @@ const TextCache::Run* Renderer::textRun(const DrawCommand& command) {
 SDL_FRect Renderer::textTarget(const DrawCommand& command, const TextCache::Run* run) {
     const PixelQuad& quad = command.quad;
     const float scale = command.textScale;
-    const float width = run != nullptr ? run->width * scale : 0;
-    const float height =
+    float width = run != nullptr ? run->width * scale : 0;
+    float height =
         run != nullptr ? run->height * scale : m_texts->lineHeight(command.fontPixels) * scale;
+    if (command.shrinkToFit && width > quad.width && quad.width > 0) {
+        const float fit = quad.width / width;
+        width *= fit;
+        height *= fit;
+    }
     float x = quad.x;
     float y = quad.y;
     switch (command.align) {

@@ -28,10 +28,12 @@ void Text::describe(const DrawContext& context, DrawList& out) const {
     command.fontPixels = static_cast<int>(std::lround(rasterised));
     const float pixelScaleY = std::hypot(context.toPixels.c, context.toPixels.d);
     command.textScale = pixelScaleY / canvasScale * (wanted / rasterised);
+    command.shrinkToFit = m_shrinkToFit;
     command.wrapPixels =
-        m_wrap ? std::max(1, static_cast<int>(std::lround(context.rect.width * canvasScale *
-                                                          (rasterised / wanted))))
-               : 0;
+        m_wrap && !m_shrinkToFit
+            ? std::max(1, static_cast<int>(std::lround(context.rect.width * canvasScale *
+                                                       (rasterised / wanted))))
+            : 0;
     out.push_back(std::move(command));
 }
 

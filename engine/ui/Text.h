@@ -26,6 +26,10 @@ public:
     /// Whether lines break at the rectangle's width (else only at line breaks).
     bool wrap() const { return m_wrap; }
     void setWrap(bool wrap) { changeShown(m_wrap, wrap); }
+    /// Whether a line too wide for the rectangle is drawn smaller to fit it, on one line,
+    /// instead of breaking or spilling over the edges (a score that grows a digit).
+    bool shrinkToFit() const { return m_shrinkToFit; }
+    void setShrinkToFit(bool shrink) { changeShown(m_shrinkToFit, shrink); }
 
     /// Draws a caret before this byte of the text (-1: none); input fields use it.
     void setCaret(int byteOffset) { changeShown(m_caret, byteOffset); }
@@ -39,6 +43,7 @@ private:
     int m_fontSize = 28;
     TextAlign m_alignment = TextAlign::UpperLeft;
     bool m_wrap = true;
+    bool m_shrinkToFit = false;
     int m_caret = -1;
 };
 

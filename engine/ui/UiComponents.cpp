@@ -162,6 +162,7 @@ Made makeText(const Json& fields, TemplateContext&) {
                             {"lowerRight", TextAlign::LowerRight}},
                            [&](TextAlign align) { text->setAlignment(align); });
     read.boolean("wrap", [&](bool wrap) { text->setWrap(wrap); });
+    read.boolean("shrinkToFit", [&](bool shrink) { text->setShrinkToFit(shrink); });
     return done(std::move(text), read);
 }
 

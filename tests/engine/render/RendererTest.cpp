@@ -585,16 +585,19 @@ TEST(RendererTest, LongTextsWrapBetweenChineseCharactersAndAtSpaces) {
         const char* what;
         const char* text;
         bool wrap;
+        bool shrink;
         bool secondLine;
         bool pastTheRightEdge;
     };
     const Case cases[] = {
-        {"Chinese wraps anywhere", "一二三四五六七八九十", true, true, false},
-        {"without wrapping it runs on", "一二三四五六七八九十", false, false, true},
-        {"words wrap at the space", "WWW WWW", true, true, false},
-        {"a word wider than the line breaks inside", "WWWWWWWWWWWW", true, true, false},
-        {"a line break always breaks", "一\n二", false, true, false},
-        {"a short text stays on one line", "一二", true, false, false},
+        {"Chinese wraps anywhere", "一二三四五六七八九十", true, false, true, false},
+        {"without wrapping it runs on", "一二三四五六七八九十", false, false, false, true},
+        {"shrunk to fit it stays on one line inside", "一二三四五六七八九十", true, true, false,
+         false},
+        {"words wrap at the space", "WWW WWW", true, false, true, false},
+        {"a word wider than the line breaks inside", "WWWWWWWWWWWW", true, false, true, false},
+        {"a line break always breaks", "一\n二", false, false, true, false},
+        {"a short text stays on one line", "一二", true, false, false, false},
     };
     for (const Case& c : cases) {
         UiTestScene ui;
@@ -603,6 +606,7 @@ TEST(RendererTest, LongTextsWrapBetweenChineseCharactersAndAtSpaces) {
         text.setText(c.text);
         text.setFontSize(40);
         text.setWrap(c.wrap);
+        text.setShrinkToFit(c.shrink);
         ui.test.frames(1);
         EXPECT_GT(litPixels(ui.renderer(), 540, 260, 740, 300), 0) << c.what;
         EXPECT_EQ(litPixels(ui.renderer(), 540, 310, 740, 350) > 0, c.secondLine) << c.what;
