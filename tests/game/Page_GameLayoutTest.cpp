@@ -16,17 +16,6 @@ namespace {
 
 class Page_GameLayoutTest : public GameWorld {
 protected:
-    /// The object's rectangle in UI world units (the game view neither turns nor scales).
-    static engine::Rect worldRect(const engine::SceneObject& object) {
-        const auto* layout = object.getComponent<engine::RectLayout>();
-        EXPECT_NE(layout, nullptr) << object.name();
-        if (layout == nullptr) {
-            return {};
-        }
-        const engine::Vec2 centre = layout->worldCenter();
-        const engine::Vec2 size = layout->size();
-        return {centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y};
-    }
     /// The object's rectangle in render pixels, its canvas's scale included.
     static engine::Rect pixelRect(const engine::SceneObject& object) {
         const auto* layout = object.getComponent<engine::RectLayout>();
@@ -60,10 +49,10 @@ TEST_F(Page_GameLayoutTest, TheTalkBubbleCoversNoCell) {
     engine::SceneObject* bubble = child("Tran_Game/Tran_tips");
     ASSERT_NE(bubble, nullptr);
     ASSERT_TRUE(bubble->activeInHierarchy());
-    const engine::Rect shown = worldRect(*bubble);
+    const engine::Rect shown = pixelRect(*bubble);
     for (int cell = 0; cell < 16; ++cell) {
         const engine::SceneObject& image = page->Img_icon[cell]->sceneObject();
-        EXPECT_FALSE(overlap(shown, worldRect(image))) << "cell " << cell;
+        EXPECT_FALSE(overlap(shown, pixelRect(image))) << "cell " << cell;
     }
 }
 
