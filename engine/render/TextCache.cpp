@@ -181,15 +181,9 @@ TTF_Font* TextCache::replacePrimary(const std::filesystem::path& failed, const s
         if (candidate == failed) {
             continue;
         }
-        TTF_Font* opened = nullptr;
-        if (m_fonts.contains(candidate.string())) {
-            // Already open as a fallback (or known not to open): its one face serves.
-            opened = font(candidate, pixels);
-        } else {
-            std::string ignored;
-            opened = openFont(candidate, pixels, ignored);
-            m_fonts[candidate.string()] = {opened, pixels};
-        }
+        // Opened once and kept (or known not to open), as any font; the main font is still
+        // the failed one here, so this never replaces it again.
+        TTF_Font* opened = font(candidate, pixels);
         if (opened == nullptr) {
             continue;
         }

@@ -28,37 +28,25 @@ Rect defaultRootRect() {
 
 void RectLayout::setAnchorMin(Vec2 anchor) {
     adoptExternalPosition();
-    if (m_anchorMin != anchor) {
-        m_anchorMin = anchor;
-        noteChange();
-    }
+    changeShown(m_anchorMin, anchor);
     writeTransform(parentRect());
 }
 
 void RectLayout::setAnchorMax(Vec2 anchor) {
     adoptExternalPosition();
-    if (m_anchorMax != anchor) {
-        m_anchorMax = anchor;
-        noteChange();
-    }
+    changeShown(m_anchorMax, anchor);
     writeTransform(parentRect());
 }
 
 void RectLayout::setPivot(Vec2 pivot) {
     adoptExternalPosition();
-    if (m_pivot != pivot) {
-        m_pivot = pivot;
-        noteChange();
-    }
+    changeShown(m_pivot, pivot);
     writeTransform(parentRect());
 }
 
 void RectLayout::setSizeDelta(Vec2 sizeDelta) {
     adoptExternalPosition();
-    if (m_sizeDelta != sizeDelta) {
-        m_sizeDelta = sizeDelta;
-        noteChange();
-    }
+    changeShown(m_sizeDelta, sizeDelta);
     writeTransform(parentRect());
 }
 
@@ -68,10 +56,7 @@ Vec2 RectLayout::anchoredPosition() const {
 }
 
 void RectLayout::setAnchoredPosition(Vec2 position) {
-    if (m_anchoredPosition != position) {
-        m_anchoredPosition = position;
-        noteChange();
-    }
+    changeShown(m_anchoredPosition, position);
     m_written = false;
     writeTransform(parentRect());
 }

@@ -40,7 +40,7 @@ public:
     float matchWidthOrHeight() const { return m_match; }
     void setMatchWidthOrHeight(float match);
     ScreenMatch screenMatch() const { return m_screenMatch; }
-    void setScreenMatch(ScreenMatch match) { m_screenMatch = match; }
+    void setScreenMatch(ScreenMatch match) { changeShown(m_screenMatch, match); }
 
     /// Render pixels per canvas unit.
     float scaleFactor() const;

@@ -316,44 +316,33 @@ void Page_Game::onSwipeRelease(engine::Vec2 position) {
     touchFirst = touchSecond;
 }
 
-static BoardMotion::Toward towardOf(slideVector direction) {
-    switch (direction) {
-        case slideVector::right:
-            return BoardMotion::Toward::right;
-        case slideVector::up:
-            return BoardMotion::Toward::up;
-        case slideVector::down:
-            return BoardMotion::Toward::down;
-        case slideVector::left:
-        case slideVector::nullVector:
-            break;
-    }
-    return BoardMotion::Toward::left;
-}
-
 void Page_Game::runMove(slideVector direction) {
     // A move during an animation finishes it first: the new one starts from tiles at rest.
     m_motion.capture(board);
     const int scoreBefore = score;
+    BoardMotion::Toward toward = BoardMotion::Toward::left;
     switch (direction) {
         case slideVector::left:
             toLeft();
             break;
         case slideVector::right:
             toRight();
+            toward = BoardMotion::Toward::right;
             break;
         case slideVector::up:
             toUp();
+            toward = BoardMotion::Toward::up;
             break;
         case slideVector::down:
             toBottom();
+            toward = BoardMotion::Toward::down;
             break;
         case slideVector::nullVector:
             return;
     }
     GameTrace::swipe(directionName(direction), board, score);
     refresh_show();
-    m_motion.play(board, towardOf(direction));
+    m_motion.play(board, toward);
     m_scoreFloat.show(score - scoreBefore);
     currentVector = direction;
 }

@@ -8,9 +8,7 @@ bool AssetBundleManifestOperation::Update() {
     if (!m_Request) {
         return waitingForBundle;
     }
-    if (m_Request->isDone()) {
-        AssetManager::AssetBundleManifestObject(GetAsset<engine::BundleManifest>());
-        return false;
-    }
-    return true;
+    // The manifest is a local file or a finished download by now: it is read at once.
+    AssetManager::AssetBundleManifestObject(GetAsset<engine::BundleManifest>());
+    return false;
 }

@@ -307,7 +307,10 @@ engine::FrameTask AssetManager::InitializeManifest() {
     BaseLoadingURL(Util::GetRelativePath());
     std::shared_ptr<AssetBundleManifestOperation> operation =
         LoadManifestAsync(ConstValue::AssetDirname);
-    // As the asset load does (OnLoadAsset): a local manifest is read at the end of this frame.
+    co_await untilLoaded(operation);
+}
+
+engine::FrameTask AssetManager::untilLoaded(std::shared_ptr<AssetBundleOperation> operation) {
     co_await engine::endOfFrame();
     AdvanceLoads();
     if (!operation->IsDone()) {

@@ -119,6 +119,11 @@ public:
     /// from a local file is ready in that frame.
     static void AdvanceLoads();
 
+    /// Waits for `operation`: bundles read from local files are fetched and loaded at the end
+    /// of this frame, from the frame loop; what is still in transfer then advances with the
+    /// per-frame update.
+    static engine::FrameTask untilLoaded(std::shared_ptr<AssetBundleOperation> operation);
+
     /// The frame task behind LoadAsset.
     template <class T>
     engine::FrameTask OnLoadAsset(std::string abname, std::string assetName,
@@ -126,13 +131,7 @@ public:
         co_await InitializeManifest();
         std::shared_ptr<AssetBundleAssetOperation> operation =
             LoadAssetAsync(lowerCase(abname), assetName, engine::assetKindOf<T>());
-        // Bundles read from local files are fetched and loaded at the end of this frame, from
-        // the frame loop; what is still in transfer then advances with the per-frame update.
-        co_await engine::endOfFrame();
-        AdvanceLoads();
-        if (!operation->IsDone()) {
-            co_await engine::untilDone(operation);
-        }
+        co_await untilLoaded(operation);
         std::shared_ptr<T> asset = operation->GetAsset<T>();
         if (func) {
             func(std::move(asset));

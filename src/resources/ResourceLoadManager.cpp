@@ -75,9 +75,7 @@ engine::FrameTask ResourceLoadManager::LoadObj(ResFunc _mFunc) {
     // A built-in resource is a local file: it is read at the end of this frame, so that the
     // callback runs from the frame loop, never inside requestRes, yet costs no frame.
     co_await engine::endOfFrame();
-    while (!request->isDone()) {
-        co_await engine::nextFrame();
-    }
+    request->isDone();  // a local load completes when first polled
     const std::shared_ptr<engine::Asset>& asset = request->asset();
     if (asset != nullptr) {
         _mdicUIUnderRoot.emplace(path, asset);

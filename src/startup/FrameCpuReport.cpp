@@ -2,15 +2,11 @@
 
 #include <time.h>
 
-#include <chrono>
-
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Runtime.h"
+#include "startup/StartupTimings.h"
 
 namespace {
-
-// Taken while the program's statics are made, as the start-up milestones count from.
-const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
 
 /// CPU time of the calling thread: the scheduler's own account, in nanoseconds, which a busy
 /// machine does not inflate the way it does the wall clock.
@@ -30,10 +26,8 @@ void FrameCpuReport::draw(engine::Runtime& runtime) {
     const uint64_t drawn = renderer != nullptr ? renderer->framesDrawn() : 0;
     if (drawn != m_framesDrawn) {
         m_framesDrawn = drawn;
-        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - kProgramStart);
         std::fprintf(m_out, "frame drawn at %lld ms cpu %.3f ms\n",
-                     static_cast<long long>(since.count()),
+                     StartupTimings::millisecondsSinceStart(),
                      static_cast<double>(cpuNs - m_lastCpuNs) / 1e6);
         std::fflush(m_out);
     }

@@ -14,6 +14,12 @@ const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_
 
 }  // namespace
 
+long long StartupTimings::millisecondsSinceStart() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 kProgramStart)
+        .count();
+}
+
 void StartupTimings::enable(std::FILE* out) {
     s_enabled = true;
     s_out = out;
@@ -28,9 +34,7 @@ void StartupTimings::reach(Milestone milestone) {
     if (!s_enabled || s_out == nullptr) {
         return;
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - kProgramStart);
-    std::fprintf(s_out, "%s %lld ms\n", name(milestone), static_cast<long long>(elapsed.count()));
+    std::fprintf(s_out, "%s %lld ms\n", name(milestone), millisecondsSinceStart());
     std::fflush(s_out);
 }
 

@@ -29,6 +29,8 @@ public:
     static bool reached(Milestone milestone);
     /// The milestone's text, "first frame" and so on.
     static const char* name(Milestone milestone);
+    /// Milliseconds since the program's statics were made, the origin of every figure here.
+    static long long millisecondsSinceStart();
 
     /// Reporting off, nothing reached, for a fresh run.
     static void resetStatics();

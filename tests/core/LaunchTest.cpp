@@ -39,6 +39,7 @@
 #include "resources/ResourceLoadManager.h"
 #include "startup/Launch.h"
 #include "startup/StartupBackdrop.h"
+#include "support/OnFirstUpdate.h"
 #include "support/TestApp.h"
 #include "ui/InputAddition.h"
 #include "ui/UIManager.h"
@@ -83,27 +84,13 @@ TEST(DesignContentScaleTest, WideScreensGetARenderSizeOfTheirShape) {
     }
 }
 
-/// Runs `look` once, in its first update: in the first frame, right after the components made
-/// before it, before the frame's loads arrive at its end.
-class FirstUpdateProbe : public engine::Component {
-public:
-    std::function<void()> look;
-
-protected:
-    void update() override {
-        if (look) {
-            std::exchange(look, nullptr)();
-        }
-    }
-};
-
 TEST_F(StartupWorld, TheFirstFrameBringsUpTheManagersInOrder) {
     start();
     engine::SceneObject& launch = launchObject();
     // In the order they were attached; the music manager adds its own players between them.
     std::vector<std::string> components;
     int loadNumAfterLaunch = -1;
-    app->scene().createObject("Probe").addComponent<FirstUpdateProbe>().look = [&] {
+    app->scene().createObject("Probe").addComponent<testing_support::OnFirstUpdate>().action = [&] {
         for (size_t i = 0; i < launch.componentCount(); ++i) {
             const std::string type = launch.component(i)->typeName();
             if (type.find("engine::") == std::string::npos && type != "AudioCenter") {

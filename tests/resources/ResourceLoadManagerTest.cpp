@@ -14,6 +14,7 @@
 #include "engine/assets/SpriteDisplay.h"
 #include "engine/log/Log.h"
 #include "resources/ObjLoadManager.h"
+#include "support/OnFirstUpdate.h"
 
 namespace {
 
@@ -63,19 +64,6 @@ TEST_F(ResourceLoadManagerTest, BuiltInRouteLoadsOnALaterFrameAndCaches) {
     EXPECT_EQ(paramText(again), "again");
 }
 
-/// Runs `ask` once, in its first update: a request made by the game during a frame.
-class Requester : public engine::Component {
-public:
-    std::function<void()> ask;
-
-protected:
-    void update() override {
-        if (ask) {
-            std::exchange(ask, nullptr)();
-        }
-    }
-};
-
 /// When a request's callback ran: the frame, and whether the call that asked had returned.
 struct Arrival {
     uint64_t frame = 0;
@@ -103,12 +91,14 @@ TEST_F(ResourceLoadManagerTest, LocalFilesAreAnsweredInTheFrameThatAskedOnceTheC
         start();
         std::vector<Arrival> arrivals;
         bool returned = false;
+        bool thenReturned = false;
         uint64_t askedOn = 0;
         const auto arrive = [&](bool& callReturned) {
             arrivals.push_back({app->app().clock().frameCount, callReturned});
         };
-        auto& requester = app->scene().createObject("Requester").addComponent<Requester>();
-        requester.ask = [&] {
+        auto& requester =
+            app->scene().createObject("Requester").addComponent<testing_support::OnFirstUpdate>();
+        requester.action = [&] {
             askedOn = app->app().clock().frameCount;
             loader->requestRes<engine::Asset>(
                 c.first, c.firstKind, [&](std::any, eLoadedNotify notify) {
@@ -117,8 +107,6 @@ TEST_F(ResourceLoadManagerTest, LocalFilesAreAnsweredInTheFrameThatAskedOnceTheC
                     if (c.then == nullptr) {
                         return;
                     }
-                    static bool thenReturned;
-                    thenReturned = false;
                     loader->requestRes<ObjectTemplate>(
                         c.then, AssetKind::Any, [&](std::any, eLoadedNotify thenNotify) {
                             EXPECT_EQ(thenNotify, Load_OneSuccessfull);
@@ -139,8 +127,9 @@ TEST_F(ResourceLoadManagerTest, LocalFilesAreAnsweredInTheFrameThatAskedOnceTheC
 
 TEST_F(ResourceLoadManagerTest, RequestsOfOneFrameAreAnsweredInTheOrderTheyWereMade) {
     std::vector<std::string> order;
-    auto& requester = app->scene().createObject("Requester").addComponent<Requester>();
-    requester.ask = [&] {
+    auto& requester =
+        app->scene().createObject("Requester").addComponent<testing_support::OnFirstUpdate>();
+    requester.action = [&] {
         for (const char* path : {"gameui/Page_Exit", "gameui/Page_Game", "def/64@obj"}) {
             loader->requestRes<ObjectTemplate>(
                 path, AssetKind::Any,

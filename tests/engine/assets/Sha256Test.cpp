@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "engine/assets/Sha256.h"
+#include "support/TestApp.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ std::vector<KnownDigest> knownDigests() {
 }
 
 TEST(Sha256, TextsAndFilesGiveTheirPublishedDigests) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("sha256-test-" + std::to_string(::getpid()));
+    const testing_support::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "digest-me";
     for (const KnownDigest& known : knownDigests()) {
         EXPECT_EQ(Sha256::hex(known.text), known.digest) << known.name;
         {

@@ -1,6 +1,5 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/FileStream.h"
+#include "support/TestApp.h"
 
 namespace {
 
@@ -17,9 +17,6 @@ using engine::FileStream;
 class FileStreamTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("vornex-filestream-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_folder);
         // 40000 bytes that differ from their neighbours, so a read from a wrong offset shows.
         for (uint32_t i = 0; i < 40000; ++i) {
             m_bytes.push_back(static_cast<char>((i * 7919u) >> 3));
@@ -27,9 +24,8 @@ protected:
         std::ofstream(m_folder / "font.ttf", std::ios::binary)
             .write(m_bytes.data(), m_bytes.size());
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
-    std::filesystem::path m_folder;
+    testing_support::TempFolder m_temp;
+    const std::filesystem::path& m_folder = m_temp.path();
     std::vector<char> m_bytes;
 };
 

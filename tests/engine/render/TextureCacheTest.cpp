@@ -133,9 +133,9 @@ TEST(TextureCache, AnImageThatLetsItsPixelsGoDrawsAsOneThatKeepsThem) {
     // The images are there to compare: the middle of the first is neither black nor missing.
     ASSERT_EQ(kept[0].size(), 1280u * 720u);
     EXPECT_NE(kept[0][360 * 1280 + 240] & 0xFFFFFF, 0u);
-    const char* steps[] = {"decoded", "first frame", "settled",
-                           "resized", "device lost", "settled again"};
-    for (size_t i = 1; i < kept.size(); ++i) {
+    const char* steps[] = {"first frame", "settled", "resized", "device lost", "settled again"};
+    ASSERT_EQ(kept.size(), std::size(steps));
+    for (size_t i = 0; i < kept.size(); ++i) {
         EXPECT_TRUE(kept[i] == released[i]) << steps[i];
     }
     EXPECT_EQ(log.texts(), std::vector<std::string>());
