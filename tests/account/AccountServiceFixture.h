@@ -14,23 +14,38 @@
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
 #include "engine/log/Log.h"
+#include "support/Patience.h"
+#include "support/StaticState.h"
 #include "support/TestApp.h"
 
 namespace account_testing {
 
+/// The longest wait for the answers of the requests made so far; it only keeps a broken test
+/// from waiting for CTest's time-out, so it is far above what a loaded machine takes.
+inline std::chrono::milliseconds answerWait() {
+    return testing_support::patient(std::chrono::seconds(30));
+}
+
+/// Clears the client's trust and state, as the game has them at start, with the test's
+/// patient time-outs.
+inline void resetClient() {
+    kova::sdk::HttpUtil::resetStatics();
+    kova::sdk::HttpUtil::Options = testing_support::patientHttpOptions();
+}
+
 /// Delivers the answers of every request made so far: without a frame loop the test polls
 /// the client itself. An error a handler raises reaches the caller; a request that is not
-/// answered within seconds fails the test instead of waiting for CTest's time-out.
+/// answered within answerWait() fails the test instead of waiting for CTest's time-out.
 inline void settle() {
-    EXPECT_TRUE(kova::sdk::HttpUtil::WaitForAll(std::chrono::seconds(20)))
+    EXPECT_TRUE(kova::sdk::HttpUtil::WaitForAll(answerWait()))
         << kova::sdk::HttpUtil::Pending() << " account requests are not answered";
 }
 
 /// Runs `frame` (a step of the game's frame loop, which polls the requests) until every
-/// request made so far is answered, for at most a few seconds of real time; false when one
-/// is still waiting then.
+/// request made so far is answered, for at most answerWait() of real time; false when one is
+/// still waiting then.
 inline bool stepUntilAnswered(const std::function<void()>& frame) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + answerWait();
     while (kova::sdk::HttpUtil::Pending() > 0 && std::chrono::steady_clock::now() < deadline) {
         frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -86,7 +86,7 @@ TEST_F(HttpUtilTest, AnswersArriveOnLaterPollsInTheOrderTheRequestsWereMade) {
     EXPECT_EQ(HttpUtil::Pending(), 3u);
 
     // The fast answer comes in, but waits behind the slow one made before it.
-    const auto seen = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto seen = std::chrono::steady_clock::now() + account_testing::answerWait();
     while (!service.lastRequest("/fast") && std::chrono::steady_clock::now() < seen) {
         HttpUtil::Poll();
     }
@@ -182,7 +182,7 @@ TEST_F(HttpUtilTest, TheExtraAuthorityIsTrustedWithOrWithoutASystemBundle) {
         }
     }
     // With neither, the failure says what the system lacks.
-    HttpUtil::resetStatics();
+    account_testing::resetClient();
     const ScopedVariable bundle("SSL_CERT_FILE", missing);
     const std::string reply = getNow(url("/v1/user/me"), {}, "text/plain");
     EXPECT_NE(reply.find("no bundle of certificate authorities"), std::string::npos) << reply;
@@ -221,7 +221,7 @@ TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
         << reply;
     EXPECT_THROW(postNow(silent.origin() + "/", "a=1", {}, "text/plain"), HttpError);
     EXPECT_LT(std::chrono::steady_clock::now() - started, kova::sdk::HttpOptions{}.connectTimeout);
-    HttpUtil::resetStatics();
+    account_testing::resetClient();
 }
 
 TEST(FormEncodingTest, EncodesEveryByteButTheUnreservedOnes) {
@@ -278,7 +278,7 @@ TEST(AccountSettingsTest, ACaFileMustHoldACertificate) {
     EXPECT_FALSE(
         HttpUtil::AddTrustedCaFile(write("junk.pem", "-----BEGIN CERTIFICATE-----\nzz\n")).ok());
     EXPECT_TRUE(HttpUtil::Options.extraCaPem.empty());
-    HttpUtil::resetStatics();
+    account_testing::resetClient();
 }
 
 // Only a regular file of a bounded size is read: a device would be read for ever and a pipe
@@ -313,7 +313,7 @@ TEST(AccountSettingsTest, ACaFileIsARegularFileOfABoundedSize) {
         {"at the limit", write("limit.pem", pem + padding.substr(1)), "", true},
     };
     for (const auto& c : cases) {
-        HttpUtil::resetStatics();
+        account_testing::resetClient();
         const engine::Status status = HttpUtil::AddTrustedCaFile(c.file);
         EXPECT_EQ(status.ok(), c.trusted) << c.name;
         if (!status.ok()) {
@@ -322,7 +322,7 @@ TEST(AccountSettingsTest, ACaFileIsARegularFileOfABoundedSize) {
         }
         EXPECT_EQ(HttpUtil::Options.extraCaPem.empty(), !c.trusted) << c.name;
     }
-    HttpUtil::resetStatics();
+    account_testing::resetClient();
 }
 
 }  // namespace

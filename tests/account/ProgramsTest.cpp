@@ -32,7 +32,8 @@ using kova::sdk::SDKManager;
 class RunningProgram {
 public:
     /// The longest wait for a line: a service that never answers fails the test in seconds.
-    static constexpr int kLineWaitMs = 10000;
+    static inline const int kLineWaitMs =
+        static_cast<int>(testing_support::patient(std::chrono::seconds(10)).count());
 
     RunningProgram(const std::string& program, std::vector<std::string> arguments) {
         int fds[2];
@@ -141,7 +142,7 @@ TEST(AccountServiceProgramTest, ServesOverTlsOnLoopbackAndPrintsCodes) {
     EXPECT_TRUE(plain.starts_with("the request failed")) << plain;
     EXPECT_EQ(service.stop(), 0);
     SDKManager::resetStatics();
-    HttpUtil::resetStatics();
+    account_testing::resetClient();
 }
 
 TEST(AccountOptionsTest, TheGameAcceptsOnlyAnHttpsHostAndAReadableCaFile) {

@@ -345,7 +345,8 @@ TEST_F(SDKManagerTest, AStalledServiceTimesOut) {
     const std::string jwt = *login().JWT();
     // Set after the login, which must not race a short limit on a loaded machine; still far
     // below the 15 s default, so only a working time-out ends both requests in time.
-    HttpUtil::Options.totalTimeout = std::chrono::milliseconds(1000);
+    const auto limit = testing_support::patient(std::chrono::milliseconds(1000));
+    HttpUtil::Options.totalTimeout = limit;
     Fault silent;
     silent.stall = true;
     service.setFault("/v1/phone/verify", silent);
@@ -364,11 +365,11 @@ TEST_F(SDKManagerTest, AStalledServiceTimesOut) {
     EXPECT_NO_THROW(settle());
     EXPECT_FALSE(called);
     EXPECT_TRUE(log.contains("timed out"));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10 * limit);
 }
 
 TEST_F(SDKManagerTest, AnUntrustedCertificateIsRefusedLikeNoConnection) {
-    HttpUtil::resetStatics();  // the service's certificate is no longer trusted
+    account_testing::resetClient();  // the service's certificate is no longer trusted
     ApplyRecorder apply;
     SDKManager::LoginApply("86", kNumber, &apply);
     settle();

@@ -46,7 +46,7 @@ protected:
     void TearDown() override {
         service.stop();
         kova::sdk::SDKManager::resetStatics();
-        kova::sdk::HttpUtil::resetStatics();
+        account_testing::resetClient();
         SettingsWorld::TearDown();
     }
 

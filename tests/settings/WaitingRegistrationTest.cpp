@@ -93,7 +93,7 @@ TEST_F(WaitingRegistrationTest, TheButtonThatSentARequestSendsNothingUntilItIsAn
 }
 
 TEST_F(WaitingRegistrationTest, ATimeOutIsStillReportedOnALaterFrame) {
-    HttpUtil::Options.totalTimeout = std::chrono::milliseconds(1500);
+    HttpUtil::Options.totalTimeout = testing_support::patient(std::chrono::milliseconds(1500));
     askWhileTheServiceIsSilent();
     app->frames(2);
     EXPECT_EQ(message(), "") << "the time-out has not passed yet";
@@ -108,7 +108,7 @@ TEST_F(WaitingRegistrationTest, AServerThatNeverSpeaksTlsKeepsTheFramesGoing) {
     testing_support::SilentListener silent;
     ASSERT_TRUE(kova::sdk::SDKManager::UseApiHost(silent.origin()).ok());
     // Far above what the frames below take on a loaded machine.
-    HttpUtil::Options.connectTimeout = std::chrono::milliseconds(4000);
+    HttpUtil::Options.connectTimeout = testing_support::patient(std::chrono::milliseconds(4000));
 
     const std::string before = clock();
     fill("region/NumberInputField", kNumber);

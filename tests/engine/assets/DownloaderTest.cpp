@@ -19,6 +19,7 @@
 #include "engine/assets/Downloader.h"
 #include "engine/assets/Sha256.h"
 #include "fixtures/assets/BundleFixture.h"
+#include "support/Patience.h"
 #include "support/TestApp.h"
 
 namespace {
@@ -27,10 +28,12 @@ using engine::BundleCache;
 using engine::BundleRequest;
 using engine::Downloader;
 
-/// Polls like the frame loop does, for at most five seconds of wall time.
+/// Polls like the frame loop does until `done`; the wall-clock limit only keeps a broken
+/// download from waiting for CTest's time-out.
 template <class Done>
 bool pollUntil(Downloader& downloader, Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end =
+        std::chrono::steady_clock::now() + testing_support::patient(std::chrono::seconds(20));
     while (!done() && std::chrono::steady_clock::now() < end) {
         downloader.poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

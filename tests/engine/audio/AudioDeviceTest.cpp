@@ -19,6 +19,7 @@
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerDevice.h"
+#include "support/Patience.h"
 #include "support/TestApp.h"
 
 namespace {
@@ -182,7 +183,8 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
         // as it can; on a loaded machine under the sanitizers that can take many times the
         // clip's length, so the bound only keeps a stuck device from waiting for CTest's limit.
         const auto playUntil = [&](std::uintmax_t frames) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+            const auto deadline = std::chrono::steady_clock::now() +
+                                  testing_support::patient(std::chrono::seconds(50));
             std::error_code error;
             while (std::filesystem::file_size(raw, error) < frames * 4) {
                 if (std::chrono::steady_clock::now() >= deadline) {
