@@ -85,12 +85,15 @@ TEST_F(HttpUtilTest, AnswersArriveOnLaterPollsInTheOrderTheRequestsWereMade) {
     EXPECT_TRUE(answers.empty()) << "no answer is delivered inside the call";
     EXPECT_EQ(HttpUtil::Pending(), 3u);
 
-    // The fast answer comes in, but waits behind the slow one made before it.
+    // The fast answer comes in, but waits behind the slow one made before it (which the
+    // service must be holding before it is released, or it would get no 503).
     const auto seen = std::chrono::steady_clock::now() + account_testing::answerWait();
-    while (!service.lastRequest("/fast") && std::chrono::steady_clock::now() < seen) {
+    while ((!service.lastRequest("/fast") || service.stalledRequests() == 0) &&
+           std::chrono::steady_clock::now() < seen) {
         HttpUtil::Poll();
     }
     ASSERT_TRUE(service.lastRequest("/fast"));
+    ASSERT_EQ(service.stalledRequests(), 1);
     const auto answered = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     while (std::chrono::steady_clock::now() < answered) {
         HttpUtil::Poll();

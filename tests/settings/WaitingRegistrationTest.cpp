@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "engine/ui/Button.h"
 #include "settings/FailureNotice.h"
@@ -44,13 +45,21 @@ protected:
         return object(path)->getComponent<engine::InputField>()->text();
     }
 
-    /// Asks for a code while the service holds its answer back.
+    /// Asks for a code while the service holds its answer back, and waits (frames going on)
+    /// until the service holds it: released any sooner, a request still on its way to a busy
+    /// service would get the normal answer.
     void askWhileTheServiceIsSilent() {
         Fault silent;
         silent.stall = true;
         service.setFault(kVerify, silent);
         fill("region/NumberInputField", kNumber);
         click(kCodeRequest);
+        const auto deadline = std::chrono::steady_clock::now() + account_testing::answerWait();
+        while (service.stalledRequests() == 0 && std::chrono::steady_clock::now() < deadline) {
+            app->frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(service.stalledRequests(), 1) << "the code request never reached the service";
     }
 };
 
@@ -93,7 +102,7 @@ TEST_F(WaitingRegistrationTest, TheButtonThatSentARequestSendsNothingUntilItIsAn
 }
 
 TEST_F(WaitingRegistrationTest, ATimeOutIsStillReportedOnALaterFrame) {
-    HttpUtil::Options.totalTimeout = testing_support::patient(std::chrono::milliseconds(1500));
+    HttpUtil::Options.totalTimeout = testing_support::patient(std::chrono::milliseconds(4000));
     askWhileTheServiceIsSilent();
     app->frames(2);
     EXPECT_EQ(message(), "") << "the time-out has not passed yet";

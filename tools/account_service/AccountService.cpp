@@ -161,6 +161,7 @@ struct AccountService::State {
     mutable std::mutex mutex;
     std::condition_variable released;
     bool stopping = false;
+    int stalled = 0;
     std::map<std::string, Fault> faults;
     std::map<std::string, ReceivedRequest> received;
     std::map<std::string, PendingCode> codes;   // by phone key
@@ -214,7 +215,9 @@ struct AccountService::State {
             return false;
         }
         if (found->second.stall) {
+            ++stalled;
             released.wait(lock, [&] { return stopping || !faults.contains(request.path); });
+            --stalled;
             response.status = 503;
             return true;
         }
@@ -373,6 +376,10 @@ struct AccountService::State {
     void route() {
         using Handler = void (State::*)(const httplib::Request&, httplib::Response&);
         server->set_keep_alive_max_count(1);
+        // A client on a loaded machine, or under an emulator, can take many seconds over its
+        // half of the TLS handshake; the server's own five seconds would drop it mid-way.
+        server->set_read_timeout(std::chrono::seconds(30));
+        server->set_write_timeout(std::chrono::seconds(30));
         server->set_pre_routing_handler(
             [this](const httplib::Request& request, httplib::Response& response) {
                 record(request);
@@ -498,6 +505,11 @@ std::optional<ReceivedRequest> AccountService::lastRequest(const std::string& pa
     const auto found = m_state->received.find(path);
     return found == m_state->received.end() ? std::nullopt
                                             : std::optional<ReceivedRequest>(found->second);
+}
+
+int AccountService::stalledRequests() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->stalled;
 }
 
 std::optional<std::string> AccountService::lastCode(const std::string& countryCode,

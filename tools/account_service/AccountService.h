@@ -68,6 +68,9 @@ public:
     void setFault(const std::string& path, std::optional<Fault> fault);
     /// The last request received on path, if any.
     std::optional<ReceivedRequest> lastRequest(const std::string& path) const;
+    /// How many requests a stalling fault holds right now: a test that releases a stall
+    /// waits for this first, or a request still on its way would get the normal answer.
+    int stalledRequests() const;
     /// The last SMS code sent to the number, if any.
     std::optional<std::string> lastCode(const std::string& countryCode,
                                         const std::string& number) const;

@@ -264,6 +264,9 @@ protected:
         ASSERT_TRUE(server.is_valid());
         // One request per connection, so stopping the server does not wait on an idle one.
         server.set_keep_alive_max_count(1);
+        // A client slowed by an emulator or a loaded machine takes long over its handshake.
+        server.set_read_timeout(testing_support::patient(std::chrono::seconds(5)));
+        server.set_write_timeout(testing_support::patient(std::chrono::seconds(5)));
         server.Get("/bundles/gameui", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(std::string(served.begin(), served.end()), "application/zip");
         });

@@ -197,10 +197,12 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
         };
         ASSERT_TRUE(playUntil(afterPlay + bgm->frameCount() + 2 * 44100 + kMixedAhead))
             << "the device stopped writing";
-        const std::uintmax_t beforeHalfVolume = framesWritten();
+        // Counted from once the frame has handed the new volume to the mixer: the device goes
+        // on writing while the main thread waits for the processor on a loaded machine.
         music.setVolume(0.5f);
         app.app().step(1.0 / 60.0);
-        ASSERT_TRUE(playUntil(beforeHalfVolume + 2 * 44100 + kMixedAhead))
+        const std::uintmax_t halfVolumeSet = framesWritten();
+        ASSERT_TRUE(playUntil(halfVolumeSet + 2 * 44100 + kMixedAhead))
             << "the device stopped writing";
         // What follows, up to the device's closing, is silence after the music stops.
         halfVolumeEnd = framesWritten() * 2;
