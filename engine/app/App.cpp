@@ -137,9 +137,13 @@ void App::frame(double seconds) {
     if (m_window != nullptr && !m_runtime.hasStages()) {
         m_window->presentBlank();
     }
+    // Saved before the end of the frame's work, which copies arriving bundles into the cache:
+    // on a nearly full disk a copy must not take the room the best score needs.
+    m_runtime.saveSettings();
     // After drawing, so that what the frame asked for (local files that load at once) costs
     // the picture on screen nothing; what it changes is drawn by the next frame.
     m_runtime.tasks().resumeAtEndOfFrame();
+    // What that work wrote (a save costs nothing when nothing was written).
     m_runtime.saveSettings();
     m_runtime.endFrame();
     m_inFrame = false;

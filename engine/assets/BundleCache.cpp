@@ -9,6 +9,30 @@
 
 namespace engine {
 
+namespace {
+
+/// The file system's count of bytes free for this program on the disk of `folder`, measured at
+/// its nearest existing ancestor (the cache's folders are made by the first copy).
+std::optional<uint64_t> fileSystemFreeSpace(const std::filesystem::path& folder) {
+    std::error_code failure;
+    std::filesystem::path existing = folder;
+    while (!existing.empty() && !std::filesystem::exists(existing, failure)) {
+        existing = existing.parent_path();
+    }
+    const std::filesystem::space_info space =
+        std::filesystem::space(existing.empty() ? "." : existing, failure);
+    if (failure || space.available == static_cast<std::uintmax_t>(-1)) {
+        return std::nullopt;
+    }
+    return space.available;
+}
+
+std::string megabytes(uint64_t bytes) {
+    return std::to_string((bytes + (1 << 19)) >> 20) + " MB";
+}
+
+}  // namespace
+
 std::string BundleCache::normalisedHash(std::string_view hash) {
     std::string lower(hash);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -16,7 +40,8 @@ std::string BundleCache::normalisedHash(std::string_view hash) {
     return lower;
 }
 
-BundleCache::BundleCache(const std::filesystem::path& cacheFolder) {
+BundleCache::BundleCache(const std::filesystem::path& cacheFolder, FreeSpaceProbe freeSpace)
+    : m_freeSpace(freeSpace ? std::move(freeSpace) : FreeSpaceProbe(&fileSystemFreeSpace)) {
     // Appended rather than concatenated: GCC 12 warns falsely on "v" + text at -O2.
     std::string layout = "v";
     layout += std::to_string(kLayoutVersion);
@@ -90,8 +115,22 @@ void BundleCache::retryPendingWrites() {
     });
 }
 
+Status BundleCache::roomFor(uint64_t size) const {
+    const std::optional<uint64_t> free = m_freeSpace(m_folder);
+    // Unknown room is no reason to refuse: the write itself still fails on a full disk.
+    if (!free || *free >= size + kKeptFreeBytes) {
+        return Status::success();
+    }
+    return Error{"the disk is nearly full (" + megabytes(*free) + " free): a copy of " +
+                 megabytes(size) + " would leave less than the " + megabytes(kKeptFreeBytes) +
+                 " kept free for the settings"};
+}
+
 Result<std::filesystem::path> BundleCache::write(std::string_view url, std::string_view hash,
                                                  const std::vector<uint8_t>& bytes) {
+    if (Status room = roomFor(bytes.size()); !room) {
+        return Error{room.error()};
+    }
     const std::filesystem::path folder = urlFolder(url);
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);

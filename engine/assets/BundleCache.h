@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,17 @@ public:
     /// Bumped when the layout changes; older layouts are ignored.
     static constexpr int kLayoutVersion = 1;
 
+    /// The bytes still free for this program on the disk that holds a folder, or nothing
+    /// when that cannot be told.
+    using FreeSpaceProbe = std::function<std::optional<uint64_t>(const std::filesystem::path&)>;
+    /// A copy is not written when it would leave less than this free: the disk's last space
+    /// belongs to the player's settings and best score, which a copy only saves a download.
+    static constexpr uint64_t kKeptFreeBytes = 64ull << 20;
+
     /// `cacheFolder` is the user's cache folder; the cache keeps to its "bundles" folder.
-    explicit BundleCache(const std::filesystem::path& cacheFolder);
+    /// `freeSpace` tells the room left before each copy (the file system's own count unless
+    /// given).
+    explicit BundleCache(const std::filesystem::path& cacheFolder, FreeSpaceProbe freeSpace = {});
 
     const std::filesystem::path& folder() const { return m_folder; }
     /// The stored copy of `url` at version `hash`, when present and intact.
@@ -53,12 +63,15 @@ private:
 
     Result<std::filesystem::path> write(std::string_view url, std::string_view hash,
                                         const std::vector<uint8_t>& bytes);
+    /// Whether the disk has room for a copy of `size` bytes and the space kept free.
+    Status roomFor(uint64_t size) const;
     void keepForRetry(std::string_view url, std::string_view hash,
                       const std::vector<uint8_t>& bytes);
     std::filesystem::path urlFolder(std::string_view url) const;
     std::filesystem::path versionFile(std::string_view url, std::string_view hash) const;
 
     std::filesystem::path m_folder;
+    FreeSpaceProbe m_freeSpace;
     std::vector<PendingWrite> m_pending;
 };
 

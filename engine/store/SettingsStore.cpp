@@ -1,8 +1,12 @@
 #include "engine/store/SettingsStore.h"
 
+#include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <random>
 #include <system_error>
 #include <variant>
 
@@ -10,6 +14,7 @@
 
 #include "engine/base/PrintableText.h"
 #include "engine/log/Log.h"
+#include "engine/store/SqlitePath.h"
 
 namespace engine {
 
@@ -18,6 +23,10 @@ namespace {
 // Marks files written by this store, so that a foreign database is refused rather than altered.
 constexpr int kApplicationId = 0x564E5853;
 constexpr int kFormatVersion = 1;
+/// An application id this close to the store's own (in differing bits) is the store's own id
+/// damaged, not another program's: ids are chosen at random, so another program's id differs
+/// from it in about half of its 32 bits.
+constexpr int kMostDamagedIdBits = 2;
 constexpr int kBusyTimeoutMs = 2000;
 
 constexpr const char* kCreateSchema =
@@ -91,10 +100,14 @@ Result<std::string> queryTexts(sqlite3* db, const char* sql) {
     return result;
 }
 
-/// Whether the connection's last failure says the file is damaged or is not a database.
+/// Whether the connection's last failure says the file is damaged or is not a database. A
+/// schema format number that SQLite does not know (it has known the same four since 2006) is
+/// damage to the header as well, though SQLite reports it as a plain error.
 bool failedOnDamage(sqlite3* db) {
     const int code = sqlite3_extended_errcode(db) & 0xff;
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ||
+           (code == SQLITE_ERROR &&
+            std::strcmp(sqlite3_errmsg(db), "unsupported file format") == 0);
 }
 
 const char* kindOf(const std::filesystem::file_status& status) {
@@ -139,21 +152,57 @@ std::string notAFile(const std::filesystem::path& file) {
 /// The files SQLite keeps beside a database; they belong to it and move with it.
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
-/// Renames the entry at `file` (a link or a folder itself, not what it holds) and its
-/// journals to the first free name of file.damaged, file.damaged-2, ...; the new name.
-Result<std::filesystem::path> keepAside(const std::filesystem::path& file) {
-    constexpr int kMostAsideNames = 1000;
-    std::error_code failure;
-    std::filesystem::path aside;
-    for (int n = 1;; ++n) {
-        if (n > kMostAsideNames) {
-            return Error{"every name for keeping it aside is taken"};
-        }
-        aside = file.string() + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
-        if (!std::filesystem::exists(std::filesystem::symlink_status(aside, failure))) {
-            break;
+/// Why an entry SQLite would open beside `file` (a journal, its shared memory) cannot serve,
+/// or the empty text: the same entries as for the file itself.
+std::string companionNotAFile(const std::filesystem::path& file) {
+    for (const char* suffix : kCompanionSuffixes) {
+        const std::filesystem::path companion = file.string() + suffix;
+        if (const std::string refused = notAFile(companion); !refused.empty()) {
+            return "the entry " + companion.string() + " beside it " + refused;
         }
     }
+    return {};
+}
+
+bool entryExists(const std::filesystem::path& entry) {
+    std::error_code failure;
+    return std::filesystem::exists(std::filesystem::symlink_status(entry, failure));
+}
+
+/// The first free name of file.damaged, file.damaged-2, ... file.damaged-1000; once all of
+/// those are taken, a free one of file.damaged- and 16 random hexadecimal digits.
+Result<std::filesystem::path> freeAsideName(const std::filesystem::path& file) {
+    constexpr int kMostNumberedNames = 1000;
+    constexpr int kRandomTries = 16;
+    const std::string stem = file.string() + ".damaged";
+    for (int n = 1; n <= kMostNumberedNames; ++n) {
+        const std::filesystem::path aside = stem + (n == 1 ? "" : "-" + std::to_string(n));
+        if (!entryExists(aside)) {
+            return aside;
+        }
+    }
+    std::random_device source;
+    for (int attempt = 0; attempt < kRandomTries; ++attempt) {
+        const uint64_t draw = (static_cast<uint64_t>(source()) << 32) ^ source();
+        char digits[17];
+        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(draw));
+        const std::filesystem::path aside = stem + "-" + digits;
+        if (!entryExists(aside)) {
+            return aside;
+        }
+    }
+    return Error{"every name for keeping it aside is taken"};
+}
+
+/// Renames the entry at `file` (a link or a folder itself, not what it holds) and its
+/// journals to a free aside name (see freeAsideName); the new name.
+Result<std::filesystem::path> keepAside(const std::filesystem::path& file) {
+    Result<std::filesystem::path> name = freeAsideName(file);
+    if (!name) {
+        return name;
+    }
+    const std::filesystem::path aside = *name;
+    std::error_code failure;
     std::filesystem::rename(file, aside, failure);
     if (failure) {
         return Error{"cannot rename it to " + aside.string() + ": " + failure.message()};
@@ -168,23 +217,6 @@ Result<std::filesystem::path> keepAside(const std::filesystem::path& file) {
         }
     }
     return aside;
-}
-
-/// `file` as an SQLite URI path, every byte that could be read as URI syntax escaped.
-std::string uriPath(const std::filesystem::path& file) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (const unsigned char c : std::filesystem::absolute(file).string()) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '/' || c == '.' || c == '_' || c == '-') {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += kHex[c >> 4];
-            uri += kHex[c & 0xF];
-        }
-    }
-    return uri;
 }
 
 using StoredValue = std::variant<int, std::string>;
@@ -223,12 +255,19 @@ std::map<std::string, StoredValue> readableValues(const std::filesystem::path& f
     if (!std::filesystem::is_regular_file(std::filesystem::status(file, failure))) {
         return values;
     }
+    const SqlitePath path(file);
+    if (!path.problem().empty()) {
+        return values;
+    }
     // Opened as an immutable file, SQLite makes no lock or shared-memory file beside it; only a
-    // write-ahead journal kept with it needs a plain read-only connection to be read.
-    const bool journalled = std::filesystem::exists(file.string() + "-wal", failure);
-    const std::string uri = uriPath(file) + (journalled ? "?mode=ro" : "?immutable=1");
+    // write-ahead journal kept with it needs a plain read-only connection to be read, and only
+    // when the journal is a file (and no other entry beside it is something else).
+    const bool journalled = std::filesystem::is_regular_file(
+                                std::filesystem::symlink_status(file.string() + "-wal", failure)) &&
+                            companionNotAFile(file).empty();
+    const std::string uri = path.uri() + (journalled ? "?mode=ro" : "?immutable=1");
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path.vfs()) ==
         SQLITE_OK) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         // A file shorter than its header says is refused as damaged unless the schema may be
@@ -304,16 +343,28 @@ SettingsStore::Attempt SettingsStore::attemptOpen(const std::filesystem::path& f
             return attempt;
         }
     }
-    if (const std::string refused = file == ":memory:" ? std::string() : notAFile(file);
+    const bool inMemory = file == ":memory:";
+    if (const std::string refused = inMemory ? std::string() : notAFile(file); !refused.empty()) {
+        attempt.error = "settings store " + file.string() + ": " + refused;
+        attempt.entryUnusable = true;
+        return attempt;
+    }
+    // SQLite would wait on a pipe beside the file, or fail on a folder there, at its first write.
+    if (const std::string refused = inMemory ? std::string() : companionNotAFile(file);
         !refused.empty()) {
         attempt.error = "settings store " + file.string() + ": " + refused;
         attempt.entryUnusable = true;
         return attempt;
     }
+    auto path = std::make_unique<SqlitePath>(file);
+    if (!path->problem().empty()) {
+        attempt.error = "settings store " + file.string() + ": cannot open: " + path->problem();
+        return attempt;
+    }
 
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path->name().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             path->vfs());
     if (rc != SQLITE_OK) {
         std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         attempt.entryUnusable = db != nullptr && failedOnDamage(db);
@@ -322,7 +373,7 @@ SettingsStore::Attempt SettingsStore::attemptOpen(const std::filesystem::path& f
         return attempt;
     }
     // The constructor takes the connection, so every early return below closes it.
-    std::unique_ptr<SettingsStore> store(new SettingsStore(file, db));
+    std::unique_ptr<SettingsStore> store(new SettingsStore(file, std::move(path), db));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Until the file has passed its checks, closing must not copy its journal into it (nor
     // then delete the journal): a damaged file is kept aside as it was found.
@@ -356,8 +407,9 @@ size_t SettingsStore::carryOver(const std::filesystem::path& aside) {
     return values.size();
 }
 
-SettingsStore::SettingsStore(std::filesystem::path file, sqlite3* db)
-    : m_file(std::move(file)), m_db(db) {}
+SettingsStore::SettingsStore(std::filesystem::path file, std::unique_ptr<SqlitePath> path,
+                             sqlite3* db)
+    : m_file(std::move(file)), m_path(std::move(path)), m_db(db) {}
 
 SettingsStore::~SettingsStore() {
     if (m_statements) {
@@ -399,14 +451,30 @@ Status SettingsStore::checkSchema() {
             return status;
         }
     } else if (*applicationId != kApplicationId) {
+        const int differingBits =
+            std::popcount(static_cast<uint32_t>(*applicationId) ^ uint32_t{kApplicationId});
+        if (differingBits > kMostDamagedIdBits) {
+            return Error{"settings store " + m_file.string() +
+                         ": the file is a database of another program"};
+        }
+        m_damageFound = true;
         return Error{"settings store " + m_file.string() +
-                     ": the file is a database of another program"};
+                     ": the file is damaged: its application id " + std::to_string(*applicationId) +
+                     " is not the store's " + std::to_string(kApplicationId)};
     }
 
     Result<int64_t> version = queryInt(m_db, "PRAGMA user_version");
     if (!version) {
         m_damageFound = failedOnDamage(m_db);
         return Error{describeFailure("cannot read its format version")};
+    }
+    if (*version < kFormatVersion) {
+        // The store writes its version with its application id, in one transaction: no store
+        // of this program ever had a lower one.
+        m_damageFound = true;
+        return Error{"settings store " + m_file.string() +
+                     ": the file is damaged: format version " + std::to_string(*version) +
+                     " was never written"};
     }
     if (*version != kFormatVersion) {
         return Error{"settings store " + m_file.string() + ": format version " +

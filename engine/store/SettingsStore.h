@@ -13,6 +13,8 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+class SqlitePath;
+
 /// Persistent integers and texts by key, kept in one SQLite file.
 ///
 /// Writes are gathered in one open transaction that save() commits, so a frame's writes cost
@@ -25,11 +27,12 @@ public:
     /// is not a database, belongs to another program, or cannot be created.
     static Result<std::unique_ptr<SettingsStore>> open(const std::filesystem::path& file);
     /// Opens the store at file as open() does, except that a damaged file, or an entry that is
-    /// no file at all (a folder, a pipe, a link to a device or to nothing), does not stop the
-    /// saving: that entry is kept aside, renamed to file + ".damaged" (or ".damaged-2" and so
-    /// on, never deleted), a new store begins in its place with every value that can still be
-    /// read from the damaged file, and one error line says so. An intact database of another
-    /// program or of another format version is not moved: that is an error, as with open().
+    /// no file at all (a folder, a pipe, a link to a device or to nothing) at the file or at
+    /// one of its journals, does not stop the saving: that entry is kept aside with its
+    /// journals, renamed to file + ".damaged" (or ".damaged-2" and so on, never deleted), a new
+    /// store begins in its place with every value that can still be read from the damaged
+    /// file, and one error line says so. An intact database of another program or of a newer
+    /// format version is not moved: that is an error, as with open().
     static Result<std::unique_ptr<SettingsStore>> openRecovering(const std::filesystem::path& file);
     /// Saves what is pending and closes the file.
     ~SettingsStore();
@@ -57,6 +60,8 @@ public:
     Status checkIntegrity() const;
     /// The file this store lives in.
     const std::filesystem::path& file() const { return m_file; }
+    /// Whether the store lives in memory only: nothing written to it outlasts the process.
+    bool inMemory() const { return m_file == ":memory:"; }
 
 private:
     struct Statements;
@@ -73,7 +78,7 @@ private:
     /// returns how many there were.
     size_t carryOver(const std::filesystem::path& aside);
 
-    SettingsStore(std::filesystem::path file, sqlite3* db);
+    SettingsStore(std::filesystem::path file, std::unique_ptr<SqlitePath> path, sqlite3* db);
     Status prepare();
     Status checkSchema();
     Status createSchema();
@@ -88,6 +93,8 @@ private:
                 const std::function<void(sqlite3_stmt*)>& bindValue);
 
     std::filesystem::path m_file;
+    /// How SQLite reaches m_file; it outlives the connection.
+    std::unique_ptr<SqlitePath> m_path;
     sqlite3* m_db = nullptr;
     std::unique_ptr<Statements> m_statements;
     bool m_inTransaction = false;

@@ -21,9 +21,11 @@
 #include "engine/scene/Host.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/store/SettingsStore.h"
 #include "resources/AssetManager.h"
 #include "resources/ResourceLoadManager.h"
 #include "startup/GameComponents.h"
+#include "startup/SettingsNotice.h"
 #include "startup/StartupBackdrop.h"
 #include "ui/InputAddition.h"
 #include "ui/TVInput.h"
@@ -148,6 +150,10 @@ void Launch::start() {
     // Up before anything else, so that the very first frame already shows the game.
     StartupBackdrop::show(runtime().scene());
     startTask(liftBackdropOnFirstPage());
+    // The store could not be opened (the log says why): the game plays on a store in memory.
+    if (runtime().settings().inMemory()) {
+        startTask(tellSettingsNotKept());
+    }
     bringUpManagers();
     GameMain::LoadData();
     startTask(markTablesOverdue());
@@ -164,6 +170,16 @@ engine::FrameTask Launch::liftBackdropOnFirstPage() {
         co_await engine::nextFrame();
     }
     StartupBackdrop::hide(runtime().scene());
+}
+
+engine::FrameTask Launch::tellSettingsNotKept() {
+    SettingsNotice::show(runtime().scene());
+    // Counted from the first page on: until then the player may be looking away.
+    while (!firstPageOpen()) {
+        co_await engine::nextFrame();
+    }
+    co_await engine::seconds(SettingsNotice::kSeconds);
+    SettingsNotice::hide(runtime().scene());
 }
 
 bool Launch::firstPageOpen() {

@@ -53,6 +53,9 @@ private:
     engine::FrameTask markTablesOverdue();
     /// Takes the start-up backdrop away once the first page (the tip or the game page) is up.
     engine::FrameTask liftBackdropOnFirstPage();
+    /// Shows once that nothing written this run will be kept, for a while after the first
+    /// page is up.
+    engine::FrameTask tellSettingsNotKept();
     static bool firstPageOpen();
     /// Whether every page the game needs has its visual.
     static bool pagesUp();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,49 @@ TEST_F(BundleCacheTest, NoUrlOrHashLeadsOutsideItsFolder) {
     EXPECT_EQ(top, std::vector<std::string>{"cache"});
     for (const std::string& file : filesBelow(cacheFolder)) {
         EXPECT_EQ(file.rfind("bundles/v1/", 0), 0u) << file;
+    }
+}
+
+// The disk's last space is left to the settings: a copy that would take it is not written, and
+// is tried again (with the room measured again) on a later fetch.
+TEST_F(BundleCacheTest, ACopyIsWrittenOnlyWhileTheDiskKeepsItsMarginFree) {
+    const uint64_t size = version1.size();
+    const struct {
+        const char* name;
+        std::optional<uint64_t> free;
+        bool copied;
+    } cases[] = {
+        {"plenty", 1ull << 40, true},
+        {"exactlyTheCopyAndTheMargin", size + BundleCache::kKeptFreeBytes, true},
+        {"oneByteShort", size + BundleCache::kKeptFreeBytes - 1, false},
+        {"full", 0, false},
+        {"unknown", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder disk;
+        std::optional<uint64_t> free = c.free;
+        std::vector<std::filesystem::path> asked;
+        BundleCache fake(disk.path(), [&](const std::filesystem::path& folder) {
+            asked.push_back(folder);
+            return free;
+        });
+        auto stored = fake.store(url, Sha256::hex(version1), version1);
+        EXPECT_EQ(stored.ok(), c.copied) << (stored.ok() ? "" : stored.error());
+        EXPECT_EQ(filesBelow(disk.path()).size(), c.copied ? 1u : 0u);
+        EXPECT_EQ(asked, std::vector<std::filesystem::path>{fake.folder()});
+        if (c.copied) {
+            continue;
+        }
+        ASSERT_FALSE(stored.ok());
+        EXPECT_NE(stored.error().find("the disk is nearly full"), std::string::npos)
+            << stored.error();
+        EXPECT_EQ(fake.pendingWrites(), 1u);
+        fake.retryPendingWrites();
+        EXPECT_EQ(filesBelow(disk.path()).size(), 0u) << "the retry took the margin";
+        free = 1ull << 40;
+        fake.retryPendingWrites();
+        EXPECT_TRUE(fake.find(url, Sha256::hex(version1))) << "room came back, no copy followed";
     }
 }
 

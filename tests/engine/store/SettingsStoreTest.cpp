@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -398,6 +400,186 @@ TEST_F(SettingsStoreTest, ForeignDatabaseIsLeftUntouched) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "scores");
     sqlite3_finalize(statement);
     sqlite3_close(db);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Damaged stores found at start: kept aside, and a new store begins with what can be read
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A closed store holding "Mark" and a few pages of filler, all of it in the main file.
+void writeStoreWithMark(const fs::path& file) {
+    auto store = SettingsStore::open(file);
+    ASSERT_TRUE(store.ok()) << store.error();
+    (*store)->setInt("Mark", 900);
+    for (int i = 0; i < 100; ++i) {
+        (*store)->setString("key" + std::to_string(i), std::string(100, 'v'));
+    }
+}
+
+/// Sets byte `at` of the file header to `value`.
+void patchByte(const fs::path& file, std::streamoff at, unsigned char value) {
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(at);
+    out.put(static_cast<char>(value));
+}
+
+unsigned char byteAt(const fs::path& file, std::streamoff at) {
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(at);
+    return static_cast<unsigned char>(in.get());
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    /// The best score the new store begins with: carried over, or absent (-1).
+    int carriedMark;
+};
+
+void PrintTo(const Damage& damage, std::ostream* out) {
+    *out << damage.name;
+}
+
+const Damage kDamages[] = {
+    {"applicationIdBitFlipped",
+     [](const fs::path& file) {
+         writeStoreWithMark(file);
+         // The application id is bytes 68 to 71 of the header, big-endian.
+         patchByte(file, 71, byteAt(file, 71) ^ 0x04);
+     },
+     900},
+    {"formatVersionZero",
+     [](const fs::path& file) {
+         writeStoreWithMark(file);
+         runSql(file, "PRAGMA user_version = 0;");
+     },
+     900},
+    {"schemaFormatFF",
+     [](const fs::path& file) {
+         writeStoreWithMark(file);
+         // The schema format number, bytes 44 to 47: SQLite knows 1 to 4.
+         patchByte(file, 47, 0xFF);
+     },
+     -1},
+    {"folderAtWal",
+     [](const fs::path& file) {
+         writeStoreWithMark(file);
+         fs::create_directory(file.string() + "-wal");
+     },
+     900},
+    {"everyAsideNameTaken",
+     [](const fs::path& file) {
+         std::ofstream(file, std::ios::binary) << std::string(5000, '~');
+         std::ofstream(file.string() + ".damaged") << "taken";
+         for (int n = 2; n <= 1000; ++n) {
+             std::ofstream(file.string() + ".damaged-" + std::to_string(n)) << "taken";
+         }
+     },
+     -1},
+};
+
+/// The entries beside `file` whose names begin with its own and that were not there before.
+std::vector<fs::path> newEntriesBeside(const fs::path& file, const std::vector<fs::path>& before) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        if (entry.path() != file &&
+            entry.path().filename().string().starts_with(file.filename().string() + ".damaged") &&
+            std::find(before.begin(), before.end(), entry.path()) == before.end()) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+std::vector<fs::path> entriesOf(const fs::path& folder) {
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        entries.push_back(entry.path());
+    }
+    return entries;
+}
+
+/// A folder path of about 600 characters below `base`, longer than SQLite takes by itself.
+fs::path longFolderBelow(const fs::path& base) {
+    fs::path folder = base;
+    while (folder.string().size() < 600) {
+        folder /= std::string(60, 'l');
+    }
+    return folder;
+}
+
+class SettingsStoreRecoveryTest : public SettingsStoreTest,
+                                  public ::testing::WithParamInterface<std::tuple<Damage, bool>> {
+protected:
+    void SetUp() override {
+        SettingsStoreTest::SetUp();
+        if (std::get<1>(GetParam())) {
+            m_file = longFolderBelow(m_folder.path()) / "settings.db";
+        }
+        fs::create_directories(m_file.parent_path());
+    }
+};
+
+/// Makes the damage at `file`. Made in a short folder and moved there: the test's own SQLite
+/// connections cannot open a long path.
+void makeDamage(const Damage& damage, const fs::path& file, const fs::path& workshop) {
+    fs::create_directories(workshop);
+    damage.make(workshop / file.filename());
+    for (const auto& entry : fs::directory_iterator(workshop)) {
+        fs::rename(entry.path(), file.parent_path() / entry.path().filename());
+    }
+    fs::remove(workshop);
+}
+
+TEST_P(SettingsStoreRecoveryTest, TheDamagedStoreIsKeptAsideAndANewOneSaves) {
+    const Damage& damage = std::get<0>(GetParam());
+    makeDamage(damage, m_file, m_folder.path() / "workshop");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<fs::path> before = entriesOf(m_file.parent_path());
+    const auto size = fs::file_size(m_file);
+
+    engine::LogCapture log;
+    {
+        auto store = SettingsStore::openRecovering(m_file);
+        ASSERT_TRUE(store.ok()) << store.error();
+        EXPECT_EQ((*store)->getInt("Mark", -1), damage.carriedMark);
+        (*store)->setInt("Mark", 1200);
+    }
+    const std::vector<fs::path> aside = newEntriesBeside(m_file, before);
+    ASSERT_FALSE(aside.empty()) << "nothing was kept aside";
+    const fs::path& kept = *std::min_element(aside.begin(), aside.end());
+    EXPECT_EQ(fs::file_size(kept), size) << kept;
+    ASSERT_EQ(log.count("settings store"), 1) << testing::PrintToString(log.texts());
+    EXPECT_TRUE(log.contains("kept as " + kept.string())) << testing::PrintToString(log.texts());
+
+    auto reopened = SettingsStore::open(m_file);
+    ASSERT_TRUE(reopened.ok()) << reopened.error();
+    EXPECT_EQ((*reopened)->getInt("Mark", -1), 1200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, SettingsStoreRecoveryTest,
+                         ::testing::Combine(::testing::ValuesIn(kDamages), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "InALongPath" : "");
+                         });
+
+TEST_F(SettingsStoreTest, AStoreInAFolderPathOf600CharactersKeepsItsValues) {
+    m_file = longFolderBelow(m_folder.path()) / "settings.db";
+    {
+        auto store = openStore();
+        ASSERT_NE(store, nullptr);
+        store->setInt("Mark", 2048);
+    }
+    auto store = openStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("Mark"), 2048);
+    EXPECT_TRUE(store->checkIntegrity().ok());
 }
 
 }  // namespace
