@@ -204,6 +204,16 @@ void Page_Game::showBestScore() {
     }
 }
 
+bool Page_Game::boardInPlay() const {
+    const UIBase* top = UIManager::mCurOpenUI.get();
+    if (top != nullptr && top != this) {
+        return false;
+    }
+    // Without a template there is no title screen: the board is all there is.
+    const bool gameViewShown = !bShowUILoaded() || (Tran_Game && Tran_Game->activeSelf());
+    return gameViewShown && !m_gameEnded;
+}
+
 void Page_Game::showTitle() {
     showBestScore();
     if (Tran_Begin) {

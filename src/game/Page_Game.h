@@ -95,6 +95,9 @@ public:
     void gameOver();
     /// Shows the stored best score on the game view and the title screen.
     void showBestScore();
+    /// The board is the player's: no other page is on top of this one, and a game is in play
+    /// on the game view (not the title screen, not a game that has ended).
+    bool boardInPlay() const;
 
     // ---- tasks and talk -----------------------------------------------------------------------
     /// Draws three new tasks and shows them.
