@@ -138,6 +138,7 @@ void Page_Game::wireButtons() {
 }
 
 void Page_Game::acceptAgreement() {
+    m_beginPressed = false;
     setActive(userAgreementRoot, false);
     setActive(beginGameBtn, true);
     focus(beginGameBtn.get());
@@ -215,6 +216,7 @@ bool Page_Game::boardInPlay() const {
 }
 
 void Page_Game::showTitle() {
+    m_beginPressed = false;
     showBestScore();
     if (Tran_Begin) {
         if (auto* animator = Tran_Begin->getComponent<engine::Animator>()) {
@@ -245,6 +247,12 @@ void Page_Game::OnAutoRelease() {
 void Page_Game::OnRelease() {}
 
 void Page_Game::BeginGame() {
+    // A second press before the game view shows (a double click, OK on the still focused
+    // button) would begin a second game over the first.
+    if (m_beginPressed) {
+        return;
+    }
+    m_beginPressed = true;
     if (Tran_Begin) {
         if (auto* animator = Tran_Begin->getComponent<engine::Animator>()) {
             animator->setTrigger("begin");

@@ -84,6 +84,7 @@ public:
     void OnRelease() override;
 
     /// The begin button: the "begin" animation, and 0.17 s later the game view and a new game.
+    /// It acts once each time the title screen shows.
     void BeginGame();
     /// The exit button: opens the exit page.
     void OnMyClick();
@@ -219,4 +220,8 @@ private:
     bool m_gameEnded = false;
     /// The page was opened before its template arrived.
     bool m_refreshPending = false;
+    /// Begin has been pressed on the title showing now; a second press begins nothing more.
+    bool m_beginPressed = false;
+    /// The random talk of the current game.
+    engine::TaskHandle m_talkTask;
 };
