@@ -87,6 +87,7 @@ void Page_Game::OnAutoLoadedUIObj() {
     findChildren();
     wireButtons();
     setActive(userAgreementRoot, false);
+    setActive(loginFailedRoot, false);
     OnLoadedUIObj();
     // Opened before its template had arrived: do now what the opening asked for.
     if (m_refreshPending) {
@@ -122,6 +123,10 @@ void Page_Game::findChildren() {
     userAgreementRoot = objectOf(root, "Tran_Begin/Tips");
     userOkBtn = childOf<engine::Button>(root, "Tran_Begin/Tips/YES");
     userNoBtn = childOf<engine::Button>(root, "Tran_Begin/Tips/NO");
+    // The login failure notice is the page's own addition; without it the failed login is
+    // tried again at the longest delay, with no question to the player.
+    loginFailedRoot = Util::Child(root, "Tran_Begin/LoginFailed");
+    loginRetryBtn = Util::Get<engine::Button>(root, "Tran_Begin/LoginFailed/Retry");
 }
 
 void Page_Game::wireButtons() {
@@ -135,6 +140,7 @@ void Page_Game::wireButtons() {
     wire(beginGameBtn, &Page_Game::BeginGame);
     wire(userOkBtn, &Page_Game::acceptAgreement);
     wire(userNoBtn, &Page_Game::declineAgreement);
+    wire(loginRetryBtn, &Page_Game::requestLogin);
 }
 
 void Page_Game::acceptAgreement() {

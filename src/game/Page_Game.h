@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "channel/ChannelLoginRetry.h"
 #include "data/DataCfg.h"
 #include "engine/base/Random.h"
 #include "engine/base/Signal.h"
@@ -131,6 +132,10 @@ public:
     engine::Weak<engine::SceneObject> userAgreementRoot;
     engine::Weak<engine::Button> userOkBtn;
     engine::Weak<engine::Button> userNoBtn;
+    /// "Tran_Begin/LoginFailed": the notice that the channel login failed, over the title.
+    engine::Weak<engine::SceneObject> loginFailedRoot;
+    /// "Tran_Begin/LoginFailed/Retry": tries the login again.
+    engine::Weak<engine::Button> loginRetryBtn;
 
     /// The cell images by [row][column], the task texts and icons by slot, the panel buttons.
     std::array<std::array<engine::Weak<engine::Image>, kSide>, kSide> boardImg;
@@ -200,6 +205,15 @@ private:
     void startChannelLogin();
     void onLoginSuccess(const ChannelUser& user);
     void onLoginFailed(const ChannelError& error);
+    /// Asks the channel for a login that begins a fresh series of attempts: the first one,
+    /// after a logout, or from the notice's Retry button.
+    void requestLogin();
+    /// A login has come, or a fresh one begins: pending retries are dropped, the failures
+    /// counted so far forgotten, the notice hidden.
+    void endLoginRound();
+    /// The retry of the failed login of `round`, unless a later login has begun since.
+    void retryLogin(unsigned round);
+    void showLoginFailed(bool shown);
     void onLogout();
     void onSwitchAccount();
     void setTalkText(uint32_t talkId);
@@ -224,4 +238,9 @@ private:
     bool m_beginPressed = false;
     /// The random talk of the current game.
     engine::TaskHandle m_talkTask;
+    /// When a failed channel login is tried again.
+    ChannelLoginRetry m_loginRetry;
+    /// Counts the rounds of login attempts: a retry that waited through the end of its round
+    /// (a login that came, a fresh one begun) is dropped.
+    unsigned m_loginRound = 0;
 };

@@ -32,20 +32,21 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 
 constexpr const char* kScript =
     "0 channel fail\n"
-    "1.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES\n"
-    "1.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button\n"
-    "2.0 swipe left\n"
-    "2.5 swipe up\n"
-    "3.0 press 600 500\n"
-    "3.1 release 900 500\n"
-    "3.5 swipe down\n";
+    // The refused login is asked again a second later.
+    "2.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES\n"
+    "2.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button\n"
+    "3.0 swipe left\n"
+    "3.5 swipe up\n"
+    "4.0 press 600 500\n"
+    "4.1 release 900 500\n"
+    "4.5 swipe down\n";
 
 TEST(PlayRunTest, AScriptedHeadlessGameTracesItsSwipesAndShowsTheBoard) {
     testing_support::TempFolder folder;
     const std::filesystem::path script = folder.path() / "play.txt";
     std::ofstream(script) << kScript;
     const std::filesystem::path shot = folder.path() / "play.png";
-    const std::string arguments = "--headless --seed 7 --trace --seconds 4 --script " +
+    const std::string arguments = "--headless --seed 7 --trace --seconds 5 --script " +
                                   script.string() + " --data-dir " + folder.path().string();
 
     const ProgramRun run = ProgramRun::run(arguments + " --screenshot " + shot.string());
