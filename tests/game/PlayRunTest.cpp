@@ -30,6 +30,17 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
     return lines;
 }
 
+std::vector<std::string> linesContaining(const std::string& text, const std::string& part) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.find(part) != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
 constexpr const char* kScript =
     "0 channel fail\n"
     // The refused login is asked again a second later.
@@ -75,6 +86,25 @@ TEST(PlayRunTest, AScriptedHeadlessGameTracesItsSwipesAndShowsTheBoard) {
     const ProgramRun again = ProgramRun::run(arguments);
     EXPECT_EQ(linesStartingWith(again.output, "trace: "), linesStartingWith(run.output, "trace: "))
         << "the same seed plays the same game";
+}
+
+// A channel that is down gets four logins (the first and three retries), then the notice;
+// once it is up again, Retry on the notice logs in and the prompt shows.
+TEST(PlayRunTest, AChannelThatIsDownIsAskedFourTimesAndRetryLogsInOnceItIsUp) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path script = folder.path() / "down.txt";
+    std::ofstream(script)
+        << "0 channel down\n"
+           "20 channel up\n"
+           "20.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/LoginFailed/Retry\n"
+           "21.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES\n";
+    const ProgramRun run = ProgramRun::run("--headless --seconds 22 --script " + script.string() +
+                                           " --data-dir " + folder.path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(linesContaining(run.output, "onLoginFailed -- > ").size(), 4u) << run.output;
+    EXPECT_EQ(linesContaining(run.output, "failed 4 times in a row").size(), 1u) << run.output;
+    EXPECT_EQ(linesContaining(run.output, "onLoginSuccess --> UID:").size(), 1u) << run.output;
+    EXPECT_TRUE(linesContaining(run.output, "script: ").empty()) << "every click found its button";
 }
 
 }  // namespace
