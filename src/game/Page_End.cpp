@@ -139,8 +139,7 @@ void Page_End::OnContinue() {
 // the new game begins under it and waits, locked, until that page hands the board back.
 void Page_End::beginNewGame() {
     Page_Game* game = UIManager::_getUIUnderRoot<Page_Game>();
-    const UIBase* top = UIManager::mCurOpenUI.get();
-    if (game != nullptr && top != nullptr && top != game && top->sceneObject().activeSelf()) {
+    if (game != nullptr && game->coveredByAnotherPage()) {
         game->reset_game();
         return;
     }

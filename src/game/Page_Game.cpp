@@ -211,9 +211,14 @@ void Page_Game::showBestScore() {
     }
 }
 
-bool Page_Game::boardInPlay() const {
+bool Page_Game::coveredByAnotherPage() const {
     const UIBase* top = UIManager::mCurOpenUI.get();
-    if (top != nullptr && top != this) {
+    // The page manager goes on naming the last page closed when no page is open any more.
+    return top != nullptr && top != this && top->sceneObject().activeSelf();
+}
+
+bool Page_Game::boardInPlay() const {
+    if (coveredByAnotherPage()) {
         return false;
     }
     // Without a template there is no title screen: the board is all there is.

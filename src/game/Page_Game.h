@@ -97,6 +97,8 @@ public:
     void gameOver();
     /// Shows the stored best score on the game view and the title screen.
     void showBestScore();
+    /// Another page is open on top of this one.
+    bool coveredByAnotherPage() const;
     /// The board is the player's: no other page is on top of this one, and a game is in play
     /// on the game view (not the title screen, not a game that has ended).
     bool boardInPlay() const;
