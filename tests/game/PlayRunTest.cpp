@@ -30,11 +30,11 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
     return lines;
 }
 
-std::vector<std::string> linesContaining(const std::string& text, const std::string& part) {
+std::vector<std::string> linesContaining(const std::string& text, const std::string& fragment) {
     std::vector<std::string> lines;
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) {
-        if (line.find(part) != std::string::npos) {
+        if (line.find(fragment) != std::string::npos) {
             lines.push_back(line);
         }
     }
