@@ -8,10 +8,11 @@
 engine::InputScript::Verb ChannelScriptVerb::make() {
     return {"channel",
             [](std::string_view argument) -> engine::Status {
-                if (argument == "logout" || argument == "fail" || argument == "switch") {
+                if (argument == "logout" || argument == "fail" || argument == "switch" ||
+                    argument == "down" || argument == "up") {
                     return {};
                 }
-                return engine::Error{"wants logout, fail or switch, not \"" +
+                return engine::Error{"wants logout, fail, switch, down or up, not \"" +
                                      std::string(argument) + "\""};
             },
             [](engine::Runtime& /*runtime*/, const std::string& argument) {
@@ -20,6 +21,8 @@ engine::InputScript::Verb ChannelScriptVerb::make() {
                     sdk.logout();
                 } else if (argument == "fail") {
                     sdk.failNextLogin();
+                } else if (argument == "down" || argument == "up") {
+                    sdk.refuseLogins(argument == "down");
                 } else {
                     sdk.switchAccount();
                 }

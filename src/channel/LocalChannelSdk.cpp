@@ -53,7 +53,8 @@ void LocalChannelSdk::login() {
         engine::Log::error("channel: login() without a registered listener is dropped");
         return;
     }
-    if (m_failNextLogin) {
+    ++m_loginCount;
+    if (m_failNextLogin || m_refusing) {
         m_failNextLogin = false;
         target->post([](ChannelSdkListener& listener) {
             listener.onLoginFailed({"the channel refused the login"});

@@ -11,8 +11,8 @@ class ChannelSdkListener;
 /// The channel SDK of this platform. No distribution channel exists on the desktop, so this
 /// one logs in a local player by itself and behaves as a channel's SDK does: it initialises
 /// itself when its listener is first registered, answers every call on a later frame through
-/// the listener, and can be told to refuse the next login, to log the player out or to switch
-/// to another account (tests and input scripts do that).
+/// the listener, and can be told to refuse the next login (or every one), to log the player
+/// out or to switch to another account (tests and input scripts do that).
 class LocalChannelSdk {
 public:
     /// The SDK's single instance.
@@ -31,6 +31,10 @@ public:
     void switchAccount();
     /// The next login fails with a channel error.
     void failNextLogin() { m_failNextLogin = true; }
+    /// Every login fails with a channel error while `refusing` holds (a channel that is down).
+    void refuseLogins(bool refusing) { m_refusing = refusing; }
+    /// How many logins have been asked for.
+    int loginCount() const { return m_loginCount; }
 
     /// The player currently logged in (empty id when nobody is).
     const ChannelUser& currentUser() const { return m_user; }
@@ -47,6 +51,8 @@ private:
     engine::Weak<ChannelSdkListener> m_listener;
     bool m_initialised = false;
     bool m_failNextLogin = false;
+    bool m_refusing = false;
+    int m_loginCount = 0;
     int m_account = 1;
     ChannelUser m_user;
 };

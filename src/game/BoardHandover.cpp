@@ -11,10 +11,12 @@ void BoardHandover::afterClick(std::function<void()> handOver) {
     Util::DelayCall(0, std::move(handOver));
 }
 
-void BoardHandover::restoreLock(bool locked) {
-    afterClick([locked] {
-        if (UIManager::mCurOpenUI.get() == UIManager::_getUIUnderRoot<Page_Game>()) {
-            GameConst::Passed = locked;
-        }
-    });
+void BoardHandover::settle() {
+    // Without a game page there is no board to keep from the player.
+    const Page_Game* game = UIManager::_getUIUnderRoot<Page_Game>();
+    GameConst::Passed = game != nullptr && !game->boardInPlay();
+}
+
+void BoardHandover::settleAfterClick() {
+    afterClick([] { settle(); });
 }

@@ -131,11 +131,20 @@ void Page_End::newCord() {
 
 void Page_End::OnContinue() {
     UIManager::closeUIInRoot<Page_End>();
-    // The new game unlocks the board.
-    BoardHandover::afterClick([] {
-        UIManager::openUI<Page_Game>();
-        GameConst::Passed = false;
-    });
+    BoardHandover::afterClick(&Page_End::beginNewGame);
+}
+
+// The game page opens on top for the new game, whose start unlocks the board. A page that
+// opened over the game in the meantime (Back, pressed as the result page closed) stays on top:
+// the new game begins under it and waits, locked, until that page hands the board back.
+void Page_End::beginNewGame() {
+    Page_Game* game = UIManager::_getUIUnderRoot<Page_Game>();
+    if (game != nullptr && game->coveredByAnotherPage()) {
+        game->reset_game();
+        return;
+    }
+    UIManager::openUI<Page_Game>();
+    BoardHandover::settle();
 }
 
 void Page_End::OnBack() {

@@ -59,6 +59,9 @@ protected:
     void onDisable() override;
 
 private:
+    /// The new game of Continue, once the click's release has gone by.
+    static void beginNewGame();
+
     engine::Connection m_continueClick;
     engine::Connection m_backClick;
 };

@@ -51,7 +51,6 @@ void Page_Exit::OnLoadedUIObj() {
 }
 
 void Page_Exit::refresh() {
-    m_boardLockedBefore = GameConst::Passed;
     GameConst::Passed = true;
     if (bShowUILoaded()) {
         showStoredLevels();
@@ -78,9 +77,9 @@ void Page_Exit::OnRelease() {
 
 void Page_Exit::OnClickContinue() {
     UIManager::closeUIInRoot<Page_Exit>();
-    // The board gets back the lock it had: unlocked in a game, locked on the title screen
-    // (where an unlocked board would play the hidden game under it).
-    BoardHandover::restoreLock(m_boardLockedBefore);
+    // Unlocked in a game, locked on the title screen (where an unlocked board would play the
+    // hidden game under it) or when a page opened meanwhile covers the board.
+    BoardHandover::settleAfterClick();
 }
 
 void Page_Exit::OnClickExit() {

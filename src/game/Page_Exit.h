@@ -40,7 +40,7 @@ public:
     void OnAutoRelease() override;
     void OnRelease() override;
 
-    /// Closes the page and hands the board back as it was; the game goes on where it was.
+    /// Closes the page and hands the board back; the game goes on where it was.
     void OnClickContinue();
     /// Logs "退出" and quits the application.
     void OnClickExit();
@@ -59,8 +59,6 @@ private:
     void showStoredLevels();
     void bindEffectsReport();
 
-    /// The board's input lock when the page opened, given back by Continue.
-    bool m_boardLockedBefore = false;
     engine::Connection m_continueClick;
     engine::Connection m_exitClick;
     engine::Connection m_musicChange;

@@ -87,6 +87,7 @@ void Page_Game::OnAutoLoadedUIObj() {
     findChildren();
     wireButtons();
     setActive(userAgreementRoot, false);
+    setActive(loginFailedRoot, false);
     OnLoadedUIObj();
     // Opened before its template had arrived: do now what the opening asked for.
     if (m_refreshPending) {
@@ -122,6 +123,10 @@ void Page_Game::findChildren() {
     userAgreementRoot = objectOf(root, "Tran_Begin/Tips");
     userOkBtn = childOf<engine::Button>(root, "Tran_Begin/Tips/YES");
     userNoBtn = childOf<engine::Button>(root, "Tran_Begin/Tips/NO");
+    // The login failure notice is the page's own addition; without it the failed login is
+    // tried again at the longest delay, with no question to the player.
+    loginFailedRoot = Util::Child(root, "Tran_Begin/LoginFailed");
+    loginRetryBtn = Util::Get<engine::Button>(root, "Tran_Begin/LoginFailed/Retry");
 }
 
 void Page_Game::wireButtons() {
@@ -135,9 +140,11 @@ void Page_Game::wireButtons() {
     wire(beginGameBtn, &Page_Game::BeginGame);
     wire(userOkBtn, &Page_Game::acceptAgreement);
     wire(userNoBtn, &Page_Game::declineAgreement);
+    wire(loginRetryBtn, &Page_Game::requestLogin);
 }
 
 void Page_Game::acceptAgreement() {
+    m_beginPressed = false;
     setActive(userAgreementRoot, false);
     setActive(beginGameBtn, true);
     focus(beginGameBtn.get());
@@ -204,7 +211,23 @@ void Page_Game::showBestScore() {
     }
 }
 
+bool Page_Game::coveredByAnotherPage() const {
+    const UIBase* top = UIManager::mCurOpenUI.get();
+    // The page manager goes on naming the last page closed when no page is open any more.
+    return top != nullptr && top != this && top->sceneObject().activeSelf();
+}
+
+bool Page_Game::boardInPlay() const {
+    if (coveredByAnotherPage()) {
+        return false;
+    }
+    // Without a template there is no title screen: the board is all there is.
+    const bool gameViewShown = !bShowUILoaded() || (Tran_Game && Tran_Game->activeSelf());
+    return gameViewShown && !m_gameEnded;
+}
+
 void Page_Game::showTitle() {
+    m_beginPressed = false;
     showBestScore();
     if (Tran_Begin) {
         if (auto* animator = Tran_Begin->getComponent<engine::Animator>()) {
@@ -235,6 +258,12 @@ void Page_Game::OnAutoRelease() {
 void Page_Game::OnRelease() {}
 
 void Page_Game::BeginGame() {
+    // A second press before the game view shows (a double click, OK on the still focused
+    // button) would begin a second game over the first.
+    if (m_beginPressed) {
+        return;
+    }
+    m_beginPressed = true;
     if (Tran_Begin) {
         if (auto* animator = Tran_Begin->getComponent<engine::Animator>()) {
             animator->setTrigger("begin");

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "channel/ChannelLoginRetry.h"
 #include "data/DataCfg.h"
 #include "engine/base/Random.h"
 #include "engine/base/Signal.h"
@@ -84,6 +85,7 @@ public:
     void OnRelease() override;
 
     /// The begin button: the "begin" animation, and 0.17 s later the game view and a new game.
+    /// It acts once each time the title screen shows.
     void BeginGame();
     /// The exit button: opens the exit page.
     void OnMyClick();
@@ -95,6 +97,11 @@ public:
     void gameOver();
     /// Shows the stored best score on the game view and the title screen.
     void showBestScore();
+    /// Another page is open on top of this one.
+    bool coveredByAnotherPage() const;
+    /// The board is the player's: no other page is on top of this one, and a game is in play
+    /// on the game view (not the title screen, not a game that has ended).
+    bool boardInPlay() const;
 
     // ---- tasks and talk -----------------------------------------------------------------------
     /// Draws three new tasks and shows them.
@@ -127,6 +134,10 @@ public:
     engine::Weak<engine::SceneObject> userAgreementRoot;
     engine::Weak<engine::Button> userOkBtn;
     engine::Weak<engine::Button> userNoBtn;
+    /// "Tran_Begin/LoginFailed": the notice that the channel login failed, over the title.
+    engine::Weak<engine::SceneObject> loginFailedRoot;
+    /// "Tran_Begin/LoginFailed/Retry": tries the login again.
+    engine::Weak<engine::Button> loginRetryBtn;
 
     /// The cell images by [row][column], the task texts and icons by slot, the panel buttons.
     std::array<std::array<engine::Weak<engine::Image>, kSide>, kSide> boardImg;
@@ -196,6 +207,15 @@ private:
     void startChannelLogin();
     void onLoginSuccess(const ChannelUser& user);
     void onLoginFailed(const ChannelError& error);
+    /// Asks the channel for a login that begins a fresh series of attempts: the first one,
+    /// after a logout, or from the notice's Retry button.
+    void requestLogin();
+    /// A login has come, or a fresh one begins: pending retries are dropped, the failures
+    /// counted so far forgotten, the notice hidden.
+    void endLoginRound();
+    /// The retry of the failed login of `round`, unless a later login has begun since.
+    void retryLogin(unsigned round);
+    void showLoginFailed(bool shown);
     void onLogout();
     void onSwitchAccount();
     void setTalkText(uint32_t talkId);
@@ -216,4 +236,13 @@ private:
     bool m_gameEnded = false;
     /// The page was opened before its template arrived.
     bool m_refreshPending = false;
+    /// Begin has been pressed on the title showing now; a second press begins nothing more.
+    bool m_beginPressed = false;
+    /// The random talk of the current game.
+    engine::TaskHandle m_talkTask;
+    /// When a failed channel login is tried again.
+    ChannelLoginRetry m_loginRetry;
+    /// Counts the rounds of login attempts: a retry that waited through the end of its round
+    /// (a login that came, a fresh one begun) is dropped.
+    unsigned m_loginRound = 0;
 };

@@ -154,8 +154,10 @@ void Page_Game::check_game_over() {
 }
 
 void Page_Game::reset_game() {
-    GameConst::Passed = false;
     m_gameEnded = false;
+    // A game that begins under a covering page (Back pressed while it was on its way) waits
+    // there, locked, until that page hands the board back.
+    GameConst::Passed = !boardInPlay();
     score = 0;
     curMaxGrade = 0;
     lastTalkId = 0;

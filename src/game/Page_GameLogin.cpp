@@ -1,7 +1,11 @@
 #include "game/Page_Game.h"
 
+#include <optional>
+#include <string>
+
 #include "channel/ChannelSdkManager.h"
 #include "core/GameConst.h"
+#include "core/util/Util.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
 #include "game/Page_GameParts.h"
@@ -23,7 +27,7 @@ void Page_Game::startChannelLogin() {
         return;
     }
     channel->OnInit();
-    channel->SDK()->login();
+    requestLogin();
     const engine::Weak<Page_Game> self(this);
     channel->OnLoginSuccessEvent = [self](const ChannelUser& user) {
         if (self) {
@@ -50,15 +54,59 @@ void Page_Game::startChannelLogin() {
 // The channel's token is a secret and stays out of the log.
 void Page_Game::onLoginSuccess(const ChannelUser& user) {
     GameConst::IsLogin = true;
+    endLoginRound();
     engine::Log::info("onLoginSuccess --> UID:" + user.userId + " UserName:" + user.userName);
     setActive(userAgreementRoot, true);
     focus(userOkBtn.get());
 }
 
+// A channel that keeps refusing is asked again after a growing delay, a few times; then the
+// notice lets the player ask again. The title stays, and the begin button keeps its state.
 void Page_Game::onLoginFailed(const ChannelError& error) {
     engine::Log::error("onLoginFailed -- > " + error.errorText);
+    const std::optional<float> delay = m_loginRetry.nextDelay();
+    if (!delay && loginRetryBtn) {
+        engine::Log::info("the channel login failed " + std::to_string(m_loginRetry.failures()) +
+                          " times in a row; the player is asked to try again");
+        showLoginFailed(true);
+        return;
+    }
+    const float wait = delay.value_or(ChannelLoginRetry::longestDelay());
+    const engine::Weak<Page_Game> self(this);
+    const unsigned round = m_loginRound;
+    Util::DelayCall(wait, [self, round] {
+        if (self) {
+            self->retryLogin(round);
+        }
+    });
+}
+
+void Page_Game::requestLogin() {
+    endLoginRound();
     if (ChannelSdkManager* channel = ChannelSdkManager::Instance.get(); channel && channel->SDK()) {
         channel->SDK()->login();
+    }
+}
+
+void Page_Game::endLoginRound() {
+    ++m_loginRound;
+    m_loginRetry.reset();
+    showLoginFailed(false);
+}
+
+void Page_Game::retryLogin(unsigned round) {
+    if (round != m_loginRound) {
+        return;
+    }
+    if (ChannelSdkManager* channel = ChannelSdkManager::Instance.get(); channel && channel->SDK()) {
+        channel->SDK()->login();
+    }
+}
+
+void Page_Game::showLoginFailed(bool shown) {
+    setActive(loginFailedRoot, shown);
+    if (shown) {
+        focus(loginRetryBtn.get());
     }
 }
 
@@ -73,14 +121,13 @@ void Page_Game::onLogout() {
         showTitle();
     }
     setActive(beginGameBtn, false);
-    if (ChannelSdkManager* channel = ChannelSdkManager::Instance.get(); channel && channel->SDK()) {
-        channel->SDK()->login();
-    }
+    requestLogin();
 }
 
 void Page_Game::onSwitchAccount() {
     engine::Log::info("----------->>OnSwitchAccountEvent");
     GameConst::IsLogin = true;
+    endLoginRound();
     setActive(userAgreementRoot, true);
     focus(userOkBtn.get());
 }

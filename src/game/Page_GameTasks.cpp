@@ -195,6 +195,8 @@ void Page_Game::showTalk() {
 // The random line may not follow itself, so with a single random line the draw of the next
 // one would go on for ever: then that line comes again, and the run says so once per game.
 void Page_Game::startTalk() {
+    // One timer per game: a new game over a running one must not leave the old timer going.
+    m_talkTask.stop();
     if (!isActiveAndEnabled()) {
         return;
     }
@@ -209,7 +211,7 @@ void Page_Game::startTalk() {
     if (lineCount == static_cast<int>(kFirstRandomTalk)) {
         engine::Log::error("Page_Game: the talk table holds a single random line, so it repeats");
     }
-    startTask(changeTalk());
+    m_talkTask = startTask(changeTalk());
 }
 
 engine::FrameTask Page_Game::changeTalk() {

@@ -120,7 +120,7 @@ void Page_Setting::OnLoadedUIObj() {
     // player's again, as after the exit button (unless a page opened meanwhile covers it).
     if (cd* countdown = findCountdown()) {
         m_runOutConnection =
-            countdown->onRunOut().connect([] { BoardHandover::restoreLock(false); });
+            countdown->onRunOut().connect([] { BoardHandover::settleAfterClick(); });
     }
     clearFocus();
 }
@@ -143,7 +143,7 @@ void Page_Setting::OnClickExit() {
         GameConst::UpdateSkin(selectSkin);
     }
     UIManager::closeUIInRoot<Page_Setting>();
-    BoardHandover::afterClick([] { GameConst::Passed = false; });
+    BoardHandover::settleAfterClick();
 }
 
 void Page_Setting::UpdateSkin(const std::string& name) {

@@ -103,6 +103,7 @@ Page_Setting::RegiestKova::RegiestKova(engine::SceneObject& node) : m_Root(&node
     };
     m_applyCallback.OnSuccessEvent = [this](const std::string&, const std::string& sentTo) {
         m_phoneNumber = sentTo;
+        clearMessage();
     };
     m_loginCallback.OnSuccessEvent = [this](const kova::sdk::LoginResult& record) {
         onLoggedIn(record);
@@ -187,6 +188,11 @@ void Page_Setting::RegiestKova::showError(const std::string& message) {
     }
 }
 
+// What the line said is about a step the player has got through.
+void Page_Setting::RegiestKova::clearMessage() {
+    showError("");
+}
+
 void Page_Setting::RegiestKova::showFailure(FailureNotice::Step step, const std::string& failure) {
     showError(FailureNotice::forPlayer(step, failure));
 }
@@ -257,6 +263,7 @@ void Page_Setting::RegiestKova::onLoggedIn(const kova::sdk::LoginResult& record)
         throw std::runtime_error("the login answer carries no token");
     }
     m_tempJWT = token;
+    clearMessage();
     if (!kova::sdk::SDKManager::CheckUserIsOkByLoginData(record)) {
         ShowSetName();
         return;
@@ -284,7 +291,12 @@ void Page_Setting::RegiestKova::SetName() {
     try {
         // The one name is both the display name and the user name.
         await(kova::sdk::SDKManager::SetupAccount(
-            name, name, m_tempJWT, [this](const kova::sdk::UserMeResult&) { complete(); }, unsent));
+            name, name, m_tempJWT,
+            [this](const kova::sdk::UserMeResult&) {
+                clearMessage();
+                complete();
+            },
+            unsent));
     } catch (const kova::sdk::HttpError& failure) {
         unsent(failure);
     }

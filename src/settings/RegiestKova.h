@@ -79,6 +79,8 @@ private:
     void onLoggedIn(const kova::sdk::LoginResult& record);
     void complete();
     void showError(const std::string& message);
+    /// Empties the message line once a step has succeeded.
+    void clearMessage();
     /// Shows and logs a failure of the service for the player.
     void showFailure(FailureNotice::Step step, const std::string& failure);
     /// Whether a request of the panel waits for its answer.

@@ -9,6 +9,8 @@
 #include "core/GameConst.h"
 #include "core/GameMain.h"
 #include "data/TalkDataConfigDB.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Text.h"
 #include "ui/UIManager.h"
@@ -167,6 +169,84 @@ TEST_F(Page_GameTaskTalkTest, RandomLinesComeEvery5To10SecondsAndNeverRepeat) {
         EXPECT_LE(gap, 10 + 0.1);
     }
 }
+
+/// A way of starting play that could start the talk twice.
+struct StartCase {
+    const char* name;
+    void (*start)(GameWorld& world, engine::Input& input);
+    /// New games begun, each drawing its own tasks.
+    size_t games;
+
+    friend void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TalkTimerTest : public Page_GameTaskTalkTest, public testing::WithParamInterface<StartCase> {
+public:
+    using GameWorld::click;
+    using GameWorld::startGame;
+    testing_support::TestApp& running() { return *app; }
+    /// The title screen with the begin button showing.
+    void toBeginButton() {
+        UIManager::openUI<Page_Game>();
+        ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }));
+        click("Tran_Begin/Tips/YES");
+        ASSERT_TRUE(shown("Tran_Begin/Button"));
+    }
+};
+
+// Whatever starts the game, one talk timer runs: random lines come 5 to 10 s apart, never
+// closer, and a second press of Begin before the game view shows begins nothing more.
+TEST_P(TalkTimerTest, OneTimerRunsAndBeginActsOncePerTitle) {
+    const StartCase& c = GetParam();
+    c.start(*this, *app->app().stage<engine::Input>());
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Game"); }, 30));
+    seconds(1);
+    EXPECT_EQ(traced("task 0 target").size(), c.games) << "new games begun";
+    const size_t before = trace.size();
+    seconds(120);
+    std::vector<double> times;
+    for (size_t i = before; i < trace.size(); ++i) {
+        if (trace[i].rfind("talk ", 0) == 0) {
+            times.push_back(traceTimes[i]);
+        }
+    }
+    EXPECT_GE(times.size(), 11u) << "a line at least every 10 s";
+    EXPECT_LE(times.size(), 24u) << "a line at most every 5 s";
+    for (size_t i = 1; i < times.size(); ++i) {
+        EXPECT_GE(times[i] - times[i - 1], 5 - 0.05) << "lines " << i - 1 << " and " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, TalkTimerTest,
+    testing::Values(
+        StartCase{"BeginClickedTwice",
+                  [](GameWorld& world, engine::Input& input) {
+                      auto& test = static_cast<TalkTimerTest&>(world);
+                      test.toBeginButton();
+                      test.click("Tran_Begin/Button");
+                      test.running().frames(3);
+                      ASSERT_TRUE(
+                          input.click("UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button").ok());
+                  },
+                  1},
+        StartCase{"BeginClickedThenOkOnTheRemote",
+                  [](GameWorld& world, engine::Input& input) {
+                      auto& test = static_cast<TalkTimerTest&>(world);
+                      test.toBeginButton();
+                      test.click("Tran_Begin/Button");
+                      test.running().frames(3);
+                      input.pressKey(engine::KeyCode::Space);
+                  },
+                  1},
+        StartCase{"PageReopenedDuringAGame",
+                  [](GameWorld& world, engine::Input&) {
+                      static_cast<TalkTimerTest&>(world).startGame();
+                      // Opening the page while logged in begins a new game at once.
+                      UIManager::openUI<Page_Game>();
+                  },
+                  2}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 // A second line within the bubble's 2 s replaces the text, and the first pending hide still
 // hides the bubble on time.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "GameWorld.h"
 #include "core/GameConst.h"
@@ -81,14 +82,96 @@ TEST_F(Page_GameTitleTest, NoOnThePromptQuits) {
     EXPECT_TRUE(app->app().quitRequested());
 }
 
-TEST_F(Page_GameTitleTest, AFailedLoginIsRetriedAtOnce) {
+/// How often the channel refuses the login before it works again; 0 for never again.
+struct RefusalCase {
+    const char* name;
+    int refusals;
+
+    friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LoginRefusalTest : public Page_GameTitleTest,
+                         public testing::WithParamInterface<RefusalCase> {
+protected:
+    /// Runs `seconds` of frames, noting the game time of every login the page asks for; the
+    /// channel works again once it has refused `refusals` of them (never for 0).
+    void runNotingLogins(double seconds, int refusals) {
+        const int frames = static_cast<int>(seconds * 60);
+        for (int i = 0; i < frames; ++i) {
+            app->frames(1);
+            noteLogins();
+            if (refusals > 0 && sdk().loginCount() >= refusals) {
+                sdk().refuseLogins(false);
+            }
+        }
+    }
+
+    /// Notes the game time of the logins asked for since the last note.
+    void noteLogins() {
+        while (static_cast<int>(loginTimes.size()) < sdk().loginCount()) {
+            loginTimes.push_back(app->app().clock().gameTime);
+        }
+    }
+
+    std::vector<double> loginTimes;
+};
+
+// A refused login is asked again after 1, 2 and 4 s; a channel that refuses all four gets no
+// more requests, and the notice over the title lets the player try again.
+TEST_P(LoginRefusalTest, IsRetriedAfterAGrowingDelayAndThenLeftToThePlayer) {
+    const RefusalCase& c = GetParam();
     engine::LogCapture log;
-    sdk().failNextLogin();
+    sdk().refuseLogins(true);
     UIManager::openUI<Page_Game>();
+    noteLogins();
+    runNotingLogins(30, c.refusals);
+
+    // The first login and three retries; one more once the channel works again.
+    const int refused = c.refusals > 0 ? c.refusals : 4;
+    const int attempts = c.refusals > 0 ? refused + 1 : refused;
+    ASSERT_EQ(static_cast<int>(loginTimes.size()), attempts);
+    EXPECT_EQ(log.count("onLoginFailed -- > the channel refused the login"), refused);
+    const double delays[] = {1, 2, 4};
+    for (size_t i = 1; i < loginTimes.size(); ++i) {
+        const double gap = loginTimes[i] - loginTimes[i - 1];
+        EXPECT_GE(gap, delays[i - 1]) << "retry " << i;
+        EXPECT_LE(gap, delays[i - 1] + 0.1) << "retry " << i;
+    }
+    EXPECT_TRUE(shown("Tran_Begin"));
+    if (c.refusals > 0) {
+        EXPECT_TRUE(GameConst::IsLogin);
+        EXPECT_TRUE(shown("Tran_Begin/Tips")) << "the retry logged in";
+        EXPECT_FALSE(shown("Tran_Begin/LoginFailed"));
+        return;
+    }
+    EXPECT_FALSE(GameConst::IsLogin);
+    EXPECT_FALSE(shown("Tran_Begin/Tips"));
+    ASSERT_TRUE(shown("Tran_Begin/LoginFailed")) << "the player is told";
+    EXPECT_EQ(focused(), "Retry") << "a remote's OK tries again";
+
+    // Retry while the channel still refuses: another round, and the notice again.
+    click("Tran_Begin/LoginFailed/Retry");
+    EXPECT_FALSE(shown("Tran_Begin/LoginFailed"));
+    runNotingLogins(30, 0);
+    EXPECT_EQ(loginTimes.size(), 8u);
+    EXPECT_TRUE(shown("Tran_Begin/LoginFailed"));
+
+    // The channel is back: Retry logs in.
+    sdk().refuseLogins(false);
+    click("Tran_Begin/LoginFailed/Retry");
     ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }, 10));
-    EXPECT_EQ(log.count("onLoginFailed -- > the channel refused the login"), 1);
+    EXPECT_FALSE(shown("Tran_Begin/LoginFailed"));
     EXPECT_TRUE(GameConst::IsLogin);
+    EXPECT_EQ(focused(), "YES");
 }
+
+INSTANTIATE_TEST_SUITE_P(Channels, LoginRefusalTest,
+                         testing::Values(RefusalCase{"RefusesOnce", 1},
+                                         RefusalCase{"RefusesThreeTimes", 3},
+                                         RefusalCase{"RefusesEveryLogin", 0}),
+                         [](const testing::TestParamInfo<RefusalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Logout while a page covers the game: the page closes, the board locks, the talk stops, and
 // the title waits for the next login with Begin hidden.

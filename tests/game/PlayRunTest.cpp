@@ -30,22 +30,34 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
     return lines;
 }
 
+std::vector<std::string> linesContaining(const std::string& text, const std::string& fragment) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.find(fragment) != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
 constexpr const char* kScript =
     "0 channel fail\n"
-    "1.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES\n"
-    "1.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button\n"
-    "2.0 swipe left\n"
-    "2.5 swipe up\n"
-    "3.0 press 600 500\n"
-    "3.1 release 900 500\n"
-    "3.5 swipe down\n";
+    // The refused login is asked again a second later.
+    "2.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES\n"
+    "2.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button\n"
+    "3.0 swipe left\n"
+    "3.5 swipe up\n"
+    "4.0 press 600 500\n"
+    "4.1 release 900 500\n"
+    "4.5 swipe down\n";
 
 TEST(PlayRunTest, AScriptedHeadlessGameTracesItsSwipesAndShowsTheBoard) {
     testing_support::TempFolder folder;
     const std::filesystem::path script = folder.path() / "play.txt";
     std::ofstream(script) << kScript;
     const std::filesystem::path shot = folder.path() / "play.png";
-    const std::string arguments = "--headless --seed 7 --trace --seconds 4 --script " +
+    const std::string arguments = "--headless --seed 7 --trace --seconds 5 --script " +
                                   script.string() + " --data-dir " + folder.path().string();
 
     const ProgramRun run = ProgramRun::run(arguments + " --screenshot " + shot.string());
@@ -74,6 +86,25 @@ TEST(PlayRunTest, AScriptedHeadlessGameTracesItsSwipesAndShowsTheBoard) {
     const ProgramRun again = ProgramRun::run(arguments);
     EXPECT_EQ(linesStartingWith(again.output, "trace: "), linesStartingWith(run.output, "trace: "))
         << "the same seed plays the same game";
+}
+
+// A channel that is down gets four logins (the first and three retries), then the notice;
+// once it is up again, Retry on the notice logs in and the prompt shows.
+TEST(PlayRunTest, AChannelThatIsDownIsAskedFourTimesAndRetryLogsInOnceItIsUp) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path script = folder.path() / "down.txt";
+    std::ofstream(script)
+        << "0 channel down\n"
+           "20 channel up\n"
+           "20.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/LoginFailed/Retry\n"
+           "21.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES\n";
+    const ProgramRun run = ProgramRun::run("--headless --seconds 22 --script " + script.string() +
+                                           " --data-dir " + folder.path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(linesContaining(run.output, "onLoginFailed -- > ").size(), 4u) << run.output;
+    EXPECT_EQ(linesContaining(run.output, "failed 4 times in a row").size(), 1u) << run.output;
+    EXPECT_EQ(linesContaining(run.output, "onLoginSuccess --> UID:").size(), 1u) << run.output;
+    EXPECT_TRUE(linesContaining(run.output, "script: ").empty()) << "every click found its button";
 }
 
 }  // namespace

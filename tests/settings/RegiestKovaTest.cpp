@@ -59,8 +59,7 @@ TEST_F(RegiestKovaTest, ElevenCharactersOfAnyKindAreSentAndTheRefusalIsShown) {
     EXPECT_EQ(flow().phoneNumber(), "");
 }
 
-TEST_F(RegiestKovaTest,
-       ASuccessfulCodeRequestChangesNothingOnThePanelAndAFailedOneForgetsTheNumber) {
+TEST_F(RegiestKovaTest, ASuccessfulCodeRequestClearsTheMessageAndAFailedOneForgetsTheNumber) {
     fill("region/NumberInputField", "123");
     clickAndWait("bg/Login/region/Button");
     ASSERT_EQ(message(), "请输入正确的手机号");
@@ -68,7 +67,7 @@ TEST_F(RegiestKovaTest,
     fill("region/NumberInputField", kNumber);
     clickAndWait("bg/Login/region/Button");
     EXPECT_FALSE(printedCode(kNumber).empty()) << "the service sent no code";
-    EXPECT_EQ(message(), "请输入正确的手机号") << "success leaves the message line alone";
+    EXPECT_EQ(message(), "") << "the number's message is out of date once a code is sent";
     EXPECT_EQ(flow().phoneNumber(), kNumber);
     EXPECT_TRUE(shown("bg/Login/region"));
 
@@ -125,6 +124,71 @@ TEST_F(RegiestKovaTest, ALoginAnswerWithoutUserNameOrTokenCountsAsFailed) {
         EXPECT_TRUE(shown("bg/Login/region"));
         EXPECT_FALSE(shown("bg/Login/setname"));
         EXPECT_EQ(storedToken(), "<none>");
+    }
+}
+
+// A message on the line is about a step the player has since got through: a later step
+// that succeeds clears it (the code request's own case is the test above).
+class MessageLineTest : public RegiestKovaTest {
+protected:
+    enum class FirstAttempt { NoCode, RefusedLogin, NoName };
+
+    /// Leaves a message on the line, with the step that then succeeds ready to be pressed.
+    void failFirst(FirstAttempt attempt) {
+        if (attempt == FirstAttempt::NoName) {
+            logIn();
+            fill("setname/NameInputField", "");
+            clickAndWait("bg/Login/setname/NameBtn");
+            fill("setname/NameInputField", "Mei");
+            return;
+        }
+        fill("region/NumberInputField", kNumber);
+        clickAndWait("bg/Login/region/Button");
+        if (attempt == FirstAttempt::NoCode) {
+            fill("region/CodeInputField", "");
+            clickAndWait("bg/Login/region/CodeButton");
+        } else {
+            fill("region/CodeInputField", printedCode(kNumber));
+            service.setFault(kLogin, account_service::Fault{500, "busy", "text/plain"});
+            clickAndWait("bg/Login/region/CodeButton");
+            service.setFault(kLogin, std::nullopt);
+        }
+        fill("region/CodeInputField", printedCode(kNumber));
+    }
+};
+
+TEST_F(MessageLineTest, AStepThatSucceedsClearsTheMessageOfAnEarlierOne) {
+    struct Case {
+        const char* name;
+        FirstAttempt attempt;
+        /// The message the first attempt leaves; empty for the service's refusal.
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a login after no code", FirstAttempt::NoCode, "请输入正确的验证码"},
+        {"a login after a refused one", FirstAttempt::RefusedLogin, ""},
+        {"a set-up after no name", FirstAttempt::NoName, "请输入名字"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings().deleteKey(Page_Setting::kTokenKey);
+        UIManager::closeUIInRoot<Page_Setting>();
+        UIManager::openUI<Page_Setting>();
+        flow().ReOpen();
+        failFirst(c.attempt);
+        if (!c.message.empty()) {
+            ASSERT_EQ(message(), c.message);
+        } else {
+            ASSERT_FALSE(message().empty()) << "the refusal is shown";
+        }
+        if (c.attempt == FirstAttempt::NoName) {
+            clickAndWait("bg/Login/setname/NameBtn");
+            ASSERT_TRUE(settings().hasKey(Page_Setting::kTokenKey)) << "the set-up failed";
+        } else {
+            clickAndWait("bg/Login/region/CodeButton");
+            ASSERT_TRUE(shown("bg/Login/setname")) << "the login failed";
+        }
+        EXPECT_EQ(message(), "");
     }
 }
 
