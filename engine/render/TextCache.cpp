@@ -121,7 +121,8 @@ std::optional<std::filesystem::path> TextCache::usableFont(std::u32string_view c
         }
         // A remembered answer may name any file (a text, half a font); texts are not held to
         // it, and neither is the next start.
-        Log::warning("the font " + named->string() + " that fontconfig named is not used: " +
+        Log::warning("the font " + named->string() +
+                     " that fontconfig or the font cache named is not used: " +
                      m_fonts[named->string()].problem + "; asking for another");
         FontLocator::refuse(*named);
     }

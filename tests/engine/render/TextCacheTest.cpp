@@ -168,8 +168,8 @@ TEST_F(TextCacheTest, ACachedFontThatDoesNotOpenIsDroppedAndFontconfigAskedAgain
         EXPECT_NE(texts.fontFile(), bad);
         EXPECT_NE(texts.run("中文 Score 12", 20, 0, TextAlign::UpperLeft), nullptr);
         EXPECT_FALSE(log.contains("cannot open the font")) << "no error for a cache's fault";
-        EXPECT_TRUE(
-            log.contains("the font " + bad.string() + " that fontconfig named is not used"));
+        EXPECT_TRUE(log.contains("the font " + bad.string() +
+                                 " that fontconfig or the font cache named is not used"));
         EXPECT_EQ(textOf(memo).find(bad.string()), std::string::npos) << textOf(memo);
     }
 }
