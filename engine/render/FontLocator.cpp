@@ -1,6 +1,7 @@
 #include "engine/render/FontLocator.h"
 
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <map>
 #include <mutex>
@@ -109,16 +110,28 @@ std::vector<uint8_t> memoText(const Answers& all) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-/// Writes what is remembered in place of whatever the memo file's name stands for (a pipe or
-/// a link is replaced, never written through). A cache that cannot be written only costs the
-/// next start a query.
+/// Writes what is remembered in place of whatever the memo file's name stands for: through a
+/// new file and a rename, so that a pipe or a link there is replaced, never written through.
+/// It is not flushed to the disk (an answer may be found mid-game, and a flush can stall the
+/// frame): a power loss may leave the file empty, which only costs the next start a query, as
+/// a file that cannot be written does.
 void writeMemo(const Answers& all) {
     if (all.memoFile.empty()) {
         return;
     }
     std::error_code ignored;
     std::filesystem::create_directories(all.memoFile.parent_path(), ignored);
-    (void)FileBytes::writeAtomically(all.memoFile, memoText(all));
+    const std::filesystem::path part =
+        all.memoFile.string() + ".part-" + std::to_string(::getpid());
+    std::filesystem::remove(part, ignored);
+    if (FileBytes::write(part, memoText(all))) {
+        std::error_code failed;
+        std::filesystem::rename(part, all.memoFile, failed);
+        if (!failed) {
+            return;
+        }
+    }
+    std::filesystem::remove(part, ignored);
 }
 
 /// The answers the memo file holds; a file that cannot be read holds none.
