@@ -23,9 +23,9 @@ public:
     /// The most pixels an image may have, in any shape.
     static constexpr uint64_t kMaxPixels = uint64_t(kMaxSquareSide) * kMaxSquareSide;
     /// The most pixels the images decoded from bundles and built-in resources may have
-    /// together: two images at the limit, some twenty times what the game ships (about
-    /// 1.8 million pixels of tiles and pages).
-    static constexpr uint64_t kMaxPixelsTogether = 2 * kMaxPixels;
+    /// together: as many as one image at the limit, some ten times what the game ships (about
+    /// 1.8 million pixels of tiles and pages), or two backdrops for a 4K screen.
+    static constexpr uint64_t kMaxPixelsTogether = kMaxPixels;
 
     /// Decodes a PNG into RGBA pixels. Only PNG is read, whatever other format the bytes may
     /// hold; an image without pixels or with more than kMaxPixels is refused from its header,
