@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/assets/AssetDecoders.h"
+#include "engine/assets/Bundle.h"
 #include "engine/assets/FileBytes.h"
 #include "engine/assets/SpriteAsset.h"
 #include "engine/log/Log.h"
@@ -22,7 +23,22 @@ bool staysInside(const std::filesystem::path& relative) {
                         [](const std::filesystem::path& step) { return step == ".."; });
 }
 
+/// Texts: templates, materials and tables are read whole and parsed into trees many times
+/// their size.
+constexpr uint64_t kMaxTextBytes = 4ull << 20;
+constexpr uint64_t kMaxMaterialBytes = 1ull << 20;
+
 }  // namespace
+
+uint64_t BuiltinResources::maxBytes(std::string_view extension) {
+    if (extension == ".png" || extension == ".wav" || extension == ".ogg") {
+        return Bundle::kMaxEntryBytes;
+    }
+    if (extension == ".mat") {
+        return kMaxMaterialBytes;
+    }
+    return kMaxTextBytes;
+}
 
 BuiltinResources::BuiltinResources(std::filesystem::path root, const ComponentRegistry* components)
     : m_root(std::move(root)), m_components(components) {}
@@ -64,7 +80,7 @@ Result<std::shared_ptr<Asset>> BuiltinResources::load(const std::string& path,
         return Error{"no built-in resource \"" + path + "\" of kind " +
                      std::string(assetKindName(kind))};
     }
-    auto bytes = FileBytes::read(*file);
+    auto bytes = FileBytes::read(*file, maxBytes(file->extension().string()));
     if (!bytes) {
         Log::error("built-in resource \"" + path + "\": " + bytes.error());
         return Error{bytes.error()};

@@ -56,14 +56,20 @@ std::filesystem::path BundleCache::versionFile(std::string_view url, std::string
     return urlFolder(url) / (Sha256::hex(normalisedHash(hash)) + ".bundle");
 }
 
-std::optional<std::filesystem::path> BundleCache::find(std::string_view url,
-                                                       std::string_view hash) const {
+std::optional<std::filesystem::path> BundleCache::find(std::string_view url, std::string_view hash,
+                                                       uint64_t maxBytes) const {
     if (!Sha256::isDigest(hash)) {
         return std::nullopt;
     }
     const std::filesystem::path file = versionFile(url, hash);
     std::error_code failure;
     if (!std::filesystem::is_regular_file(file, failure)) {
+        return std::nullopt;
+    }
+    // The size first: hashing a copy of gigabytes takes many seconds only to throw it away.
+    const uintmax_t size = std::filesystem::file_size(file, failure);
+    if (failure || size > maxBytes) {
+        std::filesystem::remove(file, failure);
         return std::nullopt;
     }
     // A copy damaged on disk is treated as absent, so it is fetched again.

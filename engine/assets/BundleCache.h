@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,8 +35,11 @@ public:
     explicit BundleCache(const std::filesystem::path& cacheFolder, FreeSpaceProbe freeSpace = {});
 
     const std::filesystem::path& folder() const { return m_folder; }
-    /// The stored copy of `url` at version `hash`, when present and intact.
-    std::optional<std::filesystem::path> find(std::string_view url, std::string_view hash) const;
+    /// The stored copy of `url` at version `hash`, when present and intact. A copy larger than
+    /// `maxBytes` (more than a download of it may bring) is damaged: it is removed unread.
+    std::optional<std::filesystem::path> find(
+        std::string_view url, std::string_view hash,
+        uint64_t maxBytes = std::numeric_limits<uint64_t>::max()) const;
     /// Checks that `bytes` hash to `hash` and stores them as that version of `url`, replacing
     /// other versions. A mismatch stores nothing and says so. When the disk refuses the write
     /// (full, read-only, no folder) the bytes are kept for retryPendingWrites and the error

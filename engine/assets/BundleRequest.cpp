@@ -33,7 +33,9 @@ std::shared_ptr<BundleRequest> BundleRequest::cached(Downloader& downloader, Bun
     }
     // Each fetch is a moment to store what an earlier one could not write.
     cache.retryPendingWrites();
-    if (auto stored = cache.find(request->m_url, request->m_hash)) {
+    // A stored copy larger than the download may be is not the version asked for.
+    const uint64_t limit = maxBytes > 0 ? maxBytes : downloader.maxBytes();
+    if (auto stored = cache.find(request->m_url, request->m_hash, limit)) {
         auto bundle = Bundle::open(request->m_name, *stored);
         if (bundle) {
             request->m_bundle = std::move(bundle.value());

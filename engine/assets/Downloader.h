@@ -42,6 +42,8 @@ public:
     void setStallSeconds(long seconds) { m_stallSeconds = seconds; }
     /// The size limit of downloads started without one (default kDefaultMaxBytes).
     void setMaxBytes(uint64_t maxBytes) { m_maxBytes = maxBytes; }
+    /// The size limit of downloads started without one.
+    uint64_t maxBytes() const { return m_maxBytes; }
     /// Tries per download (at least 1, default 3) and the pause before the second one, which
     /// doubles for each further try (default 0.5 s).
     void setRetries(int tries, double firstPauseSeconds);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -10,15 +11,24 @@ namespace engine {
 /// alone can answer with a Latin-only font, so the query names the characters themselves
 /// and the answer is checked against the font's own character set. Asking fontconfig costs
 /// milliseconds at start, so answers can be remembered in a small file between runs; a
-/// remembered font that no longer exists is asked for again.
+/// remembered font that no longer exists, or that its user refuses, is asked for again. The
+/// file is a cache: whatever stands at its name (a pipe, a device, a huge file) is never
+/// waited for or read past a small limit, and is replaced by the next answer worth keeping.
 class FontLocator {
 public:
+    /// The most bytes of remembered answers read; a few lines are all it ever holds.
+    static constexpr uint64_t kMaxRememberedBytes = 64 * 1024;
+
     /// A scalable font that has every one of `characters`, sans-serif preferred; nothing
     /// when no installed font covers them all.
     static std::optional<std::filesystem::path> covering(std::u32string_view characters);
     /// Keeps answers in `file` (one "code points<TAB>font file" line each) from now on,
     /// taking the ones it already holds; an empty path stops remembering.
     static void rememberIn(const std::filesystem::path& file);
+    /// Never answers `file` again in this run (it cannot be opened as a font) and drops every
+    /// remembered answer naming it, in the file too; the characters it was the answer for
+    /// are asked for again, and fontconfig's next best font answers them.
+    static void refuse(const std::filesystem::path& file);
     /// Forgets every answer and the file.
     static void resetStatics();
 };

@@ -76,6 +76,12 @@ std::string refusedHeader(const std::vector<uint8_t>& bytes) {
     return {};
 }
 
+/// A texture with its share of the image budget, given back when the texture goes.
+struct BudgetedTexture {
+    std::shared_ptr<Texture> texture;
+    std::shared_ptr<const ImageBudget::Share> share;
+};
+
 struct DecodedPixels {
     int width = 0;
     int height = 0;
@@ -162,6 +168,27 @@ Result<std::shared_ptr<Texture>> ImageCodec::decodeReleasablePng(
     return texture;
 }
 
+Result<std::shared_ptr<Texture>> ImageCodec::decodeReleasablePng(std::string name,
+                                                                 const std::vector<uint8_t>& bytes,
+                                                                 ImageBudget& budget) {
+    if (const std::string refused = refusedHeader(bytes); !refused.empty()) {
+        return decodeReleasablePng(std::move(name), bytes);  // the error it gives
+    }
+    const uint64_t pixels = uint64_t(bigEndianAt(bytes, 16)) * bigEndianAt(bytes, 20);
+    auto share = budget.take(name, pixels);
+    if (!share) {
+        return Error{share.error()};
+    }
+    auto texture = decodeReleasablePng(std::move(name), bytes);
+    if (!texture) {
+        return Error{texture.error()};
+    }
+    // The share goes with the texture: everyone who holds the image holds both.
+    auto held = std::make_shared<BudgetedTexture>(
+        BudgetedTexture{std::move(texture.value()), std::move(share.value())});
+    return std::shared_ptr<Texture>(held, held->texture.get());
+}
+
 Result<std::vector<uint8_t>> ImageCodec::encodePng(const Texture& texture) {
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint8_t*>(texture.pixels().data()), texture.width(), texture.height(), 32,
@@ -191,10 +218,14 @@ Result<std::vector<uint8_t>> ImageCodec::encodePng(SDL_Surface& surface, const s
     return buffer;
 }
 
-void ImageCodec::registerAsAssetDecoder() {
-    AssetDecoders::setImageDecoder([](const std::string& name, const std::vector<uint8_t>& bytes) {
-        return decodeReleasablePng(name, bytes);
-    });
+void ImageCodec::registerAsAssetDecoder(uint64_t pixelsTogether) {
+    // The decoder owns the budget: each App that registers its decoder starts afresh, and
+    // the images it decoded give their shares back to their own budget.
+    auto budget = std::make_shared<ImageBudget>(pixelsTogether);
+    AssetDecoders::setImageDecoder(
+        [budget](const std::string& name, const std::vector<uint8_t>& bytes) {
+            return decodeReleasablePng(name, bytes, *budget);
+        });
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/base/Result.h"
+#include "engine/render/ImageBudget.h"
 
 struct SDL_Surface;
 
@@ -21,6 +22,10 @@ public:
     static constexpr int kMaxSquareSide = 4096;
     /// The most pixels an image may have, in any shape.
     static constexpr uint64_t kMaxPixels = uint64_t(kMaxSquareSide) * kMaxSquareSide;
+    /// The most pixels the images decoded from bundles and built-in resources may have
+    /// together: as many as one image at the limit, some ten times what the game ships (about
+    /// 1.8 million pixels of tiles and pages), or two backdrops for a 4K screen.
+    static constexpr uint64_t kMaxPixelsTogether = kMaxPixels;
 
     /// Decodes a PNG into RGBA pixels. Only PNG is read, whatever other format the bytes may
     /// hold; an image without pixels or with more than kMaxPixels is refused from its header,
@@ -31,13 +36,18 @@ public:
     /// than its pixels until they are asked for (when the file is the smaller of the two).
     static Result<std::shared_ptr<Texture>> decodeReleasablePng(std::string name,
                                                                 const std::vector<uint8_t>& bytes);
+    /// Decodes a PNG as decodeReleasablePng() does, within `budget`: the image holds its share
+    /// for its whole life, and one that does not fit is refused from its header, undecoded.
+    static Result<std::shared_ptr<Texture>> decodeReleasablePng(std::string name,
+                                                                const std::vector<uint8_t>& bytes,
+                                                                ImageBudget& budget);
     /// Encodes a texture as a PNG file's bytes.
     static Result<std::vector<uint8_t>> encodePng(const Texture& texture);
     /// Encodes an SDL surface (of any pixel format) as a PNG file's bytes; errors name `name`.
     static Result<std::vector<uint8_t>> encodePng(SDL_Surface& surface, const std::string& name);
     /// Makes .png files in bundles and built-in resources decode through this codec, as
-    /// releasable textures.
-    static void registerAsAssetDecoder();
+    /// releasable textures, all of them within one budget of `pixelsTogether`.
+    static void registerAsAssetDecoder(uint64_t pixelsTogether = kMaxPixelsTogether);
 };
 
 }  // namespace engine

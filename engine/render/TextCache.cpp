@@ -30,21 +30,9 @@ constexpr const char* kInstalledFonts[] = {
 // The size the main font is tried at when nobody has drawn a text yet.
 constexpr int kProbePixels = 16;
 
-/// Where texts may come from, best first: fontconfig's Chinese font, the installed files, then
-/// fontconfig's Latin one.
-std::vector<std::filesystem::path> fontCandidates() {
-    std::vector<std::filesystem::path> candidates;
-    if (auto found = FontLocator::covering(utf8::decode(kProbe))) {
-        candidates.push_back(*found);
-    }
-    for (const char* file : kInstalledFonts) {
-        candidates.emplace_back(file);
-    }
-    if (auto latin = FontLocator::covering(utf8::decode(kLatinProbe))) {
-        candidates.push_back(*latin);
-    }
-    return candidates;
-}
+// Files that fontconfig or its cache names and that do not open are passed over for the
+// next; a few failures in a row mean that fontconfig is no help.
+constexpr int kMostFontQueries = 4;
 
 int wrappedAlign(TextAlign align) {
     switch (align) {
@@ -110,12 +98,43 @@ bool TextCache::hasFont() {
     return primaryAtAnySize() != nullptr;
 }
 
+std::vector<std::filesystem::path> TextCache::fontCandidates(int pixels) {
+    std::vector<std::filesystem::path> candidates;
+    if (auto found = usableFont(utf8::decode(kProbe), pixels)) {
+        candidates.push_back(*found);
+    }
+    for (const char* file : kInstalledFonts) {
+        candidates.emplace_back(file);
+    }
+    if (auto latin = usableFont(utf8::decode(kLatinProbe), pixels)) {
+        candidates.push_back(*latin);
+    }
+    return candidates;
+}
+
+std::optional<std::filesystem::path> TextCache::usableFont(std::u32string_view characters,
+                                                           int pixels) {
+    for (int query = 0; query < kMostFontQueries; ++query) {
+        const std::optional<std::filesystem::path> named = FontLocator::covering(characters);
+        if (!named || font(*named, pixels) != nullptr) {
+            return named;
+        }
+        // A remembered answer may name any file (a text, half a font); texts are not held to
+        // it, and neither is the next start.
+        Log::warning("the font " + named->string() +
+                     " that fontconfig or the font cache named is not used: " +
+                     m_fonts[named->string()].problem + "; asking for another");
+        FontLocator::refuse(*named);
+    }
+    return std::nullopt;
+}
+
 const std::filesystem::path& TextCache::primary() {
     if (!m_primaryChosen) {
         m_primaryChosen = true;
-        if (auto found = FontLocator::covering(utf8::decode(kProbe))) {
+        if (auto found = usableFont(utf8::decode(kProbe), kProbePixels)) {
             m_primary = *found;
-        } else if (auto latin = FontLocator::covering(utf8::decode(kLatinProbe))) {
+        } else if (auto latin = usableFont(utf8::decode(kLatinProbe), kProbePixels)) {
             Log::warning("no installed font has Chinese characters; texts use " + latin->string());
             m_primary = *latin;
         } else {
@@ -141,7 +160,10 @@ TTF_Font* TextCache::font(const std::filesystem::path& file, int pixels) {
     }
     std::string reason;
     TTF_Font* opened = openFont(file, pixels, reason);
-    m_fonts[file.string()] = {opened, pixels};
+    if (opened == nullptr && reason.empty()) {
+        reason = "it is not a font file SDL_ttf can read";
+    }
+    m_fonts[file.string()] = {opened, pixels, reason};
     if (opened == nullptr && file == m_primary) {
         // A copy: the replacement changes the main font that `file` may refer to.
         const std::filesystem::path failed = file;
@@ -172,12 +194,11 @@ TTF_Font* TextCache::replacePrimary(const std::filesystem::path& failed, const s
                                     int pixels) {
     if (!failed.empty() && m_fontProblem != failed.string()) {
         // A font that was asked for by name and is unusable is a fault worth telling.
-        Log::error(
-            "cannot open the font " + failed.string() + ": " +
-            (reason.empty() ? std::string("it is not a font file SDL_ttf can read") : reason));
+        Log::error("cannot open the font " + failed.string() + ": " + reason);
         m_fontProblem = failed.string();
     }
-    for (const std::filesystem::path& candidate : fontCandidates()) {
+    const std::vector<std::filesystem::path> candidates = fontCandidates(pixels);
+    for (const std::filesystem::path& candidate : candidates) {
         if (candidate == failed) {
             continue;
         }
@@ -194,7 +215,7 @@ TTF_Font* TextCache::replacePrimary(const std::filesystem::path& failed, const s
     if (!m_primaryMissingLogged) {
         m_primaryMissingLogged = true;
         std::string tried;
-        for (const std::filesystem::path& candidate : fontCandidates()) {
+        for (const std::filesystem::path& candidate : candidates) {
             tried += " " + candidate.string();
         }
         Log::error("no usable font is installed: fontconfig has none for \"" + std::string(kProbe) +
@@ -231,12 +252,12 @@ std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int
     }
     if (!missing.empty()) {
         // One query for all of them usually finds one font; only stragglers cost a query each.
-        const auto together = FontLocator::covering(missing);
+        const auto together = usableFont(missing, pixels);
         for (char32_t point : missing) {
             if (together) {
                 m_fallbacks[point] = *together;
             } else {
-                const auto alone = FontLocator::covering(std::u32string(1, point));
+                const auto alone = usableFont(std::u32string(1, point), pixels);
                 m_fallbacks[point] = alone ? *alone : installedFontWith(point, pixels);
             }
         }

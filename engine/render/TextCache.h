@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -43,8 +45,9 @@ public:
     void setFontFile(const std::filesystem::path& file);
     /// The file texts are drawn with, once one has been chosen.
     const std::filesystem::path& fontFile() const { return m_primary; }
-    /// The font that was asked for and could not be opened (\"\" when texts have the font they
-    /// asked for); texts then use the first installed font that opens, if any.
+    /// The font file that was set and could not be opened, or the installed font named when
+    /// none opens at all (\"\" when texts have a font that was not set by name: a font that
+    /// fontconfig or its cache names and that does not open is passed over for the next).
     const std::string& fontProblem();
     /// Whether any font could be opened for texts.
     bool hasFont();
@@ -83,6 +86,12 @@ private:
     const std::filesystem::path& primary();
     /// Opens a font file at a size; nullptr, with the reason, when it cannot be used.
     TTF_Font* openFont(const std::filesystem::path& file, int pixels, std::string& reason);
+    /// The font fontconfig (or its cache) names for `characters` that opens: each named file
+    /// that does not open is refused, and the locator asked again.
+    std::optional<std::filesystem::path> usableFont(std::u32string_view characters, int pixels);
+    /// Where the main font may come from, best first: fontconfig's Chinese font, the installed
+    /// files, then fontconfig's Latin one.
+    std::vector<std::filesystem::path> fontCandidates(int pixels);
     /// Opens the first installed font other than `failed` (which could not be opened for
     /// `reason`) in place of the main font.
     TTF_Font* replacePrimary(const std::filesystem::path& failed, const std::string& reason,
@@ -102,6 +111,8 @@ private:
     struct OpenFont {
         TTF_Font* font = nullptr;
         int pixels = 0;
+        // Why the file could not be opened.
+        std::string problem;
     };
     std::map<std::string, OpenFont> m_fonts;
     std::map<char32_t, std::filesystem::path> m_fallbacks;

@@ -213,6 +213,12 @@ TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOkOrEnterQuits) {
                        std::string(200000, '[') + std::string(200000, ']'));
          },
          "界面根模板"},
+        {"UI root of 3 GB",
+         [&](auto& r, auto&) { truncated(r / "UnAssetBundle/UIRoot.json", 3ull << 30); },
+         "界面根模板"},
+        {"task table of 3 GB",
+         [&](auto& r, auto&) { truncated(r / "Proto_Byte/TaskDataConfig.bytes", 3ull << 30); },
+         "任务数据表"},
         {"talk table missing",
          [](auto& r, auto&) { fs::remove(r / "Proto_Byte/TalkDataConfig.bytes"); }, "对话数据表"},
     };

@@ -105,6 +105,36 @@ TEST_F(BuiltinResourcesTest, MissingIsQuietAndMalformedIsLogged) {
     EXPECT_TRUE(log.contains("Broken: children: a list is required"));
 }
 
+// A file past its kind's limit is refused unread, and the error names the resource: before, a
+// 2 GB UI root was read and parsed for seconds and gigabytes before it failed, and an
+// oversized table was handed on whole.
+TEST_F(BuiltinResourcesTest, AFileLargerThanItsKindAllowsIsRefusedUnreadAndNamed) {
+    const struct {
+        const char* path;
+        const char* file;
+        AssetKind kind;
+    } cases[] = {
+        {"UnAssetBundle/UIRoot", "UnAssetBundle/UIRoot.json", AssetKind::ObjectTemplate},
+        {"Proto_Byte/TaskDataConfig", "Proto_Byte/TaskDataConfig.bytes", AssetKind::RawBytes},
+        {"UnAssetBundle/Loading", "UnAssetBundle/Loading.png", AssetKind::Sprite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::filesystem::path file = data.path() / "Resources" / c.file;
+        const uint64_t limit = engine::BuiltinResources::maxBytes(file.extension().string());
+        EXPECT_GE(limit, 1ull << 20) << "far above what the game ships";
+        std::filesystem::resize_file(file, limit + 1);
+        engine::LogCapture log;
+        auto load = resources.loadAsync(c.path, c.kind);
+        ASSERT_TRUE(load->isDone());
+        EXPECT_EQ(load->asset(), nullptr);
+        const std::string tooLarge = "more than the " + std::to_string(limit) + " allowed";
+        EXPECT_NE(load->error().find(tooLarge), std::string::npos) << load->error();
+        EXPECT_TRUE(log.contains("built-in resource \"" + std::string(c.path) + "\": cannot read " +
+                                 file.string()));
+    }
+}
+
 TEST_F(BuiltinResourcesTest, AudioGoesThroughTheRegisteredDecoder) {
     // The App registers the real decoder; take it away to see the error without one.
     engine::AssetDecoders::setAudioDecoder({});

@@ -80,6 +80,30 @@ TEST_F(BundleCacheTest, ACopyDamagedOnDiskCountsAsAbsent) {
     EXPECT_FALSE(std::filesystem::exists(stored.value()));
 }
 
+// A copy larger than any download of it may be is removed before it is hashed: a sparse
+// 3 GB copy took 22 s to hash before, and an intact one past the limit was served.
+TEST_F(BundleCacheTest, ACopyPastTheSizeLimitIsRemovedUnread) {
+    const struct {
+        const char* what;
+        uintmax_t grownTo;  // 0: the intact copy
+        uint64_t limit;
+    } cases[] = {
+        {"an intact copy one byte past the limit", 0, version1.size() - 1},
+        {"3 GB of nothing", 3ull << 30, 1ull << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto stored = cache.store(url, Sha256::hex(version1), version1);
+        ASSERT_TRUE(stored.ok()) << stored.error();
+        EXPECT_TRUE(cache.find(url, Sha256::hex(version1), version1.size()));
+        if (c.grownTo > 0) {
+            std::filesystem::resize_file(stored.value(), c.grownTo);
+        }
+        EXPECT_FALSE(cache.find(url, Sha256::hex(version1), c.limit));
+        EXPECT_FALSE(std::filesystem::exists(stored.value()));
+    }
+}
+
 TEST_F(BundleCacheTest, NoUrlOrHashLeadsOutsideItsFolder) {
     const std::vector<std::string> hostileUrls = {"file:///../../../../tmp/evil", "../../outside",
                                                   "/etc/passwd", "a/../../b",

@@ -126,6 +126,39 @@ TEST_F(FileDownloads, CachedRequestsDownloadOnceAndVerifyTheHash) {
     EXPECT_EQ(downloader.activeCount(), 0u);
 }
 
+// A stored copy larger than the request's limit, or the Downloader's when it names none, is
+// not served: it is fetched again, and here the source is gone.
+TEST_F(FileDownloads, ACachedCopyPastTheSizeLimitIsNotServed) {
+    testing_support::TestApp app;
+    const auto bytes = archive("version one");
+    const struct {
+        const char* what;
+        uint64_t requestLimit;
+        uint64_t downloaderLimit;
+    } cases[] = {
+        {"the request's limit", bytes.size() - 1, Downloader::kDefaultMaxBytes},
+        {"the Downloader's limit", 0, bytes.size() - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BundleCache cache(folder.path() / "cache");
+        fixtures::writeFile(folder.path() / "gameui", bytes);
+        const std::string url = fileUrl(folder.path() / "gameui");
+        const std::string hash = engine::Sha256::hex(bytes);
+        auto first = BundleRequest::cached(downloader, cache, "gameui", url, hash);
+        ASSERT_TRUE(pollUntil(downloader, [&] { return first->isDone(); }));
+        ASSERT_EQ(first->error(), "");
+
+        std::filesystem::remove(folder.path() / "gameui");
+        downloader.setMaxBytes(c.downloaderLimit);
+        auto second = BundleRequest::cached(downloader, cache, "gameui", url, hash, c.requestLimit);
+        ASSERT_TRUE(pollUntil(downloader, [&] { return second->isDone(); }));
+        EXPECT_FALSE(second->fromCache());
+        EXPECT_NE(second->error(), "");
+        downloader.setMaxBytes(Downloader::kDefaultMaxBytes);
+    }
+}
+
 TEST_F(FileDownloads, BadArchivesAndWrongHashesAreFetchErrors) {
     BundleCache cache(folder.path() / "cache");
     const auto good = archive("content");

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/AssetDecoders.h"
+#include "engine/assets/TextureAsset.h"
 #include "engine/render/ImageCodec.h"
 
 namespace {
@@ -133,6 +135,38 @@ TEST(ImageCodec, AnImageAtTheLimitStillDecodes) {
     ASSERT_TRUE(decoded.ok()) << decoded.error();
     EXPECT_EQ(decoded.value()->width(), side * 4);
     EXPECT_EQ(decoded.value()->height(), side / 4);
+}
+
+// Images from bundles and built-in resources share one budget of pixels for as long as they
+// live: each within the size limit, many could still add up to seconds of decoding and
+// hundreds of megabytes. One that does not fit is refused with an error naming it, and an
+// image that goes gives its pixels back.
+TEST(ImageCodec, ImagesTogetherStayWithinTheirBudget) {
+    ImageCodec::registerAsAssetDecoder(1000);
+    const auto decode = [](const std::string& name, std::vector<uint8_t> bytes) {
+        return engine::AssetDecoders::decode(name, ".png", std::move(bytes),
+                                             engine::AssetKind::Texture, {});
+    };
+    auto first = decode("first", encodedPng(20, 20));
+    auto second = decode("second", encodedPng(20, 20));
+    ASSERT_TRUE(first.ok()) << first.error();
+    ASSERT_TRUE(second.ok()) << second.error();
+    EXPECT_FALSE(decode("damaged", bytesOf("not a png")).ok());
+
+    auto third = decode("third", encodedPng(20, 20));
+    ASSERT_FALSE(third.ok());
+    EXPECT_EQ(third.error(),
+              "third: the images already loaded hold 800 of the 1000 pixels that all images "
+              "may have together, too many to add its 400");
+    auto small = decode("small", encodedPng(10, 10));
+    ASSERT_TRUE(small.ok()) << "what still fits decodes: " << small.error();
+    auto texture = std::dynamic_pointer_cast<engine::TextureAsset>(small.value());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->texture()->width(), 10);
+
+    first.value().reset();
+    EXPECT_TRUE(decode("third", encodedPng(20, 20)).ok()) << "the first gave its pixels back";
+    ImageCodec::registerAsAssetDecoder();
 }
 
 }  // namespace

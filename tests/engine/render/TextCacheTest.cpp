@@ -2,11 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/assets/FileBytes.h"
+#include "engine/log/Log.h"
+#include "engine/render/FontLocator.h"
 #include "engine/render/TextCache.h"
+#include "support/TestApp.h"
 
 namespace {
 
@@ -93,6 +100,78 @@ TEST_F(TextCacheTest, TextsAtManySizesLookAsIfEachSizeWereAlone) {
     }
     // The sizes differ, so a face left at the wrong size would show above.
     EXPECT_LT(alone[0].height, alone[3].height);
+}
+
+std::string textOf(const std::filesystem::path& file) {
+    auto bytes = engine::FileBytes::read(file);
+    return bytes ? std::string(bytes.value().begin(), bytes.value().end()) : std::string();
+}
+
+void writeText(const std::filesystem::path& file, const std::string& text) {
+    ASSERT_TRUE(
+        engine::FileBytes::writeAtomically(file, std::vector<uint8_t>(text.begin(), text.end()))
+            .ok());
+}
+
+// The font cache naming a file that is not a usable font for every answer (the game's Chinese
+// characters among them): texts are drawn in fontconfig's own font, nothing is reported as a
+// font problem, and the cache no longer names the file. Before, the file became the font
+// texts asked for: its failure stayed the font problem, and the start-up notice showed at
+// every start although the fallback drew every text.
+TEST_F(TextCacheTest, ACachedFontThatDoesNotOpenIsDroppedAndFontconfigAskedAgain) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path memo = folder.path() / "fonts.txt";
+    const std::filesystem::path droid = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"a text file", [](const auto& file) { writeText(file, "not a font at all\n"); }},
+        {"a truncated font",
+         [&](const auto& file) {
+             std::filesystem::copy_file(droid, file);
+             std::filesystem::resize_file(file, 4096);
+         }},
+        {"a 3 GB file",
+         [](const auto& file) {
+             writeText(file, "");
+             std::filesystem::resize_file(file, 3ull << 30);
+         }},
+    };
+    // The answers a start writes, for the characters the cache asks for.
+    {
+        engine::FontLocator::rememberIn(memo);
+        TextCache texts(m_renderer.get());
+        ASSERT_NE(texts.run("中文 Score 12", 20, 0, TextAlign::UpperLeft), nullptr);
+    }
+    const std::string answers = textOf(memo);
+    ASSERT_NE(answers, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path bad = folder.path() / "bad.ttf";
+        std::filesystem::remove(bad);
+        c.make(bad);
+        std::istringstream lines(answers);
+        std::string edited;
+        for (std::string line; std::getline(lines, line);) {
+            edited += line.substr(0, line.find('\t')) + "\t" + bad.string() + "\n";
+        }
+        writeText(memo, edited);
+        engine::FontLocator::resetStatics();
+        engine::FontLocator::rememberIn(memo);
+
+        engine::LogCapture log;
+        TextCache texts(m_renderer.get());
+        EXPECT_EQ(texts.fontProblem(), "");
+        EXPECT_TRUE(texts.hasFont());
+        EXPECT_NE(texts.fontFile(), bad);
+        EXPECT_NE(texts.run("中文 Score 12", 20, 0, TextAlign::UpperLeft), nullptr);
+        EXPECT_FALSE(log.contains("cannot open the font")) << "no error for a cache's fault";
+        EXPECT_TRUE(log.contains("the font " + bad.string() +
+                                 " that fontconfig or the font cache named is not used"));
+        EXPECT_EQ(textOf(memo).find(bad.string()), std::string::npos) << textOf(memo);
+    }
 }
 
 }  // namespace
