@@ -12,6 +12,7 @@
 #include "audio/SoundVolumes.h"
 #include "channel/ChannelSdkManager.h"
 #include "core/ConstValue.h"
+#include "core/GameConst.h"
 #include "core/GameMain.h"
 #include "core/LoadErrorNotice.h"
 #include "engine/input/Input.h"
@@ -23,6 +24,7 @@
 #include "engine/scene/SceneObject.h"
 #include "resources/AssetManager.h"
 #include "resources/ResourceLoadManager.h"
+#include "resources/SkinCheck.h"
 #include "startup/GameComponents.h"
 #include "startup/StartupBackdrop.h"
 #include "ui/InputAddition.h"
@@ -53,6 +55,9 @@ constexpr Needed kPages[] = {
 };
 
 constexpr const char* kUIRoot = "UnAssetBundle/UIRoot";
+
+/// The skin every run starts with; without it the board has no tiles to show.
+constexpr const char* kDefaultSkin = GameConst::DefaultSkinName;
 
 const char* wordsFor(std::string_view path, std::span<const Needed> needed) {
     for (const Needed& entry : needed) {
@@ -149,6 +154,7 @@ void Launch::start() {
     StartupBackdrop::show(runtime().scene());
     startTask(liftBackdropOnFirstPage());
     bringUpManagers();
+    SkinCheck::check(kDefaultSkin);
     GameMain::LoadData();
     startTask(markTablesOverdue());
     startTask(watchStartup());
@@ -189,7 +195,8 @@ engine::FrameTask Launch::watchStartup() {
             runtime().quit();
             co_return;
         }
-        if (shown.empty() && !GameMain::LoadingData() && pagesUp()) {
+        if (shown.empty() && !GameMain::LoadingData() && pagesUp() &&
+            SkinCheck::state(kDefaultSkin) == SkinCheck::State::Usable) {
             co_return;
         }
         co_await engine::nextFrame();
@@ -205,6 +212,7 @@ std::vector<Problem> Launch::startupProblems() {
         }
     }
     templateProblems(problems);
+    skinProblems(problems);
     tableProblems(problems);
     return problems;
 }
@@ -261,6 +269,15 @@ void Launch::templateProblems(std::vector<Problem>& problems) {
             addOnce(problems, {page, path});
         }
     }
+}
+
+void Launch::skinProblems(std::vector<Problem>& problems) {
+    // Without the manifest no bundle loads: the manifest is the one named.
+    if (SkinCheck::state(kDefaultSkin) != SkinCheck::State::Failed ||
+        AssetManager::m_DownloadingErrors.contains(ConstValue::AssetDirname)) {
+        return;
+    }
+    addOnce(problems, {"默认皮肤", streamingPath(kDefaultSkin)});
 }
 
 bool Launch::pagesUp() {
