@@ -80,15 +80,23 @@ const RequiredNodes& pageNodes() {
 }
 
 // Found through the page's list of required nodes, which every template is checked against
-// when it arrives: a template that lacks one never reaches the page.
+// when it arrives; the page still says what it misses on a visual that was not checked.
 template <class T>
 engine::Weak<T> childOf(const engine::SceneObject* root, const std::string& path) {
-    return engine::Weak<T>(pageNodes().control<T>(root, path));
+    T* found = pageNodes().control<T>(root, path);
+    if (found == nullptr) {
+        engine::Log::error("Page_Game: the template has no " + path);
+    }
+    return engine::Weak<T>(found);
 }
 
 engine::Weak<engine::SceneObject> objectOf(const engine::SceneObject* root,
                                            const std::string& path) {
-    return engine::Weak<engine::SceneObject>(pageNodes().object(root, path));
+    engine::SceneObject* found = pageNodes().object(root, path);
+    if (found == nullptr) {
+        engine::Log::error("Page_Game: the template has no " + path);
+    }
+    return engine::Weak<engine::SceneObject>(found);
 }
 
 }  // namespace

@@ -53,21 +53,30 @@ void editManifest(const fs::path& streaming,
         engine::FileBytes::writeAtomically(streaming / "StreamingAssets", archive.value()).ok());
 }
 
-/// Replaces the page bundle by `entries` packed, with a manifest that vouches for it, so that
-/// only what is inside is wrong.
-void repackPages(const fs::path& streaming,
-                 const std::function<void(std::vector<engine::BundlePacker::Entry>&)>& edit) {
-    auto entries =
-        engine::BundlePacker::entriesOf(fs::path(VORNEX_BUILD_DIR) / "assets/gameui/gameui");
+/// Replaces the bundle `name` by its built entries, changed by `edit` and packed, with a
+/// manifest that vouches for it, so that only what is inside is wrong.
+void repackBundle(const fs::path& streaming, const std::string& name, const fs::path& built,
+                  const std::function<void(std::vector<engine::BundlePacker::Entry>&)>& edit) {
+    auto entries = engine::BundlePacker::entriesOf(built);
     ASSERT_TRUE(entries.ok()) << entries.error();
     edit(entries.value());
     auto archive = engine::BundlePacker::pack(entries.value());
     ASSERT_TRUE(archive.ok()) << archive.error();
-    ASSERT_TRUE(engine::FileBytes::writeAtomically(streaming / "gameui", archive.value()).ok());
+    ASSERT_TRUE(engine::FileBytes::writeAtomically(streaming / name, archive.value()).ok());
     editManifest(streaming, [&](engine::BundleManifest& manifest) {
-        manifest.add({"gameui", engine::Sha256::hex(archive.value()),
-                      manifest.dependencies("gameui"), archive.value().size()});
+        manifest.add({name, engine::Sha256::hex(archive.value()), manifest.dependencies(name),
+                      archive.value().size()});
     });
+}
+
+void repackPages(const fs::path& streaming,
+                 const std::function<void(std::vector<engine::BundlePacker::Entry>&)>& edit) {
+    repackBundle(streaming, "gameui", fs::path(VORNEX_BUILD_DIR) / "assets/gameui/gameui", edit);
+}
+
+void repackSkin(const fs::path& streaming, const std::string& skin,
+                const std::function<void(std::vector<engine::BundlePacker::Entry>&)>& edit) {
+    repackBundle(streaming, skin, fs::path(VORNEX_BUILD_DIR) / "assets/skins" / skin, edit);
 }
 
 void replaceEntry(std::vector<engine::BundlePacker::Entry>& entries, const std::string& name,
@@ -77,6 +86,40 @@ void replaceEntry(std::vector<engine::BundlePacker::Entry>& entries, const std::
             entry.second = std::move(bytes);
         }
     }
+}
+
+void replaceEntry(std::vector<engine::BundlePacker::Entry>& entries, const std::string& name,
+                  const std::string& text) {
+    replaceEntry(entries, name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+/// The entry `name` with every `from` in it turned into `to`.
+void editEntry(std::vector<engine::BundlePacker::Entry>& entries, const std::string& name,
+               const std::string& from, const std::string& to) {
+    for (auto& entry : entries) {
+        if (entry.first != name) {
+            continue;
+        }
+        std::string text(entry.second.begin(), entry.second.end());
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+            text.replace(at, from.size(), to);
+            at += to.size();
+        }
+        entry.second.assign(text.begin(), text.end());
+    }
+}
+
+void removeEntry(std::vector<engine::BundlePacker::Entry>& entries, const std::string& name) {
+    std::erase_if(entries, [&](const auto& entry) { return entry.first == name; });
+}
+
+/// A template with `count` unrelated children beside what a page needs.
+std::string crowdedTemplate(size_t count) {
+    std::string text = R"({"name":"Page_Game","children":[)";
+    for (size_t i = 0; i < count; ++i) {
+        text += i == 0 ? R"({"name":"x"})" : R"(,{"name":"x"})";
+    }
+    return text + "]}";
 }
 
 /// A template nested `depth` levels deep.
@@ -199,6 +242,52 @@ TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOkOrEnterQuits) {
              });
          },
          "退出页面"},
+        {"game page template empty",
+         [](auto&, auto& s) {
+             repackPages(s, [](auto& entries) { replaceEntry(entries, "Page_Game.json", "{}"); });
+         },
+         "游戏页面"},
+        {"game page template with 300000 unrelated children",
+         [](auto&, auto& s) {
+             repackPages(s, [](auto& entries) {
+                 replaceEntry(entries, "Page_Game.json", crowdedTemplate(300000));
+             });
+         },
+         "游戏页面"},
+        {"game page template with a 50 MB name",
+         [](auto&, auto& s) {
+             repackPages(s, [](auto& entries) {
+                 replaceEntry(entries, "Page_Game.json",
+                              R"({"name":")" + std::string(50'000'000, 'n') + R"("})");
+             });
+         },
+         "游戏页面"},
+        {"game page template with Tran_Begin renamed",
+         [](auto&, auto& s) {
+             repackPages(s, [](auto& entries) {
+                 editEntry(entries, "Page_Game.json", R"("Tran_Begin")", R"("Tran_Begun")");
+             });
+         },
+         "游戏页面"},
+        {"exit page template without its continue button",
+         [](auto&, auto& s) {
+             repackPages(s, [](auto& entries) {
+                 editEntry(entries, "Page_Exit.json", R"("Btn_Continue")", R"("Btn_Resume")");
+             });
+         },
+         "退出页面"},
+        {"default skin missing", [](auto&, auto& s) { fs::remove(s / "def"); }, "默认皮肤"},
+        {"default skin flipped", [&](auto&, auto& s) { flipped(s / "def"); }, "默认皮肤"},
+        {"default skin without its 2048",
+         [](auto&, auto& s) {
+             repackSkin(s, "def", [](auto& entries) { removeEntry(entries, "2048@obj.json"); });
+         },
+         "默认皮肤"},
+        {"default skin with a tile that is no picture",
+         [](auto&, auto& s) {
+             repackSkin(s, "def", [](auto& entries) { replaceEntry(entries, "64.png", "GIF89a"); });
+         },
+         "默认皮肤"},
         {"UI root missing", [](auto& r, auto&) { fs::remove(r / "UnAssetBundle/UIRoot.json"); },
          "界面根模板"},
         {"UI root random",
@@ -224,7 +313,11 @@ TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOkOrEnterQuits) {
         SCOPED_TRACE(c.name);
         startup_world::resetGame();
         app.reset();
-        fs::remove_all(user.path() / "assets");
+        // Each case starts afresh: a bundle kept in the cache by an earlier case would stand
+        // in for the damaged file.
+        for (const auto& entry : fs::directory_iterator(user.path())) {
+            fs::remove_all(entry.path());
+        }
         const fs::path assets = copyOfGameData();
         c.damage(assets / "Resources", assets / "StreamingAssets");
         engine::LogCapture log;
