@@ -18,6 +18,7 @@
 #include "engine/input/KeyCode.h"
 #include "engine/render/Renderer.h"
 #include "game/Page_Exit.h"
+#include "settings/Page_Setting.h"
 
 namespace {
 
@@ -134,6 +135,23 @@ std::string deepTemplate(size_t depth) {
         text += "]}";
     }
     return text;
+}
+
+/// The error lines written more than once.
+std::vector<std::string> repeatedErrors(const engine::LogCapture& log) {
+    std::vector<std::string> seen;
+    std::vector<std::string> repeated;
+    for (const engine::LogLine& line : log.lines()) {
+        if (line.level != engine::LogLevel::Error) {
+            continue;
+        }
+        if (std::find(seen.begin(), seen.end(), line.text) == seen.end()) {
+            seen.push_back(line.text);
+        } else if (std::find(repeated.begin(), repeated.end(), line.text) == repeated.end()) {
+            repeated.push_back(line.text);
+        }
+    }
+    return repeated;
 }
 
 struct DamageCase {
@@ -336,6 +354,79 @@ TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOkOrEnterQuits) {
         pressKey(key);
         EXPECT_TRUE(app->app().quitRequested()) << "key " << static_cast<int>(key);
         EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
+    }
+}
+
+// The default skin is needed to play and is named on the notice; another skin whose bundle
+// fails is left out of the skin list while the game plays on. Either way the failure is told
+// once, however often the skin's tiles are asked for afterwards.
+TEST_F(StartupDamageTest, ASkinWhoseBundleFailsIsToldOnceAndNeverOffered) {
+    const auto flipped = [](const fs::path& file) {
+        auto bytes = engine::FileBytes::read(file);
+        ASSERT_TRUE(bytes.ok());
+        bytes.value()[bytes.value().size() / 2] ^= 0xFF;
+        ASSERT_TRUE(engine::FileBytes::writeAtomically(file, bytes.value()).ok());
+    };
+    struct SkinCase {
+        const char* name;
+        const char* skin;
+        std::function<void(const fs::path& streaming, const std::string& skin)> damage;
+    };
+    const SkinCase cases[] = {
+        {"default skin missing", "def", [](auto& s, auto& skin) { fs::remove(s / skin); }},
+        {"default skin flipped", "def", [&](auto& s, auto& skin) { flipped(s / skin); }},
+        {"ember missing", "ember", [](auto& s, auto& skin) { fs::remove(s / skin); }},
+        {"ember flipped", "ember", [&](auto& s, auto& skin) { flipped(s / skin); }},
+        {"ember without its 8", "ember",
+         [](auto& s, auto& skin) {
+             repackSkin(s, skin, [](auto& entries) { removeEntry(entries, "8@obj.json"); });
+         }},
+    };
+    const std::string content =
+        "UIRoot/Page_Setting/Page_Setting(Show)/bg/Scroll View/Viewport/Content/";
+    for (const SkinCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        startup_world::resetGame();
+        app.reset();
+        for (const auto& entry : fs::directory_iterator(user.path())) {
+            fs::remove_all(entry.path());
+        }
+        const fs::path assets = copyOfGameData();
+        c.damage(assets / "StreamingAssets", c.skin);
+        engine::LogCapture log;
+        start(assets);
+        const bool isDefault = std::string(c.skin) == GameConst::DefaultSkinName;
+        const bool up = app->runUntil([&] {
+            Page_Setting* settings = UIManager::_getUIUnderRoot<Page_Setting>();
+            return isDefault ? !noticeText().empty()
+                             : titleShown() && settings != nullptr && settings->bShowUILoaded();
+        });
+        EXPECT_TRUE(up) << (isDefault ? "no notice" : "the game did not come up");
+        if (!up) {
+            continue;
+        }
+        // The page is opened and left again, and the board asks for its tiles meanwhile.
+        for (int i = 0; i < 2; ++i) {
+            UIManager::openUI<Page_Setting>();
+            app->app().runFor(3);
+            UIManager::closeUIInRoot<Page_Setting>();
+            GameConst::UpdateSkin(GameConst::SkinName);
+            app->frames(2);
+        }
+        EXPECT_EQ(log.count("the skin \"" + std::string(c.skin) + "\" cannot be used"), 1);
+        EXPECT_EQ(repeatedErrors(log), std::vector<std::string>());
+        const std::string shown = noticeText();
+        if (isDefault) {
+            EXPECT_NE(shown.find("默认皮肤（StreamingAssets/def）"), std::string::npos) << shown;
+            continue;
+        }
+        EXPECT_EQ(shown, "") << "the game plays on without the skin";
+        for (const char* skin : {"def", "ember", "neon", "contrast"}) {
+            engine::SceneObject* entry = app->scene().find(content + skin);
+            ASSERT_NE(entry, nullptr) << skin;
+            EXPECT_EQ(entry->activeSelf(), skin != std::string(c.skin)) << skin;
+        }
+        EXPECT_FALSE(UIManager::_getUIUnderRoot<Page_Setting>()->selectDic.contains(c.skin));
     }
 }
 
