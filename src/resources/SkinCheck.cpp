@@ -60,14 +60,33 @@ SkinCheck::State SkinCheck::state(const std::string& skin) {
 }
 
 void SkinCheck::whenChecked(const std::string& skin, std::function<void(bool usable)> then) {
-    check(skin);
+    if (!s_held) {
+        check(skin);
+    }
     Skin& entry = s_skins[skin];
-    if (entry.state == State::Checking) {
+    if (entry.state == State::Checking || entry.state == State::Unchecked) {
         entry.waiting.push_back(std::move(then));
         return;
     }
     if (then) {
         then(entry.state == State::Usable);
+    }
+}
+
+void SkinCheck::holdChecks() {
+    s_held = true;
+}
+
+void SkinCheck::releaseChecks() {
+    s_held = false;
+    std::vector<std::string> waiting;
+    for (const auto& [name, skin] : s_skins) {
+        if (skin.state == State::Unchecked) {
+            waiting.push_back(name);
+        }
+    }
+    for (const std::string& name : waiting) {
+        check(name);
     }
 }
 
@@ -118,4 +137,5 @@ void SkinCheck::settle(const std::string& name) {
 
 void SkinCheck::resetStatics() {
     s_skins.clear();
+    s_held = false;
 }

@@ -26,8 +26,15 @@ public:
     /// Where the check of `skin` stands.
     static State state(const std::string& skin);
     /// Calls `then` with whether `skin` can be used once its check has ended: at once when it
-    /// has, else from the frame its last carrier arrives. Starts the check if need be.
+    /// has, else from the frame its last carrier arrives. Starts the check if need be, or
+    /// once checks are no longer held.
     static void whenChecked(const std::string& skin, std::function<void(bool usable)> then);
+
+    /// Holds back the checks that whenChecked would start, while the start-up needs the
+    /// frames for what it cannot start without; check() still starts at once.
+    static void holdChecks();
+    /// Starts the checks held back, and lets later ones start at once.
+    static void releaseChecks();
 
     /// Forgets every skin and waiting call, for a fresh App.
     static void resetStatics();
@@ -47,4 +54,5 @@ private:
     static void settle(const std::string& name);
 
     static inline std::map<std::string, Skin> s_skins;
+    static inline bool s_held = false;
 };

@@ -126,6 +126,11 @@ void Page_Setting::withdraw(engine::SceneObject& entry) {
     const std::string name = entry.name();
     entry.setActive(false);
     selectDic.erase(name);
+    // Applied before its check had ended (it cannot be marked after): the board goes back to
+    // the skin every run starts with.
+    if (GameConst::SkinName == name && name != GameConst::DefaultSkinName) {
+        GameConst::UpdateSkin(GameConst::DefaultSkinName);
+    }
     if (selectSkin == name) {
         UpdateSkin(GameConst::SkinName);
     }

@@ -154,7 +154,10 @@ void Launch::start() {
     StartupBackdrop::show(runtime().scene());
     startTask(liftBackdropOnFirstPage());
     bringUpManagers();
+    // The default skin is needed to play; the others offered in the skin list are checked
+    // once the game is up, so that the start-up frames go to what it cannot start without.
     SkinCheck::check(kDefaultSkin);
+    SkinCheck::holdChecks();
     GameMain::LoadData();
     startTask(markTablesOverdue());
     startTask(watchStartup());
@@ -197,6 +200,7 @@ engine::FrameTask Launch::watchStartup() {
         }
         if (shown.empty() && !GameMain::LoadingData() && pagesUp() &&
             SkinCheck::state(kDefaultSkin) == SkinCheck::State::Usable) {
+            SkinCheck::releaseChecks();
             co_return;
         }
         co_await engine::nextFrame();

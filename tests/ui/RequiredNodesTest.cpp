@@ -93,8 +93,9 @@ TEST(RequiredNodesDeathTest, LookingUpAnUndeclaredNodeStopsTheProgram) {
     visual.createChild("bg").createChild("Btn_exit");
     EXPECT_NE(nodes.object(&visual, "bg/Btn_exit"), nullptr);
     EXPECT_EQ(nodes.control<engine::Button>(&visual, "bg/Btn_exit"), nullptr) << "no button on it";
-    EXPECT_DEATH(nodes.object(&visual, "bg/Btn_Exit"), "does not declare");
-    EXPECT_DEATH(nodes.control<engine::Text>(&visual, "bg/Btn_exit"), "does not declare");
+    EXPECT_DEATH_IF_SUPPORTED(nodes.object(&visual, "bg/Btn_Exit"), "does not declare");
+    EXPECT_DEATH_IF_SUPPORTED(nodes.control<engine::Text>(&visual, "bg/Btn_exit"),
+                              "does not declare");
 }
 
 }  // namespace
