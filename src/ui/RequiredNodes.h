@@ -16,11 +16,14 @@
 /// named, and the check cannot drift from what the page finds: looking up a path the list
 /// does not declare is a programmer error.
 ///
-///     const RequiredNodes& Page_Exit::requiredNodes() const {
+///     const RequiredNodes& pageNodes() {
 ///         static const RequiredNodes nodes =
 ///             RequiredNodes().add<engine::Button>("bg/Btn_exit").add("bg/Tran_panel");
 ///         return nodes;
 ///     }
+///     const RequiredNodes& Page_Exit::requiredNodes() const { return pageNodes(); }
+///     ...
+///     Btn_exit = pageNodes().control<engine::Button>(visual, "bg/Btn_exit");
 class RequiredNodes {
 public:
     /// Declares `path`; the node must carry a component of type T (any node for void).
