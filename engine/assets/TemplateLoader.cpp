@@ -71,6 +71,12 @@ public:
             return fail(path,
                         "children nested more than " + std::to_string(kMaxDepth) + " levels deep");
         }
+        // Every object is built and later walked by the pages: a template of hundreds of
+        // thousands is damage, not design.
+        if (++m_objects > TemplateLoader::kMaxObjects) {
+            return fail(path, "more than " + std::to_string(TemplateLoader::kMaxObjects) +
+                                  " objects in one template");
+        }
         auto node = std::make_unique<SceneObject>(m_templateName);
         if (auto status = identity(json, path, *node); !status) {
             return Error{status.error()};
@@ -97,7 +103,14 @@ private:
             if (!json["name"].is_string()) {
                 return fail(joinPath(path, "name"), "a text is required");
             }
-            node.setName(json["name"].get<std::string>());
+            const auto& name = json["name"].get_ref<const std::string&>();
+            // Names are child paths, compared and logged: a long one is never meant.
+            if (name.size() > TemplateLoader::kMaxNameBytes) {
+                return fail(joinPath(path, "name"),
+                            "a name of " + std::to_string(name.size()) + " bytes; at most " +
+                                std::to_string(TemplateLoader::kMaxNameBytes) + " are allowed");
+            }
+            node.setName(name);
         }
         if (json.contains("active")) {
             if (!json["active"].is_boolean()) {
@@ -258,6 +271,7 @@ private:
     const std::string& m_templateName;
     const ComponentRegistry& m_components;
     LoaderContext m_context;
+    size_t m_objects = 0;
 };
 
 /// Deeper than the builder's own limit allows, by far: such a text is refused before it is

@@ -25,10 +25,16 @@ using SpriteLookup = std::function<std::shared_ptr<const Sprite>(std::string_vie
 /// and every member is optional. "rect" becomes the object's RectLayout ("size" is its size
 /// delta, "pos" its anchored position). Component types are looked up in the registry; a factory
 /// reports a bad field as "field: what is wrong", which the loader puts after the JSON path.
+/// A template holds at most kMaxObjects objects and names of at most kMaxNameBytes.
 /// Every error names the template and the JSON path, e.g.
 ///   Menu: children[1].components[2].type: unknown component type "Foo"
 class TemplateLoader {
 public:
+    /// The most objects one template may hold, its root and all its descendants.
+    static constexpr size_t kMaxObjects = 10000;
+    /// The longest object name, in bytes.
+    static constexpr size_t kMaxNameBytes = 256;
+
     static Result<std::shared_ptr<ObjectTemplate>> load(const std::string& templateName,
                                                         std::string_view jsonText,
                                                         const ComponentRegistry& components,

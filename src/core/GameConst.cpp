@@ -20,6 +20,6 @@ void GameConst::UpdateSkin(std::string name) {
 void GameConst::resetStatics() {
     Passed = false;
     IsLogin = false;
-    SkinName = "def";
+    SkinName = DefaultSkinName;
     UpdateSkinEvent = nullptr;
 }

@@ -14,8 +14,10 @@ public:
     static inline bool Passed = false;
     /// The channel login has succeeded.
     static inline bool IsLogin = false;
+    /// The skin every run starts with.
+    static constexpr char DefaultSkinName[] = "def";
     /// Current tile skin; also the name of that skin's sprite folder.
-    static inline std::string SkinName = "def";
+    static inline std::string SkinName = DefaultSkinName;
     /// The one handler run after the skin changes; assigned by its owner, never accumulated.
     static inline std::function<void()> UpdateSkinEvent;
 

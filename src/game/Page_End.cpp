@@ -4,7 +4,6 @@
 
 #include "core/GameConst.h"
 #include "core/GameMain.h"
-#include "core/util/Util.h"
 #include "engine/scene/Host.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Button.h"
@@ -24,6 +23,18 @@ engine::SettingsStore* settingsStore(const engine::Component& page) {
     return host != nullptr ? &host->settings() : nullptr;
 }
 
+/// What the page finds below its visual.
+const RequiredNodes& pageNodes() {
+    static const RequiredNodes nodes = RequiredNodes()
+                                           .add<engine::Text>("bg/Txt_Mark")
+                                           .add("bg/Tran_newCord")
+                                           .add<engine::Text>("bg/Txt_MaxCombo")
+                                           .add<engine::Text>("bg/Txt_History")
+                                           .add<engine::Button>("bg/Btn_Continue")
+                                           .add<engine::Button>("bg/Btn_Exit");
+    return nodes;
+}
+
 }  // namespace
 
 const UIHandlerTable& Page_End::uiHandlers() const {
@@ -31,15 +42,19 @@ const UIHandlerTable& Page_End::uiHandlers() const {
     return table;
 }
 
+const RequiredNodes& Page_End::requiredNodes() const {
+    return pageNodes();
+}
+
 void Page_End::OnAutoLoadedUIObj() {
     GameConst::Passed = true;
     engine::SceneObject* visual = mUIShowObj.get();
-    Txt_Mark = Util::Get<engine::Text>(visual, "bg/Txt_Mark");
-    Tran_newCord = Util::Child(visual, "bg/Tran_newCord");
-    Txt_MaxCombo = Util::Get<engine::Text>(visual, "bg/Txt_MaxCombo");
-    Txt_History = Util::Get<engine::Text>(visual, "bg/Txt_History");
-    Btn_Continue = Util::Get<engine::Button>(visual, "bg/Btn_Continue");
-    Btn_Exit = Util::Get<engine::Button>(visual, "bg/Btn_Exit");
+    Txt_Mark = pageNodes().control<engine::Text>(visual, "bg/Txt_Mark");
+    Tran_newCord = pageNodes().object(visual, "bg/Tran_newCord");
+    Txt_MaxCombo = pageNodes().control<engine::Text>(visual, "bg/Txt_MaxCombo");
+    Txt_History = pageNodes().control<engine::Text>(visual, "bg/Txt_History");
+    Btn_Continue = pageNodes().control<engine::Button>(visual, "bg/Btn_Continue");
+    Btn_Exit = pageNodes().control<engine::Button>(visual, "bg/Btn_Exit");
     OnLoadedUIObj();
 }
 

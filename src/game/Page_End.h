@@ -32,6 +32,7 @@ public:
     engine::Weak<engine::Button> Btn_Exit;
 
     void OnAutoLoadedUIObj() override;
+    const RequiredNodes& requiredNodes() const override;
     void OnLoadedUIObj() override;
     void refresh() override;
     /// Back leads to the title screen, as the "返回" button does.

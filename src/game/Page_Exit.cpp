@@ -4,7 +4,6 @@
 
 #include "audio/sliderfunc.h"
 #include "core/GameConst.h"
-#include "core/util/Util.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Host.h"
 #include "engine/ui/Button.h"
@@ -14,14 +13,34 @@
 #include "game/RemoteFocus.h"
 #include "ui/UIManager.h"
 
+namespace {
+
+/// What the page finds below its visual.
+const RequiredNodes& pageNodes() {
+    static const RequiredNodes nodes = RequiredNodes()
+                                           .add<engine::Button>("bg/Btn_exit")
+                                           .add<engine::Button>("bg/Btn_Continue")
+                                           .add<engine::Slider>("bg/Sld_Music")
+                                           .add<engine::Slider>("bg/Sld_Sound")
+                                           .add<engine::Text>("bg/Txt_MusicLevel")
+                                           .add<engine::Text>("bg/Txt_SoundLevel");
+    return nodes;
+}
+
+}  // namespace
+
+const RequiredNodes& Page_Exit::requiredNodes() const {
+    return pageNodes();
+}
+
 void Page_Exit::OnAutoLoadedUIObj() {
     engine::SceneObject* visual = mUIShowObj.get();
-    Btn_exit = Util::Get<engine::Button>(visual, "bg/Btn_exit");
-    Btn_Continue = Util::Get<engine::Button>(visual, "bg/Btn_Continue");
-    Sld_Music = Util::Get<engine::Slider>(visual, "bg/Sld_Music");
-    Sld_Sound = Util::Get<engine::Slider>(visual, "bg/Sld_Sound");
-    Txt_MusicLevel = Util::Get<engine::Text>(visual, "bg/Txt_MusicLevel");
-    Txt_SoundLevel = Util::Get<engine::Text>(visual, "bg/Txt_SoundLevel");
+    Btn_exit = pageNodes().control<engine::Button>(visual, "bg/Btn_exit");
+    Btn_Continue = pageNodes().control<engine::Button>(visual, "bg/Btn_Continue");
+    Sld_Music = pageNodes().control<engine::Slider>(visual, "bg/Sld_Music");
+    Sld_Sound = pageNodes().control<engine::Slider>(visual, "bg/Sld_Sound");
+    Txt_MusicLevel = pageNodes().control<engine::Text>(visual, "bg/Txt_MusicLevel");
+    Txt_SoundLevel = pageNodes().control<engine::Text>(visual, "bg/Txt_SoundLevel");
     OnLoadedUIObj();
 }
 

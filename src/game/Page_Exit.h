@@ -33,6 +33,7 @@ public:
     engine::Weak<engine::Text> Txt_SoundLevel;
 
     void OnAutoLoadedUIObj() override;
+    const RequiredNodes& requiredNodes() const override;
     void OnLoadedUIObj() override;
     void refresh() override;
     /// Back continues the game, as the continue button does.

@@ -57,17 +57,42 @@ constexpr float kPopScale = 1.3f;
 constexpr float kPopSeconds = 0.01f;
 constexpr float kBeginDelay = 0.17f;
 
+/// What the page finds below its visual.
+const RequiredNodes& pageNodes() {
+    static const RequiredNodes nodes =
+        RequiredNodes()
+            .add("Tran_Game")
+            .addNumbered<engine::Image>("Tran_Game/gameRoot/Img_icon", kCellCount)
+            .addNumbered<engine::Text>("Tran_Game/panel/Txt_task", kTaskSlots)
+            .addNumbered<engine::Image>("Tran_Game/panel/Img_taskIcon", kTaskSlots)
+            .add<engine::Text>("Tran_Game/panel/Txt_Score")
+            .add<engine::Button>("Tran_Game/panel/funbutton/btn_task0")
+            .add<engine::Button>("Tran_Game/panel/funbutton/btn_task1")
+            .add("Tran_Game/Tran_tips")
+            .add<engine::Text>("Tran_Game/Tran_tips/Txt_Tips")
+            .add("Tran_Begin")
+            .add("Tran_win")
+            .add<engine::Button>("Tran_Begin/Button")
+            .add("Tran_Begin/Tips")
+            .add<engine::Button>("Tran_Begin/Tips/YES")
+            .add<engine::Button>("Tran_Begin/Tips/NO");
+    return nodes;
+}
+
+// Found through the page's list of required nodes, which every template is checked against
+// when it arrives; the page still says what it misses on a visual that was not checked.
 template <class T>
-engine::Weak<T> childOf(engine::SceneObject* root, const std::string& path) {
-    T* found = Util::Get<T>(root, path);
+engine::Weak<T> childOf(const engine::SceneObject* root, const std::string& path) {
+    T* found = pageNodes().control<T>(root, path);
     if (found == nullptr) {
         engine::Log::error("Page_Game: the template has no " + path);
     }
     return engine::Weak<T>(found);
 }
 
-engine::Weak<engine::SceneObject> objectOf(engine::SceneObject* root, const std::string& path) {
-    engine::SceneObject* found = Util::Child(root, path);
+engine::Weak<engine::SceneObject> objectOf(const engine::SceneObject* root,
+                                           const std::string& path) {
+    engine::SceneObject* found = pageNodes().object(root, path);
     if (found == nullptr) {
         engine::Log::error("Page_Game: the template has no " + path);
     }
@@ -75,6 +100,10 @@ engine::Weak<engine::SceneObject> objectOf(engine::SceneObject* root, const std:
 }
 
 }  // namespace
+
+const RequiredNodes& Page_Game::requiredNodes() const {
+    return pageNodes();
+}
 
 void Page_Game::awake() {
     // A run with --seed replays the same tiles, tasks and talk.

@@ -83,6 +83,7 @@ public:
     void refresh() override;
     void OnAutoRelease() override;
     void OnRelease() override;
+    const RequiredNodes& requiredNodes() const override;
 
     /// The begin button: the "begin" animation, and 0.17 s later the game view and a new game.
     /// It acts once each time the title screen shows.

@@ -1,6 +1,5 @@
 #include "resources/AssetBundleLoadAssetOperation.h"
 
-#include "engine/log/Log.h"
 #include "resources/AssetManager.h"
 
 AssetBundleLoadAssetOperation::AssetBundleLoadAssetOperation(std::string bundleName,
@@ -28,7 +27,7 @@ bool AssetBundleLoadAssetOperation::IsDone() {
         return m_Request->isDone();
     }
     if (!m_DownloadingError.empty()) {
-        engine::Log::error(m_DownloadingError);
+        AssetManager::LogErrorOnce(m_DownloadingError);
         return true;
     }
     return false;

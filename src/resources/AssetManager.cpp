@@ -57,9 +57,16 @@ void AssetManager::ResetAll() {
     m_Dependencies.clear();
     m_InProgressOperations.clear();
     IsInitializeManifest = false;
+    m_LoggedErrors.clear();
     delete downloaderSlot();
     downloaderSlot() = nullptr;
     cacheSlot().reset();
+}
+
+void AssetManager::LogErrorOnce(const std::string& error) {
+    if (m_LoggedErrors.insert(error).second) {
+        engine::Log::error(error);
+    }
 }
 
 std::shared_ptr<AssetBundleManifestOperation> AssetManager::LoadManifestAsync(

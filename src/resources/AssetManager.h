@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ public:
     static inline std::vector<std::shared_ptr<AssetBundleOperation>> m_InProgressOperations;
     /// When true the manifest step is skipped.
     static inline bool IsInitializeManifest = false;
+    /// The load errors already written to the log.
+    static inline std::set<std::string> m_LoggedErrors;
 
     /// Sprites fetched by GetSprite, by image name.
     std::map<std::string, std::shared_ptr<const engine::Sprite>> SpritePool;
@@ -85,6 +88,9 @@ public:
     static engine::BundleLoadContext LoadContextFor(const std::string& assetBundleName);
     /// The transfers of every fetch; its CA file setting applies to later downloads.
     static engine::Downloader& Downloads();
+    /// Writes `error` to the engine log unless it was written before in this run: every load
+    /// waiting for a bundle that failed ends with the same reason, and the log tells it once.
+    static void LogErrorOnce(const std::string& error);
     /// Forgets every bundle, fetch, error and operation, as at the start of a run.
     static void ResetAll();
     /// Registers the reset above wherever this header is linked.

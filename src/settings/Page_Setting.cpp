@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "game/BoardHandover.h"
 #include "resources/LoadSpriteManager.h"
+#include "resources/SkinCheck.h"
 #include "settings/RegiestKova.h"
 #include "settings/TokenVault.h"
 #include "ui/UIManager.h"
@@ -27,11 +28,23 @@ void setShown(engine::SceneObject* object, bool shown) {
     }
 }
 
+/// What the page cannot do without: the skin list. The exit button (Back leaves as well), the
+/// registration panel and the countdown are looked up as extras the page can do without.
+const RequiredNodes& pageNodes() {
+    static const RequiredNodes nodes =
+        RequiredNodes().add("bg/Scroll View").add("bg/Scroll View/Viewport/Content");
+    return nodes;
+}
+
 }  // namespace
 
 Page_Setting::Page_Setting() = default;
 
 Page_Setting::~Page_Setting() = default;
+
+const RequiredNodes& Page_Setting::requiredNodes() const {
+    return pageNodes();
+}
 
 // ============================================================================================
 // Loading
@@ -52,10 +65,11 @@ void Page_Setting::OnAutoLoadedUIObj() {
     if (!Btn_exit) {
         engine::Log::error("Page_Setting: \"bg/Btn_exit\" is missing or has no button");
     }
-    sc = visual->find("bg/Scroll View");
+    sc = pageNodes().object(visual, "bg/Scroll View");
     selectDic.clear();
     selectSkin = GameConst::SkinName;
-    if (engine::SceneObject* content = visual->find("bg/Scroll View/Viewport/Content")) {
+    if (engine::SceneObject* content =
+            pageNodes().object(visual, "bg/Scroll View/Viewport/Content")) {
         buildSkinList(*content);
     } else {
         engine::Log::error("Page_Setting: \"bg/Scroll View/Viewport/Content\" is missing");
@@ -92,6 +106,46 @@ void Page_Setting::buildSkinList(engine::SceneObject& content) {
             m_firstEntry = &entry;
         }
         loadSamples(entry);
+        offerOnlyIfUsable(entry);
+    }
+}
+
+// A skin whose bundle cannot be used is not offered: its entry leaves the list (its failure
+// is logged once, by the check), and a mark on it goes back to the skin in use.
+void Page_Setting::offerOnlyIfUsable(engine::SceneObject& entry) {
+    const engine::Weak<Page_Setting> self(this);
+    const engine::Weak<engine::SceneObject> handle(&entry);
+    SkinCheck::whenChecked(entry.name(), [self, handle](bool usable) {
+        if (!usable && self && handle) {
+            self->withdraw(*handle);
+        }
+    });
+}
+
+void Page_Setting::withdraw(engine::SceneObject& entry) {
+    const std::string name = entry.name();
+    entry.setActive(false);
+    selectDic.erase(name);
+    // Applied before its check had ended (it cannot be marked after): the board goes back to
+    // the skin every run starts with.
+    if (GameConst::SkinName == name && name != GameConst::DefaultSkinName) {
+        GameConst::UpdateSkin(GameConst::DefaultSkinName);
+    }
+    if (selectSkin == name) {
+        UpdateSkin(GameConst::SkinName);
+    }
+    if (m_firstEntry.get() != &entry) {
+        return;
+    }
+    // The remote's focus starts on the first entry still offered.
+    m_firstEntry.reset();
+    engine::SceneObject* content = entry.parent();
+    for (size_t i = 0; content != nullptr && i < content->childCount(); ++i) {
+        engine::SceneObject* next = content->child(i);
+        if (next->activeSelf() && selectDic.contains(next->name())) {
+            m_firstEntry = next;
+            return;
+        }
     }
 }
 

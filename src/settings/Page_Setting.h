@@ -40,6 +40,7 @@ public:
     std::map<std::string, engine::Weak<engine::SceneObject>> selectDic;
 
     void OnAutoLoadedUIObj() override;
+    const RequiredNodes& requiredNodes() const override;
     void OnLoadedUIObj() override;
     void refresh() override;
     /// Back leaves the page, as its exit button does.
@@ -57,6 +58,9 @@ public:
 private:
     void buildSkinList(engine::SceneObject& content);
     void loadSamples(engine::SceneObject& entry);
+    void offerOnlyIfUsable(engine::SceneObject& entry);
+    /// Takes a skin that cannot be used out of the list.
+    void withdraw(engine::SceneObject& entry);
     /// Shows the skin list when a token is stored, the registration panel otherwise.
     void showPanelForToken();
     void showSkinList();

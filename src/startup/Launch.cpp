@@ -12,6 +12,7 @@
 #include "audio/SoundVolumes.h"
 #include "channel/ChannelSdkManager.h"
 #include "core/ConstValue.h"
+#include "core/GameConst.h"
 #include "core/GameMain.h"
 #include "core/LoadErrorNotice.h"
 #include "engine/input/Input.h"
@@ -24,6 +25,7 @@
 #include "engine/store/SettingsStore.h"
 #include "resources/AssetManager.h"
 #include "resources/ResourceLoadManager.h"
+#include "resources/SkinCheck.h"
 #include "startup/GameComponents.h"
 #include "startup/SettingsNotice.h"
 #include "startup/StartupBackdrop.h"
@@ -55,6 +57,9 @@ constexpr Needed kPages[] = {
 };
 
 constexpr const char* kUIRoot = "UnAssetBundle/UIRoot";
+
+/// The skin every run starts with; without it the board has no tiles to show.
+constexpr const char* kDefaultSkin = GameConst::DefaultSkinName;
 
 const char* wordsFor(std::string_view path, std::span<const Needed> needed) {
     for (const Needed& entry : needed) {
@@ -155,6 +160,10 @@ void Launch::start() {
         startTask(tellSettingsNotKept());
     }
     bringUpManagers();
+    // The default skin is needed to play; the others offered in the skin list are checked
+    // once the game is up, so that the start-up frames go to what it cannot start without.
+    SkinCheck::check(kDefaultSkin);
+    SkinCheck::holdChecks();
     GameMain::LoadData();
     startTask(markTablesOverdue());
     startTask(watchStartup());
@@ -205,7 +214,9 @@ engine::FrameTask Launch::watchStartup() {
             runtime().quit();
             co_return;
         }
-        if (shown.empty() && !GameMain::LoadingData() && pagesUp()) {
+        if (shown.empty() && !GameMain::LoadingData() && pagesUp() &&
+            SkinCheck::state(kDefaultSkin) == SkinCheck::State::Usable) {
+            SkinCheck::releaseChecks();
             co_return;
         }
         co_await engine::nextFrame();
@@ -221,6 +232,7 @@ std::vector<Problem> Launch::startupProblems() {
         }
     }
     templateProblems(problems);
+    skinProblems(problems);
     tableProblems(problems);
     return problems;
 }
@@ -277,6 +289,15 @@ void Launch::templateProblems(std::vector<Problem>& problems) {
             addOnce(problems, {page, path});
         }
     }
+}
+
+void Launch::skinProblems(std::vector<Problem>& problems) {
+    // Without the manifest no bundle loads: the manifest is the one named.
+    if (SkinCheck::state(kDefaultSkin) != SkinCheck::State::Failed ||
+        AssetManager::m_DownloadingErrors.contains(ConstValue::AssetDirname)) {
+        return;
+    }
+    addOnce(problems, {"默认皮肤", streamingPath(kDefaultSkin)});
 }
 
 bool Launch::pagesUp() {

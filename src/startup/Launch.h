@@ -61,6 +61,7 @@ private:
     static bool pagesUp();
     void tableProblems(std::vector<LoadErrorNotice::Problem>& problems) const;
     static void templateProblems(std::vector<LoadErrorNotice::Problem>& problems);
+    static void skinProblems(std::vector<LoadErrorNotice::Problem>& problems);
     static void logNew(const std::vector<LoadErrorNotice::Problem>& problems,
                        const std::vector<LoadErrorNotice::Problem>& known);
 

@@ -20,6 +20,11 @@ const UIHandlerTable& UIBase::uiHandlers() const {
     return none;
 }
 
+const RequiredNodes& UIBase::requiredNodes() const {
+    static const RequiredNodes none;
+    return none;
+}
+
 void UIBase::setCanvasOder(int ioder) {
     _miUIOder = ioder;
     if (engine::Canvas* canvas = _mCanvas.get()) {

@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
+#include "ui/RequiredNodes.h"
 #include "ui/UIHandlerTable.h"
 
 namespace engine {
@@ -62,6 +63,10 @@ public:
 
     /// The methods that can be called on this page by name.
     virtual const UIHandlerTable& uiHandlers() const;
+
+    /// The nodes this page finds below its visual; a template without one of them is
+    /// refused when it arrives, and the page stays without a visual.
+    virtual const RequiredNodes& requiredNodes() const;
 
     /// Sets the sorting-order offset; applied to the canvas now or when the visual arrives.
     void setCanvasOder(int ioder);

@@ -35,6 +35,33 @@ std::string fileStem(const std::string& path) {
     return std::filesystem::path(path).stem().string();
 }
 
+/// At most this many missing paths are written out; the rest are counted.
+constexpr size_t kMissingPathsNamed = 8;
+
+std::string listed(const std::vector<std::string>& paths) {
+    std::string text;
+    for (size_t i = 0; i < paths.size() && i < kMissingPathsNamed; ++i) {
+        text += (i == 0 ? "" : ", ") + paths[i];
+    }
+    if (paths.size() > kMissingPathsNamed) {
+        text += " and " + std::to_string(paths.size() - kMissingPathsNamed) + " more";
+    }
+    return text;
+}
+
+/// Whether `pageTemplate` holds every node `page` finds below its visual; if not, the error
+/// line names the template and what it lacks.
+bool templateFitsPage(const engine::ObjectTemplate& pageTemplate, const UIBase& page,
+                      const std::string& path) {
+    const std::vector<std::string> missing = page.requiredNodes().missingIn(pageTemplate.root());
+    if (missing.empty()) {
+        return true;
+    }
+    engine::Log::error("the page template " + path + " lacks what " + page.sceneObject().name() +
+                       " needs: " + listed(missing));
+    return false;
+}
+
 engine::Scene* currentScene() {
     engine::Host* host = ServiceSlots::host();
     return host != nullptr ? &host->scene() : nullptr;
@@ -180,6 +207,13 @@ void UIManager::_OnLoadedUIAddToRoot(std::any o, eLoadedNotify loadedNotify) {
     if (page->mUIShowObj) {
         return;
     }
+    // Checked before anything is cloned: a page without what it needs would show a black
+    // screen or a title that can never start, so it stays without a visual, as if its
+    // template had not loaded.
+    if (!templateFitsPage(*pageTemplate, *page, *path)) {
+        noteFailedTemplate(*path);
+        return;
+    }
     std::unique_ptr<engine::SceneObject> clone = pageTemplate->clone();
     clone->setName(key + "(Show)");
     clone->transform().setLocalPosition({0, 0, 0});
@@ -226,7 +260,7 @@ void UIManager::_OnLoadedUI(std::any o, eLoadedNotify loadedNotify) {
     }
     UIBase& page = *request->first;
     std::shared_ptr<engine::ObjectTemplate> pageTemplate = templateAt(request->second);
-    if (pageTemplate == nullptr) {
+    if (pageTemplate == nullptr || !templateFitsPage(*pageTemplate, page, request->second)) {
         return;
     }
     const std::string name = fileStem(request->second);

@@ -56,7 +56,8 @@ public:
     /// Every page holder made by addUIToRoot, in creation order.
     static inline std::vector<engine::Weak<engine::SceneObject>> mUIList;
     /// The template paths of the UI root and of registered pages that could not be loaded
-    /// (or are no object template), in the order they failed: such a page never shows.
+    /// (or are no object template, or lack a node their page finds), in the order they
+    /// failed: such a page never shows.
     static inline std::vector<std::string> _failedTemplates;
 
     UIManager() = default;

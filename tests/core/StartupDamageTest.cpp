@@ -18,6 +18,7 @@
 #include "engine/input/KeyCode.h"
 #include "engine/render/Renderer.h"
 #include "game/Page_Exit.h"
+#include "settings/Page_Setting.h"
 
 namespace {
 
@@ -53,21 +54,30 @@ void editManifest(const fs::path& streaming,
         engine::FileBytes::writeAtomically(streaming / "StreamingAssets", archive.value()).ok());
 }
 
-/// Replaces the page bundle by `entries` packed, with a manifest that vouches for it, so that
-/// only what is inside is wrong.
-void repackPages(const fs::path& streaming,
-                 const std::function<void(std::vector<engine::BundlePacker::Entry>&)>& edit) {
-    auto entries =
-        engine::BundlePacker::entriesOf(fs::path(VORNEX_BUILD_DIR) / "assets/gameui/gameui");
+/// Replaces the bundle `name` by its built entries, changed by `edit` and packed, with a
+/// manifest that vouches for it, so that only what is inside is wrong.
+void repackBundle(const fs::path& streaming, const std::string& name, const fs::path& built,
+                  const std::function<void(std::vector<engine::BundlePacker::Entry>&)>& edit) {
+    auto entries = engine::BundlePacker::entriesOf(built);
     ASSERT_TRUE(entries.ok()) << entries.error();
     edit(entries.value());
     auto archive = engine::BundlePacker::pack(entries.value());
     ASSERT_TRUE(archive.ok()) << archive.error();
-    ASSERT_TRUE(engine::FileBytes::writeAtomically(streaming / "gameui", archive.value()).ok());
+    ASSERT_TRUE(engine::FileBytes::writeAtomically(streaming / name, archive.value()).ok());
     editManifest(streaming, [&](engine::BundleManifest& manifest) {
-        manifest.add({"gameui", engine::Sha256::hex(archive.value()),
-                      manifest.dependencies("gameui"), archive.value().size()});
+        manifest.add({name, engine::Sha256::hex(archive.value()), manifest.dependencies(name),
+                      archive.value().size()});
     });
+}
+
+void repackPages(const fs::path& streaming,
+                 const std::function<void(std::vector<engine::BundlePacker::Entry>&)>& edit) {
+    repackBundle(streaming, "gameui", fs::path(VORNEX_BUILD_DIR) / "assets/gameui/gameui", edit);
+}
+
+void repackSkin(const fs::path& streaming, const std::string& skin,
+                const std::function<void(std::vector<engine::BundlePacker::Entry>&)>& edit) {
+    repackBundle(streaming, skin, fs::path(VORNEX_BUILD_DIR) / "assets/skins" / skin, edit);
 }
 
 void replaceEntry(std::vector<engine::BundlePacker::Entry>& entries, const std::string& name,
@@ -77,6 +87,40 @@ void replaceEntry(std::vector<engine::BundlePacker::Entry>& entries, const std::
             entry.second = std::move(bytes);
         }
     }
+}
+
+void replaceEntry(std::vector<engine::BundlePacker::Entry>& entries, const std::string& name,
+                  const std::string& text) {
+    replaceEntry(entries, name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+/// The entry `name` with every `from` in it turned into `to`.
+void editEntry(std::vector<engine::BundlePacker::Entry>& entries, const std::string& name,
+               const std::string& from, const std::string& to) {
+    for (auto& entry : entries) {
+        if (entry.first != name) {
+            continue;
+        }
+        std::string text(entry.second.begin(), entry.second.end());
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+            text.replace(at, from.size(), to);
+            at += to.size();
+        }
+        entry.second.assign(text.begin(), text.end());
+    }
+}
+
+void removeEntry(std::vector<engine::BundlePacker::Entry>& entries, const std::string& name) {
+    std::erase_if(entries, [&](const auto& entry) { return entry.first == name; });
+}
+
+/// A template with `count` unrelated children beside what a page needs.
+std::string crowdedTemplate(size_t count) {
+    std::string text = R"({"name":"Page_Game","children":[)";
+    for (size_t i = 0; i < count; ++i) {
+        text += i == 0 ? R"({"name":"x"})" : R"(,{"name":"x"})";
+    }
+    return text + "]}";
 }
 
 /// A template nested `depth` levels deep.
@@ -91,6 +135,23 @@ std::string deepTemplate(size_t depth) {
         text += "]}";
     }
     return text;
+}
+
+/// The error lines written more than once.
+std::vector<std::string> repeatedErrors(const engine::LogCapture& log) {
+    std::vector<std::string> seen;
+    std::vector<std::string> repeated;
+    for (const engine::LogLine& line : log.lines()) {
+        if (line.level != engine::LogLevel::Error) {
+            continue;
+        }
+        if (std::find(seen.begin(), seen.end(), line.text) == seen.end()) {
+            seen.push_back(line.text);
+        } else if (std::find(repeated.begin(), repeated.end(), line.text) == repeated.end()) {
+            repeated.push_back(line.text);
+        }
+    }
+    return repeated;
 }
 
 struct DamageCase {
@@ -199,6 +260,52 @@ TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOkOrEnterQuits) {
              });
          },
          "退出页面"},
+        {"game page template empty",
+         [](auto&, auto& s) {
+             repackPages(s, [](auto& entries) { replaceEntry(entries, "Page_Game.json", "{}"); });
+         },
+         "游戏页面"},
+        {"game page template with 300000 unrelated children",
+         [](auto&, auto& s) {
+             repackPages(s, [](auto& entries) {
+                 replaceEntry(entries, "Page_Game.json", crowdedTemplate(300000));
+             });
+         },
+         "游戏页面"},
+        {"game page template with a 50 MB name",
+         [](auto&, auto& s) {
+             repackPages(s, [](auto& entries) {
+                 replaceEntry(entries, "Page_Game.json",
+                              R"({"name":")" + std::string(50'000'000, 'n') + R"("})");
+             });
+         },
+         "游戏页面"},
+        {"game page template with Tran_Begin renamed",
+         [](auto&, auto& s) {
+             repackPages(s, [](auto& entries) {
+                 editEntry(entries, "Page_Game.json", R"("Tran_Begin")", R"("Tran_Begun")");
+             });
+         },
+         "游戏页面"},
+        {"exit page template without its continue button",
+         [](auto&, auto& s) {
+             repackPages(s, [](auto& entries) {
+                 editEntry(entries, "Page_Exit.json", R"("Btn_Continue")", R"("Btn_Resume")");
+             });
+         },
+         "退出页面"},
+        {"default skin missing", [](auto&, auto& s) { fs::remove(s / "def"); }, "默认皮肤"},
+        {"default skin flipped", [&](auto&, auto& s) { flipped(s / "def"); }, "默认皮肤"},
+        {"default skin without its 2048",
+         [](auto&, auto& s) {
+             repackSkin(s, "def", [](auto& entries) { removeEntry(entries, "2048@obj.json"); });
+         },
+         "默认皮肤"},
+        {"default skin with a tile that is no picture",
+         [](auto&, auto& s) {
+             repackSkin(s, "def", [](auto& entries) { replaceEntry(entries, "64.png", "GIF89a"); });
+         },
+         "默认皮肤"},
         {"UI root missing", [](auto& r, auto&) { fs::remove(r / "UnAssetBundle/UIRoot.json"); },
          "界面根模板"},
         {"UI root random",
@@ -230,7 +337,11 @@ TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOkOrEnterQuits) {
         SCOPED_TRACE(c.name);
         startup_world::resetGame();
         app.reset();
-        fs::remove_all(user.path() / "assets");
+        // Each case starts afresh: a bundle kept in the cache by an earlier case would stand
+        // in for the damaged file.
+        for (const auto& entry : fs::directory_iterator(user.path())) {
+            fs::remove_all(entry.path());
+        }
         const fs::path assets = copyOfGameData();
         c.damage(assets / "Resources", assets / "StreamingAssets");
         engine::LogCapture log;
@@ -249,6 +360,79 @@ TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOkOrEnterQuits) {
         pressKey(key);
         EXPECT_TRUE(app->app().quitRequested()) << "key " << static_cast<int>(key);
         EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
+    }
+}
+
+// The default skin is needed to play and is named on the notice; another skin whose bundle
+// fails is left out of the skin list while the game plays on. Either way the failure is told
+// once, however often the skin's tiles are asked for afterwards.
+TEST_F(StartupDamageTest, ASkinWhoseBundleFailsIsToldOnceAndNeverOffered) {
+    const auto flipped = [](const fs::path& file) {
+        auto bytes = engine::FileBytes::read(file);
+        ASSERT_TRUE(bytes.ok());
+        bytes.value()[bytes.value().size() / 2] ^= 0xFF;
+        ASSERT_TRUE(engine::FileBytes::writeAtomically(file, bytes.value()).ok());
+    };
+    struct SkinCase {
+        const char* name;
+        const char* skin;
+        std::function<void(const fs::path& streaming, const std::string& skin)> damage;
+    };
+    const SkinCase cases[] = {
+        {"default skin missing", "def", [](auto& s, auto& skin) { fs::remove(s / skin); }},
+        {"default skin flipped", "def", [&](auto& s, auto& skin) { flipped(s / skin); }},
+        {"ember missing", "ember", [](auto& s, auto& skin) { fs::remove(s / skin); }},
+        {"ember flipped", "ember", [&](auto& s, auto& skin) { flipped(s / skin); }},
+        {"ember without its 8", "ember",
+         [](auto& s, auto& skin) {
+             repackSkin(s, skin, [](auto& entries) { removeEntry(entries, "8@obj.json"); });
+         }},
+    };
+    const std::string content =
+        "UIRoot/Page_Setting/Page_Setting(Show)/bg/Scroll View/Viewport/Content/";
+    for (const SkinCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        startup_world::resetGame();
+        app.reset();
+        for (const auto& entry : fs::directory_iterator(user.path())) {
+            fs::remove_all(entry.path());
+        }
+        const fs::path assets = copyOfGameData();
+        c.damage(assets / "StreamingAssets", c.skin);
+        engine::LogCapture log;
+        start(assets);
+        const bool isDefault = std::string(c.skin) == GameConst::DefaultSkinName;
+        const bool up = app->runUntil([&] {
+            Page_Setting* settings = UIManager::_getUIUnderRoot<Page_Setting>();
+            return isDefault ? !noticeText().empty()
+                             : titleShown() && settings != nullptr && settings->bShowUILoaded();
+        });
+        EXPECT_TRUE(up) << (isDefault ? "no notice" : "the game did not come up");
+        if (!up) {
+            continue;
+        }
+        // The page is opened and left again, and the board asks for its tiles meanwhile.
+        for (int i = 0; i < 2; ++i) {
+            UIManager::openUI<Page_Setting>();
+            app->app().runFor(3);
+            UIManager::closeUIInRoot<Page_Setting>();
+            GameConst::UpdateSkin(GameConst::SkinName);
+            app->frames(2);
+        }
+        EXPECT_EQ(log.count("the skin \"" + std::string(c.skin) + "\" cannot be used"), 1);
+        EXPECT_EQ(repeatedErrors(log), std::vector<std::string>());
+        const std::string shown = noticeText();
+        if (isDefault) {
+            EXPECT_NE(shown.find("默认皮肤（StreamingAssets/def）"), std::string::npos) << shown;
+            continue;
+        }
+        EXPECT_EQ(shown, "") << "the game plays on without the skin";
+        for (const char* skin : {"def", "ember", "neon", "contrast"}) {
+            engine::SceneObject* entry = app->scene().find(content + skin);
+            ASSERT_NE(entry, nullptr) << skin;
+            EXPECT_EQ(entry->activeSelf(), skin != std::string(c.skin)) << skin;
+        }
+        EXPECT_FALSE(UIManager::_getUIUnderRoot<Page_Setting>()->selectDic.contains(c.skin));
     }
 }
 

@@ -145,7 +145,7 @@ TEST_F(AssetManagerTest, ADownloadErrorStaysForTheRestOfTheRun) {
     EXPECT_NE(recorded.find("download of " + AssetManager::BaseLoadingURL() + "gameui failed"),
               std::string::npos)
         << recorded;
-    EXPECT_EQ(log.count(recorded), 2);  // one line per waiting load
+    EXPECT_EQ(log.count(recorded), 1) << "every waiting load ends with it, and it is told once";
     EXPECT_TRUE(AssetManager::m_InProgressOperations.empty()) << "failed loads are not kept";
 
     std::string error;

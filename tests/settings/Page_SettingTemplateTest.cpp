@@ -37,6 +37,14 @@ protected:
         fixtures::writeText(data.path() / "sources/gameui/Page_Setting.json", kDamagedPage);
         engine::BundlePacker packer;
         ASSERT_TRUE(packer.add({"gameui", data.path() / "sources/gameui", {}}).ok());
+        // The skins the list keeps: a skin whose bundle cannot load is not offered.
+        for (const char* skin : {"def", "contrast"}) {
+            ASSERT_TRUE(
+                packer
+                    .add(
+                        {skin, std::filesystem::path(VORNEX_BUILD_DIR) / "assets/skins" / skin, {}})
+                    .ok());
+        }
         auto written = packer.write(data.path() / "StreamingAssets", "StreamingAssets");
         ASSERT_TRUE(written.ok()) << written.error();
         start(data.path());

@@ -137,6 +137,49 @@ TEST(TemplateLoader, RefusesAHugelyNestedTextBeforeParsingIt) {
     }
 }
 
+/// A root with `children` unnamed children, the root named `rootName`.
+std::string wideTemplate(size_t children, const std::string& rootName = "root") {
+    std::string text = R"({"name": ")" + rootName + R"(", "children": [)";
+    for (size_t i = 0; i < children; ++i) {
+        text += i == 0 ? "{}" : ",{}";
+    }
+    return text + "]}";
+}
+
+// What a template may hold is capped where it is read, at the limit exactly.
+TEST(TemplateLoader, HoldsAtMostItsObjectCountAndNameLength) {
+    const ComponentRegistry types = registry();
+    const size_t most = TemplateLoader::kMaxObjects;
+    const std::string longest(TemplateLoader::kMaxNameBytes, 'n');
+    struct Case {
+        const char* label;
+        std::string json;
+        const char* error;  // nullptr: loads
+    };
+    const Case cases[] = {
+        {"as many objects as allowed", wideTemplate(most - 1), nullptr},
+        {"one object more", wideTemplate(most),
+         "Big: children[9999]: more than 10000 objects in one template"},
+        {"300000 unrelated children", wideTemplate(300000),
+         "Big: children[9999]: more than 10000 objects in one template"},
+        {"the longest name", wideTemplate(0, longest), nullptr},
+        {"a byte longer", wideTemplate(0, longest + "n"),
+         "Big: name: a name of 257 bytes; at most 256 are allowed"},
+        {"a long child name", R"({"children": [{}, {"name": ")" + longest + longest + R"("}]})",
+         "Big: children[1].name: a name of 512 bytes; at most 256 are allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto loaded = TemplateLoader::load("Big", c.json, types, oneSprite());
+        if (c.error == nullptr) {
+            EXPECT_TRUE(loaded.ok()) << loaded.error();
+        } else {
+            ASSERT_FALSE(loaded.ok());
+            EXPECT_EQ(loaded.error(), c.error);
+        }
+    }
+}
+
 struct BadTemplate {
     const char* label;
     const char* json;
