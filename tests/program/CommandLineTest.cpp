@@ -67,6 +67,21 @@ TEST_F(CommandLineTest, BadOptionsEndWithOneLineAndAFailure) {
         "--api-host https://user:pw@accounts.example.com",
         "--api-host https://user@accounts.example.com/",
         "--script /dev/zero",
+        // One number grammar for every option: plain decimal digits, nothing around them.
+        "--seconds 0x2",
+        "--seconds ' 2'",
+        "--seconds '2 '",
+        "--seconds 1e-320",
+        "--seconds 1e2",
+        "--seconds +2",
+        "--seconds .5",
+        "--frames 0x10",
+        "--frames ' 5'",
+        "--frames +5",
+        "--seed 0x10",
+        "--seed ' 7'",
+        "--size ' 640x360'",
+        "--size 640x360.0",
     };
     for (const char* arguments : cases) {
         const Outcome outcome = Outcome::run(std::string("--headless ") + arguments);
@@ -74,6 +89,16 @@ TEST_F(CommandLineTest, BadOptionsEndWithOneLineAndAFailure) {
         EXPECT_TRUE(isOnePrintableLine(outcome.output)) << arguments << ": " << outcome.output;
         EXPECT_EQ(outcome.output.find(":pw@"), std::string::npos)
             << "a password is repeated: " << outcome.output;
+    }
+}
+
+// The numbers that the grammar takes are read as decimals, whatever their leading zeros.
+TEST_F(CommandLineTest, NumberOptionsTakePlainDecimals) {
+    for (const char* arguments :
+         {"--seconds 0.25", "--seconds 1", "--frames 010", "--seed 0", "--size 0640x0360"}) {
+        const Outcome outcome =
+            Outcome::run(std::string("--headless ") + arguments + " " + dataDir());
+        EXPECT_EQ(outcome.exitCode, 0) << arguments << ": " << outcome.output;
     }
 }
 
