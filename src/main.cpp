@@ -347,6 +347,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (options.screenshot) {
+        if (const engine::Status target = engine::Renderer::screenshotTarget(*options.screenshot);
+            !target.ok()) {
+            complain("--screenshot " + *options.screenshot + ": " + target.error() +
+                     "; a screenshot goes to a regular file or a new one in a folder that exists");
+            return 2;
+        }
+    }
+
     std::optional<engine::InputScript> script;
     std::optional<double> scriptSeconds;
     if (options.script) {

@@ -153,7 +153,7 @@ TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenFails) {
 
     // Before, SDL's buffered file writing lost these failures and the run ended with 0. The
     // game's own log lines come first; the program's error is the one line of its own.
-    for (const char* target : {"/dev/full", "/proc/version"}) {
+    for (const char* target : {"/proc/version"}) {
         const Outcome failed = Outcome::run(std::string("--headless --frames 1 --screenshot ") +
                                             target + " " + dataDir());
         EXPECT_NE(failed.exitCode, 0) << target;
@@ -163,6 +163,41 @@ TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenFails) {
         EXPECT_TRUE(isOnePrintableLine(line)) << line;
         EXPECT_NE(line.find(std::string("cannot write ") + target), std::string::npos) << line;
     }
+}
+
+// A screenshot goes only into a folder that exists, as a regular file or a new one, and a bad
+// target is refused at the start like any bad option. Before, a pipe blocked the run for ever
+// in its open for writing, a device was written to, and missing folders were made.
+TEST_F(CommandLineTest, AScreenshotGoesOnlyToARegularFileInAnExistingFolder) {
+    const std::filesystem::path pipe = folder.path() / "pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path dangling = folder.path() / "dangling.png";
+    std::filesystem::create_symlink(folder.path() / "elsewhere" / "x.png", dangling);
+    const std::filesystem::path missing = folder.path() / "no" / "such" / "x.png";
+    const struct {
+        std::filesystem::path target;
+        const char* reason;
+    } cases[] = {
+        {pipe, "it is a pipe"},
+        {"/dev/null", "it is a device"},
+        {"/dev/full", "it is a device"},
+        {folder.path(), "it is a folder"},
+        {dangling, "it is a link to nothing"},
+        {missing, "there is no folder"},
+    };
+    Outcome::Options limited;
+    limited.secondsLimit = 120;  // a run that blocks is stopped, instead of the whole suite
+    for (const auto& c : cases) {
+        const Outcome outcome = Outcome::run(
+            "--headless --frames 1 --screenshot " + c.target.string() + " " + dataDir(), limited);
+        EXPECT_EQ(outcome.exitCode, 2) << c.target << ": " << outcome.output;
+        EXPECT_TRUE(isOnePrintableLine(outcome.output)) << outcome.output;
+        EXPECT_NE(outcome.output.find("--screenshot " + c.target.string() + ": " + c.reason),
+                  std::string::npos)
+            << outcome.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "no")) << "a folder was made";
+    EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
 }
 
 // A write that fails half-way (here at a file size limit) leaves the earlier picture as it was
