@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -244,6 +245,14 @@ std::optional<std::filesystem::path> findAssets(const std::string& folderName) {
     return std::nullopt;
 }
 
+/// A write past a file size limit (ulimit -f) then fails with EFBIG, as one to a full disk
+/// does, and every writer reports it; by default the signal sent at the limit ends the program.
+void ignoreFileSizeSignal() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 /// The first scene: the start-up object with Launch, which brings the game up.
 void buildFirstScene(engine::Scene& scene) {
     scene.createObject("Launch").addComponent<Launch>();
@@ -252,6 +261,7 @@ void buildFirstScene(engine::Scene& scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ignoreFileSizeSignal();
     CLI::App cli{"Vornex: slide the tiles, merge equal numbers, reach 2048."};
     cli.set_version_flag("--version", std::string("vornex ") + VORNEX_VERSION);
     // One line for every mistake on the command line.

@@ -234,6 +234,21 @@ TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenWholeLeavesTheOldFile) {
         << "a temporary file was left";
 }
 
+// Under a file size limit a write past it fails like one to a full disk: the game plays on
+// without its bundle cache. Before, the signal sent at the limit killed it during the start.
+TEST_F(CommandLineTest, AFileSizeLimitIsAWriteFailureNotTheEnd) {
+    Outcome::Options limited;
+    limited.program = "prlimit";
+    limited.secondsLimit = 120;
+    const std::string program =
+        testing_support::ProgramRun::builtProgramCommand(std::string(VORNEX_BUILD_DIR) + "/vornex");
+    const Outcome outcome = Outcome::run(
+        "--fsize=100000 " + program + " --headless --timings --seconds 3 " + dataDir(), limited);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("title shown"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("File too large"), std::string::npos) << outcome.output;
+}
+
 TEST_F(CommandLineTest, AScriptRunsUntilItQuitsAndABadOneStopsTheStart) {
     const std::filesystem::path good = folder.path() / "good.script";
     const std::filesystem::path bad = folder.path() / "bad.script";
