@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cctype>
+#include <vector>
 
 #include "account/JsonScan.h"
 #include "account/JwtBlanker.h"
+#include "account/KnownTokens.h"
 #include "engine/base/PrintableText.h"
 
 namespace kova::sdk {
@@ -102,7 +104,9 @@ void maskLongDigitRuns(std::string& text) {
 }  // namespace
 
 std::string LoggedText::of(std::string_view text, std::string_view knownToken) {
-    return engine::PrintableText::oneLine(maskPhoneNumbers(JwtBlanker::blank(text, knownToken)));
+    std::vector<std::string> tokens = KnownTokens::All();
+    tokens.emplace_back(knownToken);
+    return engine::PrintableText::oneLine(maskPhoneNumbers(JwtBlanker::blank(text, tokens)));
 }
 
 std::string LoggedText::maskPhoneNumbers(std::string_view text) {

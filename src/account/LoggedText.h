@@ -14,7 +14,8 @@ public:
     /// The digits a phone number keeps in a log: its last four.
     static constexpr size_t kKeptDigits = 4;
 
-    /// `text` with its tokens blanked (JwtBlanker, `knownToken` too when given), its phone
+    /// `text` with its tokens blanked (JwtBlanker, with every token in KnownTokens and
+    /// `knownToken` too when given), its phone
     /// numbers masked (maskPhoneNumbers) and its line breaks, control bytes and invalid UTF-8
     /// made printable (engine::PrintableText::oneLine).
     static std::string of(std::string_view text, std::string_view knownToken = {});
