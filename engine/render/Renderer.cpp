@@ -1137,6 +1137,9 @@ Status Renderer::saveScreenshot(const std::filesystem::path& file) {
 
 Status Renderer::screenshotTarget(const std::filesystem::path& file) {
     namespace fs = std::filesystem;
+    if (file.empty()) {
+        return Error{"it names no file"};
+    }
     std::error_code failure;
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (!fs::is_directory(fs::status(folder, failure))) {

@@ -184,12 +184,13 @@ TEST_F(CommandLineTest, AScreenshotGoesOnlyToARegularFileInAnExistingFolder) {
         {folder.path(), "it is a folder"},
         {dangling, "it is a link to nothing"},
         {missing, "there is no folder"},
+        {"", "it names no file"},
     };
     Outcome::Options limited;
     limited.secondsLimit = 120;  // a run that blocks is stopped, instead of the whole suite
     for (const auto& c : cases) {
         const Outcome outcome = Outcome::run(
-            "--headless --frames 1 --screenshot " + c.target.string() + " " + dataDir(), limited);
+            "--headless --frames 1 --screenshot '" + c.target.string() + "' " + dataDir(), limited);
         EXPECT_EQ(outcome.exitCode, 2) << c.target << ": " << outcome.output;
         EXPECT_TRUE(isOnePrintableLine(outcome.output)) << outcome.output;
         EXPECT_NE(outcome.output.find("--screenshot " + c.target.string() + ": " + c.reason),
