@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "account/JwtBlanker.h"
 #include "core/StaticResets.h"
 
 namespace kova::sdk {
@@ -18,7 +19,7 @@ public:
     /// How many tokens are kept; the oldest is forgotten first. A run meets one or two.
     static constexpr size_t kKept = 8;
     /// A shorter text is not taken for a token: blanking it everywhere would spoil the log.
-    static constexpr size_t kShortest = 8;
+    static constexpr size_t kShortest = JwtBlanker::kShortestRepeat;
 
     /// Keeps `token` (when it is long enough to be one) among the known tokens.
     static void Remember(std::string_view token);
