@@ -8,7 +8,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/FileBytes.h"
 #include "engine/assets/Texture.h"
@@ -248,6 +251,38 @@ TEST_F(CommandLineTest, AFileSizeLimitIsAWriteFailureNotTheEnd) {
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("title shown"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("File too large"), std::string::npos) << outcome.output;
+}
+
+// Names from a template (a component type, a sprite name) reach the log with their control
+// bytes escaped, whichever part of the game writes the line. Before, the raw bytes of these
+// two lines reached the terminal: a title change and a bell, a cleared screen.
+TEST_F(CommandLineTest, ControlBytesFromATemplateReachTheLogEscaped) {
+    const struct {
+        nlohmann::json component;
+        const char* logged;
+    } cases[] = {
+        {{{"type", "Evil\x1b]0;owned\x07"}}, "unknown component type \"Evil\\x1B]0;owned\\x07\""},
+        {{{"type", "SpriteDisplay"}, {"sprite", "\x1b[2Jgone\x07"}},
+         "no image named \"\\x1B[2Jgone\\x07\""},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path assets = folder.path() / "assets";
+        std::filesystem::remove_all(assets);
+        std::filesystem::create_directories(assets);
+        for (const char* part : {"Resources", "StreamingAssets"}) {
+            std::filesystem::copy(std::filesystem::path(VORNEX_BUILD_DIR) / part, assets / part,
+                                  std::filesystem::copy_options::recursive);
+        }
+        const std::filesystem::path root = assets / "Resources/UnAssetBundle/UIRoot.json";
+        nlohmann::json page = nlohmann::json::parse(std::ifstream(root));
+        page["components"].push_back(c.component);
+        std::ofstream(root) << page.dump();
+
+        const Outcome outcome =
+            Outcome::run("--headless --frames 3 --assets " + assets.string() + " " + dataDir());
+        EXPECT_NE(outcome.output.find(c.logged), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.output.find_first_of("\x1b\x07"), std::string::npos) << outcome.output;
+    }
 }
 
 TEST_F(CommandLineTest, AScriptRunsUntilItQuitsAndABadOneStopsTheStart) {
