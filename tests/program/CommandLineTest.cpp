@@ -254,7 +254,7 @@ TEST_F(CommandLineTest, AFileSizeLimitIsAWriteFailureNotTheEnd) {
 }
 
 // Names from a template (a component type, a sprite name) reach the log with their control
-// bytes escaped, whichever part of the game writes the line. Before, the raw bytes of these
+// bytes escaped, whichever code writes the line. Before, the raw bytes of these
 // two lines reached the terminal: a title change and a bell, a cleared screen.
 TEST_F(CommandLineTest, ControlBytesFromATemplateReachTheLogEscaped) {
     const struct {
