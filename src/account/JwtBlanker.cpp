@@ -59,6 +59,20 @@ void removeAll(std::string& text, std::string_view token) {
 }  // namespace
 
 std::string JwtBlanker::blank(std::string_view text) {
+    // A removed copy may join its two sides into a new key that names a token, so the text is
+    // blanked again until nothing is left to blank (a crafted text could go on for long).
+    std::string out = blankOnce(text);
+    for (int pass = 1; pass < kMostPasses; ++pass) {
+        std::string again = blankOnce(out);
+        if (again == out) {
+            break;
+        }
+        out = std::move(again);
+    }
+    return out;
+}
+
+std::string JwtBlanker::blankOnce(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     // The string values blanked under such keys, as written: a reply that repeats its token

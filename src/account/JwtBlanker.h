@@ -27,6 +27,13 @@ public:
     static std::string blank(std::string_view text, std::string_view knownToken);
     /// blank(text), then every occurrence of each of the known tokens removed as well.
     static std::string blank(std::string_view text, std::span<const std::string> knownTokens);
+
+private:
+    /// How often a text is blanked at most before it is taken as it is.
+    static constexpr int kMostPasses = 16;
+
+    /// One pass of blank(): the members blanked and the copies of their values removed.
+    static std::string blankOnce(std::string_view text);
 };
 
 }  // namespace kova::sdk

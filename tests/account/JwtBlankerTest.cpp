@@ -53,6 +53,9 @@ TEST(JwtBlankerTest, BlanksEveryKeyNamingATokenAndEveryRepeatOfItsValue) {
          R"({"jwt":"","user":{"id":""},"note":"issued "})"},
         {R"({"echo":"kv1.0123abcd", "data":{"session_token":"kv1.0123abcd"}})",
          R"({"echo":"", "data":{"session_token":""}})"},
+        // A removed copy that joins its sides into a new key naming a token: that one too.
+        {R"({"jwt":"XXXXXXXX","tokXXXXXXXXen":"YYYYYYYY","a":"YYYYYYYY"})",
+         R"({"jwt":"","token":"","a":""})"},
         // A short value under such a key is blanked there, but not taken for a token elsewhere.
         {R"({"tokens":"3","score":3})", R"({"tokens":"","score":3})"},
         // Words that only name a token as values, and other keys, stay.
@@ -61,6 +64,7 @@ TEST(JwtBlankerTest, BlanksEveryKeyNamingATokenAndEveryRepeatOfItsValue) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(JwtBlanker::blank(c.reply), c.blanked) << c.reply;
+        EXPECT_EQ(JwtBlanker::blank(c.blanked), c.blanked) << "blanked twice: " << c.reply;
     }
     const std::vector<std::string> known = {"kv1.aaaa", "kv1.bbbb"};
     EXPECT_EQ(
