@@ -7,15 +7,13 @@
 
 #include <cctype>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <string>
 #include <system_error>
 
@@ -26,6 +24,7 @@
 #include "channel/ChannelScriptVerb.h"
 #include "core/ConstValue.h"
 #include "engine/app/App.h"
+#include "engine/base/NumberText.h"
 #include "engine/base/PrintableText.h"
 #include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
@@ -53,11 +52,13 @@ constexpr int kMaxScreenSide = 8192;
 constexpr double kScriptGraceSeconds = 1;
 constexpr double kMaxScriptSeconds = 600;
 
+/// The command line as it was given; the numbers stay texts until the options' own checks
+/// have read them, so that no other reading of a number (hexadecimal, octal, a blank) applies.
 struct CommandLine {
     bool headless = false;
-    uint64_t frames = 0;
-    double seconds = 0;
-    std::optional<uint64_t> seed;
+    std::string frames;
+    std::string seconds;
+    std::optional<std::string> seed;
     std::optional<std::string> dataDir;
     std::optional<std::string> assetsDir;
     std::string size;
@@ -76,12 +77,11 @@ void complain(const std::string& text) {
     std::fprintf(stderr, "vornex: %s\n", engine::PrintableText::oneLine(text).c_str());
 }
 
-/// A whole number written in decimal digits within [lowest, highest]; nothing else.
+/// A whole number within [lowest, highest], written as every number of the command line and
+/// of a script is (engine::NumberText).
 std::optional<uint64_t> wholeNumber(const std::string& text, uint64_t lowest, uint64_t highest) {
-    uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [rest, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || rest != end || value < lowest || value > highest) {
+    const std::optional<uint64_t> value = engine::NumberText::whole(text);
+    if (!value || *value < lowest || *value > highest) {
         return std::nullopt;
     }
     return value;
@@ -89,23 +89,28 @@ std::optional<uint64_t> wholeNumber(const std::string& text, uint64_t lowest, ui
 
 /// Parses "WxH" into numbers from 1 to kMaxScreenSide.
 bool parseSize(const std::string& text, int& width, int& height) {
-    static const std::regex pattern(R"(^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$)");
-    std::smatch match;
-    if (!std::regex_match(text, match, pattern)) {
+    const size_t cross = text.find('x');
+    if (cross == std::string::npos) {
         return false;
     }
-    width = std::stoi(match[1]);
-    height = std::stoi(match[2]);
-    return width <= kMaxScreenSide && height <= kMaxScreenSide;
+    const auto side = [](const std::string& part) { return wholeNumber(part, 1, kMaxScreenSide); };
+    const std::optional<uint64_t> across = side(text.substr(0, cross));
+    const std::optional<uint64_t> down = side(text.substr(cross + 1));
+    if (!across || !down) {
+        return false;
+    }
+    width = static_cast<int>(*across);
+    height = static_cast<int>(*down);
+    return true;
 }
 
-/// Seconds written as a finite number above 0 and up to kMaxSeconds; strtod also reads "inf"
-/// and "nan", and a run must end.
-bool runLength(const std::string& text) {
-    char* end = nullptr;
-    const double seconds = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && *end == '\0' && std::isfinite(seconds) && seconds > 0 &&
-           seconds <= kMaxSeconds;
+/// Seconds above 0 and up to kMaxSeconds: a run must end, and it must last.
+std::optional<double> runLength(const std::string& text) {
+    const std::optional<double> seconds = engine::NumberText::decimal(text);
+    if (!seconds || *seconds <= 0 || *seconds > kMaxSeconds) {
+        return std::nullopt;
+    }
+    return seconds;
 }
 
 /// A range check for a number option. A refusal keeps the option's own one-line message in
@@ -240,6 +245,14 @@ std::optional<std::filesystem::path> findAssets(const std::string& folderName) {
     return std::nullopt;
 }
 
+/// A write past a file size limit (ulimit -f) then fails with EFBIG, as one to a full disk
+/// does, and every writer reports it; by default the signal sent at the limit ends the program.
+void ignoreFileSizeSignal() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 /// The first scene: the start-up object with Launch, which brings the game up.
 void buildFirstScene(engine::Scene& scene) {
     scene.createObject("Launch").addComponent<Launch>();
@@ -248,6 +261,7 @@ void buildFirstScene(engine::Scene& scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ignoreFileSizeSignal();
     CLI::App cli{"Vornex: slide the tiles, merge equal numbers, reach 2048."};
     cli.set_version_flag("--version", std::string("vornex ") + VORNEX_VERSION);
     // One line for every mistake on the command line.
@@ -266,17 +280,14 @@ int main(int argc, char** argv) {
         ->type_name("S")
         ->check(numberCheck(refusal,
                             "--seconds wants a number of seconds above 0 and up to " +
-                                std::to_string(static_cast<uint64_t>(kMaxSeconds)),
-                            runLength));
-    uint64_t seed = 0;
-    CLI::Option* seedOption =
-        cli.add_option("--seed", seed, "Fix the random source")
-            ->type_name("N")
-            ->check(numberCheck(refusal,
-                                "--seed wants a whole number from 0 to " + std::to_string(kMaxSeed),
-                                [](const std::string& text) {
-                                    return wholeNumber(text, 0, kMaxSeed).has_value();
-                                }));
+                                std::to_string(static_cast<uint64_t>(kMaxSeconds)) +
+                                ", in plain digits such as 2 or 0.5",
+                            [](const std::string& text) { return runLength(text).has_value(); }));
+    cli.add_option("--seed", options.seed, "Fix the random source")
+        ->type_name("N")
+        ->check(numberCheck(
+            refusal, "--seed wants a whole number from 0 to " + std::to_string(kMaxSeed),
+            [](const std::string& text) { return wholeNumber(text, 0, kMaxSeed).has_value(); }));
     cli.add_option("--data-dir", options.dataDir, "Folder for settings, caches and keys");
     cli.add_option("--assets", options.assetsDir, "Folder holding Resources/ and StreamingAssets/")
         ->check(CLI::ExistingDirectory);
@@ -306,9 +317,6 @@ int main(int argc, char** argv) {
         }
         return cli.exit(error);
     }
-    if (seedOption->count() > 0) {
-        options.seed = seed;
-    }
     if (!applyAccountOptions(accountOptions)) {
         return 2;
     }
@@ -321,7 +329,9 @@ int main(int argc, char** argv) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     appOptions.headless = options.headless;
     appOptions.fullScreen = options.fullScreen;
-    appOptions.seed = options.seed;
+    if (options.seed) {
+        appOptions.seed = wholeNumber(*options.seed, 0, kMaxSeed);
+    }
     if (options.dataDir) {
         appOptions.dataDir = folderOption("--data-dir", *options.dataDir);
         if (!appOptions.dataDir || !usableDataFolder(*appOptions.dataDir)) {
@@ -345,6 +355,15 @@ int main(int argc, char** argv) {
         complain("--size wants WIDTHxHEIGHT with sides from 1 to " +
                  std::to_string(kMaxScreenSide) + ", for example 1280x720, not " + options.size);
         return 2;
+    }
+
+    if (options.screenshot) {
+        if (const engine::Status target = engine::Renderer::screenshotTarget(*options.screenshot);
+            !target.ok()) {
+            complain("--screenshot " + *options.screenshot + ": " + target.error() +
+                     "; a screenshot goes to a regular file or a new one in a folder that exists");
+            return 2;
+        }
     }
 
     std::optional<engine::InputScript> script;
@@ -387,8 +406,8 @@ int main(int argc, char** argv) {
         meter.keepAcrossScenes();
         FPSLabel::create(meter);
     }
-    uint64_t frames = options.frames;
-    double seconds = options.seconds;
+    uint64_t frames = options.frames.empty() ? 0 : *wholeNumber(options.frames, 1, kMaxFrames);
+    double seconds = options.seconds.empty() ? 0 : *runLength(options.seconds);
     if (options.headless && frames == 0 && seconds == 0) {
         // Without a length, a plain headless run draws one frame and a script run plays out.
         if (scriptSeconds) {

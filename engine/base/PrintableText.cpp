@@ -85,4 +85,24 @@ std::string PrintableText::oneLine(std::string_view text) {
     return out;
 }
 
+bool PrintableText::isPrintable(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<uint8_t>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            return false;
+        }
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t length = utf8Length(text, i);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace engine

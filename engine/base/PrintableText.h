@@ -12,6 +12,9 @@ public:
     /// bytes that are not valid UTF-8 written as \xNN, and a backslash as \\; valid UTF-8
     /// (Chinese included) stays as it is.
     static std::string oneLine(std::string_view text);
+    /// Whether `text` shows as one line as it is: no line break, tab or other control byte,
+    /// and valid UTF-8 throughout (backslashes are allowed).
+    static bool isPrintable(std::string_view text);
 };
 
 }  // namespace engine

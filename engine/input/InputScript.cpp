@@ -1,12 +1,13 @@
 #include "engine/input/InputScript.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "engine/assets/FileBytes.h"
+#include "engine/base/NumberText.h"
 #include "engine/base/PrintableText.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
@@ -40,17 +41,15 @@ const std::map<std::string, Vec2, std::less<>>& swipeDirections() {
 }
 
 bool parseNumber(const std::string& word, double& value) {
-    const char* end = word.data() + word.size();
-    auto [rest, error] = std::from_chars(word.data(), end, value);
-    // from_chars reads "inf" and "nan" too; no step of a script means either.
-    return error == std::errc() && rest == end && std::isfinite(value);
+    const std::optional<double> number = NumberText::decimal(word);
+    value = number.value_or(0);
+    return number.has_value();
 }
 
 /// Script times are at most this many seconds (a year): a step later than that never runs.
 constexpr double kMaxStepTime = 365.0 * 24 * 3600;
 
-/// A step's time: a finite number of seconds up to kMaxStepTime (a NaN step would hold back
-/// every step after it, an infinite one never runs).
+/// A step's time: a number of seconds up to kMaxStepTime (a step later than that never runs).
 bool parseTime(const std::string& word, double& value) {
     return parseNumber(word, value) && value <= kMaxStepTime;
 }
@@ -60,9 +59,12 @@ bool parseKey(const std::string& word, int& key) {
         key = found->second;
         return true;
     }
-    const char* end = word.data() + word.size();
-    auto [rest, error] = std::from_chars(word.data(), end, key);
-    return error == std::errc() && rest == end && key > 0;
+    const std::optional<uint64_t> code = NumberText::whole(word);
+    if (!code || *code == 0 || *code > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+        return false;
+    }
+    key = static_cast<int>(*code);
+    return true;
 }
 
 /// Reads "X Y" as a pixel of the design space.
@@ -180,7 +182,7 @@ Result<InputScript::Step> parseStep(std::istringstream& words, const InputScript
     std::string time;
     std::string action;
     words >> time >> action;
-    if (!parseTime(time, step.time) || step.time < 0) {
+    if (!parseTime(time, step.time)) {
         return Error{"the time \"" + time + "\" is not a number of seconds"};
     }
     std::string argument;

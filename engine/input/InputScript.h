@@ -24,6 +24,9 @@ namespace engine {
 ///     2.0 type UIRoot/Page/Input_Name some text   (a path with spaces goes in double quotes)
 ///     9.0 quit
 ///
+/// Times, key numbers and pixels are written as every number of the program is (NumberText):
+/// decimal digits with an optional fraction, nothing else.
+///
 /// The program may add verbs of its own (`Verb`); the engine knows nothing of what they do.
 /// Each step runs on the first frame at or after its time, through the same input path as
 /// real events.

@@ -11,6 +11,8 @@
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
+#include "engine/base/PrintableText.h"
+
 namespace engine {
 
 namespace {
@@ -146,6 +148,14 @@ void Log::exception(std::string_view text) {
 }
 
 void Log::write(LogLevel level, std::string_view text) {
+    // A line may embed outside texts (names from templates, bundles, files) that its writer
+    // did not filter: a line with control bytes or broken UTF-8 is made printable whole, so
+    // that none reaches a terminal or breaks the file's one line per entry.
+    std::string printable;
+    if (!PrintableText::isPrintable(text)) {
+        printable = PrintableText::oneLine(text);
+        text = printable;
+    }
     // The string_view overload passes the text through as it is, without format parsing.
     sinks().logger->log(toSpdlog(level), spdlog::string_view_t(text.data(), text.size()));
 }

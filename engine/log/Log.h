@@ -19,7 +19,9 @@ struct LogLine {
 };
 
 /// The engine log: every line goes to the console (stderr), to the log file when one is set,
-/// and to every live LogCapture. Texts are written verbatim; braces are not format fields.
+/// and to every live LogCapture. Texts are written verbatim (braces are not format fields),
+/// except that a text with control bytes or invalid UTF-8 is written as
+/// PrintableText::oneLine() makes it.
 class Log {
 public:
     /// Writes an informational line.

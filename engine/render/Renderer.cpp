@@ -1109,9 +1109,9 @@ Status Renderer::saveScreenshot(const std::filesystem::path& file) {
     if (frame == nullptr) {
         return Error{"cannot take a screenshot: nothing has been drawn"};
     }
-    std::error_code ignored;
-    if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path(), ignored);
+    // Checked again at the end of the run: the name may have become a pipe since the start.
+    if (Status target = screenshotTarget(file); !target.ok()) {
+        return Error{"cannot write the screenshot " + file.string() + ": " + target.error()};
     }
     // The picture's alpha is not meaningful (the background is opaque); save it opaque.
     SDL_Surface* opaque = SDL_ConvertSurfaceFormat(frame, SDL_PIXELFORMAT_RGB24, 0);
@@ -1133,6 +1133,37 @@ Status Renderer::saveScreenshot(const std::filesystem::path& file) {
         return Error{"cannot write the screenshot: " + written.error()};
     }
     return {};
+}
+
+Status Renderer::screenshotTarget(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    if (file.empty()) {
+        return Error{"it names no file"};
+    }
+    std::error_code failure;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::is_directory(fs::status(folder, failure))) {
+        return Error{"there is no folder " + folder.string()};
+    }
+    const fs::file_status own = fs::symlink_status(file, failure);
+    if (!fs::exists(own)) {
+        return {};
+    }
+    switch (fs::status(file, failure).type()) {
+        case fs::file_type::regular:
+            return {};
+        case fs::file_type::not_found:
+            return Error{"it is a link to nothing"};
+        case fs::file_type::directory:
+            return Error{"it is a folder"};
+        case fs::file_type::fifo:
+            return Error{"it is a pipe"};
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return Error{"it is a device"};
+        default:
+            return Error{"it is not a regular file"};
+    }
 }
 
 }  // namespace engine

@@ -95,8 +95,13 @@ public:
     Color pixelAt(int x, int y);
     /// Every output pixel of the last drawn frame, row by row, as 0xAARRGGBB.
     std::vector<uint32_t> outputPixels();
-    /// Writes the last drawn frame as a PNG file (drawing one first if none was drawn).
+    /// Writes the last drawn frame as a PNG file (drawing one first if none was drawn), to a
+    /// file that screenshotTarget() accepts.
     Status saveScreenshot(const std::filesystem::path& file);
+    /// Whether `file` may take a screenshot: a regular file (or a link to one) or a new file,
+    /// in a folder that exists. The error says why not ("it is a pipe"); a pipe or a device is
+    /// never opened, and no folder is ever made for a screenshot.
+    static Status screenshotTarget(const std::filesystem::path& file);
 
     /// Uses this font file for texts (an empty path: ask fontconfig again).
     void setFontFile(const std::filesystem::path& file);

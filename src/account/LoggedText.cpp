@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cctype>
+#include <vector>
 
 #include "account/JsonScan.h"
 #include "account/JwtBlanker.h"
+#include "account/KnownTokens.h"
 #include "engine/base/PrintableText.h"
 
 namespace kova::sdk {
@@ -52,6 +54,37 @@ void maskMembers(std::string& text) {
     }
 }
 
+/// A phone number is often written in groups ("138 0013 8000", "138-0013-8000"): blanks and
+/// dashes between digits, up to this many together, keep the digits one number.
+constexpr size_t kMaxGroupGap = 3;
+
+bool isGroupMark(char c) {
+    return c == ' ' || c == '-' || c == '\t' || c == '\r' || c == '\n';
+}
+
+/// The end of the number that starts with the digit at `from`: its last digit plus one.
+size_t numberEnd(const std::string& text, size_t from, size_t& digits) {
+    size_t end = from;
+    size_t at = from;
+    digits = 0;
+    while (at < text.size() && isDigit(text[at])) {
+        while (at < text.size() && isDigit(text[at])) {
+            ++at;
+            ++digits;
+        }
+        end = at;
+        size_t gap = 0;
+        while (at < text.size() && isGroupMark(text[at]) && gap <= kMaxGroupGap) {
+            ++at;
+            ++gap;
+        }
+        if (gap > kMaxGroupGap) {
+            break;
+        }
+    }
+    return end;
+}
+
 void maskLongDigitRuns(std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
@@ -59,11 +92,9 @@ void maskLongDigitRuns(std::string& text) {
             ++i;
             continue;
         }
-        size_t end = i;
-        while (end < text.size() && isDigit(text[end])) {
-            ++end;
-        }
-        if (end - i >= kPhoneDigits) {
+        size_t digits = 0;
+        const size_t end = numberEnd(text, i, digits);
+        if (digits >= kPhoneDigits) {
             maskDigits(text, i, end);
         }
         i = end;
@@ -73,7 +104,9 @@ void maskLongDigitRuns(std::string& text) {
 }  // namespace
 
 std::string LoggedText::of(std::string_view text, std::string_view knownToken) {
-    return engine::PrintableText::oneLine(maskPhoneNumbers(JwtBlanker::blank(text, knownToken)));
+    std::vector<std::string> tokens = KnownTokens::All();
+    tokens.emplace_back(knownToken);
+    return engine::PrintableText::oneLine(maskPhoneNumbers(JwtBlanker::blank(text, tokens)));
 }
 
 std::string LoggedText::maskPhoneNumbers(std::string_view text) {

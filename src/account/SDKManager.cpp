@@ -1,10 +1,13 @@
 #include "account/SDKManager.h"
 
 #include <exception>
+#include <string_view>
+#include <vector>
 
 #include "account/FormEncoding.h"
 #include "account/HttpUtil.h"
 #include "account/JwtBlanker.h"
+#include "account/KnownTokens.h"
 #include "account/LoggedText.h"
 #include "account/LoginApplyResult.h"
 #include "account/RecordError.h"
@@ -29,6 +32,14 @@ HeaderList bearer(const std::string& jwt) {
 /// The service expects the two values of the mining and invitation requests as headers.
 HeaderList tokenAndUser(const std::string& jwt, const std::string& userId) {
     return {{"token", "Bearer " + jwt}, {"user_id", "Bearer " + userId}};
+}
+
+/// `text` as the client hands it on: no token it knows, `jwt` included, and no value under a
+/// key that names a token.
+std::string shown(std::string_view text, std::string_view jwt = {}) {
+    std::vector<std::string> tokens = KnownTokens::All();
+    tokens.emplace_back(jwt);
+    return JwtBlanker::blank(text, tokens);
 }
 
 void logReply(const std::string& reply, const std::string& jwt = {}) {
@@ -56,7 +67,7 @@ HttpUtil::UnsentHandler unsentTo(SDKManager::UnsentCallback callback, std::strin
         return {};
     }
     return [callback = std::move(callback), jwt = std::move(jwt)](const HttpError& error) {
-        callback(HttpError(JwtBlanker::blank(error.what(), jwt)));
+        callback(HttpError(shown(error.what(), jwt)));
     };
 }
 
@@ -98,18 +109,18 @@ HttpUtil::Request SDKManager::LoginApply(const std::string& countryCode, const s
             if (callback == nullptr) {
                 return;
             }
-            const std::string shown = JwtBlanker::blank(reply);
+            const std::string failure = shown(reply);
             try {
                 const LoginApplyResult result = LoginApplyResult::FromJson(reply);
                 if (result.message == "sms is sent") {
                     callback->OnSuccess(countryCode, number);
                 } else {
-                    callback->OnFail(shown);
+                    callback->OnFail(failure);
                 }
             } catch (const std::exception&) {
                 // A failing OnFail is called a second time, and then its error is the
                 // caller's: it reaches whoever delivers the answer.
-                callback->OnFail(shown);
+                callback->OnFail(failure);
             }
         });
 }
@@ -125,19 +136,21 @@ HttpUtil::Request SDKManager::OnLogin(const std::string& countryCode, const std:
             try {
                 LoginResult result(reply);
                 jwt = result.JWT().value_or("");
+                KnownTokens::Remember(jwt);
                 if (callback != nullptr) {
                     callback->OnSuccess(std::move(result));
                 }
             } catch (const std::exception& error) {
                 engine::Log::error(LoggedText::of(error.what(), jwt));
                 if (callback != nullptr) {
-                    callback->OnFail(JwtBlanker::blank(reply, jwt));
+                    callback->OnFail(shown(reply, jwt));
                 }
             }
         });
 }
 
 HttpUtil::Request SDKManager::FetchMe(const std::string& jwt, UserMeCallback callback) {
+    KnownTokens::Remember(jwt);
     return HttpUtil::HttpGet(url("/v1/user/me"), bearer(jwt), kGetContentType,
                              [jwt, callback = std::move(callback)](const std::string& reply) {
                                  deliverUserMe(reply, jwt, callback);
@@ -147,6 +160,7 @@ HttpUtil::Request SDKManager::FetchMe(const std::string& jwt, UserMeCallback cal
 HttpUtil::Request SDKManager::SetupAccount(const std::string& nickName, const std::string& userName,
                                            const std::string& jwt, UserMeCallback callback,
                                            UnsentCallback onUnsent) {
+    KnownTokens::Remember(jwt);
     const std::string body =
         "name=" + FormEncoding::encode(nickName) + "&username=" + FormEncoding::encode(userName);
     return HttpUtil::HttpPost(
@@ -159,6 +173,7 @@ HttpUtil::Request SDKManager::SetupAccount(const std::string& nickName, const st
 
 HttpUtil::Request SDKManager::UserMine(const std::string& jwt, const std::string& user_id,
                                        UnsentCallback onUnsent) {
+    KnownTokens::Remember(jwt);
     return HttpUtil::HttpPost(
         url("/v1/user/mine"), "", tokenAndUser(jwt, user_id), kPostContentType,
         [jwt](const std::string& reply) { logReply(reply, jwt); },
@@ -167,6 +182,7 @@ HttpUtil::Request SDKManager::UserMine(const std::string& jwt, const std::string
 
 HttpUtil::Request SDKManager::InvitedBy(const std::string& userName, const std::string& jwt,
                                         const std::string& user_id, UnsentCallback onUnsent) {
+    KnownTokens::Remember(jwt);
     return HttpUtil::HttpPost(
         url("/v1/user/invitedby"), "username=" + FormEncoding::encode(userName),
         tokenAndUser(jwt, user_id), kPostContentType,

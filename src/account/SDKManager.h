@@ -18,9 +18,11 @@ namespace kova::sdk {
 /// returns; its answer arrives on a later frame (HttpUtil::Poll), where the callbacks run in
 /// the order described below, and answers come in the order the requests were made. A
 /// callback object passed by pointer must outlive its request, or the request be cancelled
-/// first. No token and no request header is ever logged; every reply text has its "jwt" value
-/// blanked before it is logged or handed to OnFail, and a logged reply is one printable line
-/// without whole phone numbers.
+/// first. No token and no request header is ever logged: before a reply text is logged or
+/// handed to OnFail, the values under keys that name a token are blanked, and so is every token
+/// the client knows (KnownTokens: those a login delivered and those sent with a request),
+/// wherever the text repeats it; a logged reply is one printable line without whole phone
+/// numbers.
 class SDKManager {
 public:
     SDKManager() = delete;

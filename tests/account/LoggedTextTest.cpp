@@ -41,6 +41,30 @@ TEST(LoggedTextTest, MakesOutsideTextOneSafeLine) {
     EXPECT_EQ(LoggedText::maskedNumber("800"), "800");
 }
 
+// A phone number written in groups is one number: before, only an unbroken run of eleven
+// digits was masked, and "138 0013 8000" reached the log whole.
+TEST(LoggedTextTest, MasksAPhoneNumberWrittenInGroups) {
+    const struct {
+        std::string text;
+        std::string logged;
+    } cases[] = {
+        {"no user for 138 0013 8000.", "no user for *** **** 8000."},
+        {"no user for 138-0013-8000", "no user for ***-****-8000"},
+        {"+86 138 0013 8000", "+** *** **** 8000"},
+        {"138 - 0013 - 8000", "*** - **** - 8000"},
+        {"138\n0013\t8000", "*** **** 8000"},
+        {"1 3 8 0 0 1 3 8 0 0 0", "* * * * * * * 8 0 0 0"},
+        // Fewer than eleven digits together, or groups kept apart by other marks, stay.
+        {"2027-01-03 21:33:11", "2027-01-03 21:33:11"},
+        {"code 86, number 1380013", "code 86, number 1380013"},
+        {"138.0013/8000", "138.0013/8000"},
+        {"138    0013 8000", "138    0013 8000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoggedText::of(c.text), c.logged) << c.text;
+    }
+}
+
 class LoggedRepliesTest : public account_testing::AccountServiceTest {};
 
 TEST_F(LoggedRepliesTest, ALoginReplyIsLoggedAsOneLineWithoutThePhoneNumber) {

@@ -298,6 +298,61 @@ TEST_F(SDKManagerTest, LoginFailuresReachOnFailWithTheTokenBlanked) {
     expectTokenNeverLogged(jwt);
 }
 
+// Every token the client knows, from a login or sent with a request, is blanked wherever a
+// later reply repeats it, whichever request it answers and whatever key or text holds it
+// (a reply text in place of a body is where the HTTP layer's status and reason phrase go too).
+// Before, only the "jwt" member of a reply was blanked.
+TEST_F(SDKManagerTest, ATokenTheClientKnowsIsBlankedWhereverAReplyRepeatsIt) {
+    const std::string jwt = *login().JWT();
+    const std::string repeated = R"({"jwt":"kv1.repeated-token","user":{"username":"ann",)"
+                                 R"("id":"kv1.repeated-token"},"message":"kv1.repeated-token"})";
+    const struct {
+        const char* path;
+        Fault fault;
+    } cases[] = {
+        {"/v1/auth/phone/callback", Fault{200, repeated, "application/json"}},
+        {"/v1/auth/phone/callback", Fault{200, "session " + jwt + " ended", "text/plain"}},
+        {"/v1/auth/phone/callback", Fault{200, R"({"Token":")" + jwt + R"("})", "text/plain"}},
+        {"/v1/phone/verify", Fault{200, "no code while " + jwt + " is valid", "text/plain"}},
+        {"/v1/user/me", Fault{200, R"({"data":{"access_token":"x"},"m":")" + jwt + R"("})"}},
+    };
+    for (const auto& c : cases) {
+        service.setFault(c.path, c.fault);
+        ApplyRecorder apply;
+        LoginRecorder recorder;
+        recorder.throwOnSuccess = true;  // the reply is handed on to OnFail as well
+        if (std::string(c.path) == "/v1/phone/verify") {
+            SDKManager::LoginApply("86", kNumber, &apply);
+        } else if (std::string(c.path) == "/v1/user/me") {
+            SDKManager::FetchMe("kv1.sent-with-the-request", [](UserMeResult) {});
+        } else {
+            SDKManager::OnLogin("86", kNumber, "123456", &recorder);
+        }
+        settle();
+        service.setFault(c.path, std::nullopt);
+        std::vector<std::string> shown = log.texts();
+        shown.insert(shown.end(), apply.failures.begin(), apply.failures.end());
+        shown.insert(shown.end(), recorder.failures.begin(), recorder.failures.end());
+        for (const std::string& text : shown) {
+            for (const std::string& token : {jwt, std::string("kv1.repeated-token")}) {
+                EXPECT_EQ(text.find(token), std::string::npos) << c.path << ": " << text;
+            }
+        }
+    }
+    // The reply to the first case made its token known: it is blanked in a later reply too.
+    service.setFault("/v1/phone/verify", Fault{200, "old kv1.repeated-token", "text/plain"});
+    ApplyRecorder apply;
+    SDKManager::LoginApply("86", kNumber, &apply);
+    settle();
+    EXPECT_EQ(apply.failures, std::vector<std::string>{"old "});
+    // So is a token that was sent with a request.
+    service.setFault("/v1/phone/verify", Fault{200, "kv1.sent-with-the-request?", "text/plain"});
+    ApplyRecorder sent;
+    SDKManager::LoginApply("86", kNumber, &sent);
+    settle();
+    EXPECT_EQ(sent.failures, std::vector<std::string>{"?"});
+}
+
 TEST_F(SDKManagerTest, UnreadableProfileAndSetUpAnswersCallNothingAndLogAnError) {
     const std::string jwt = *login().JWT();
     const struct {

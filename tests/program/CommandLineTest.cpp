@@ -8,7 +8,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/FileBytes.h"
 #include "engine/assets/Texture.h"
@@ -67,6 +70,21 @@ TEST_F(CommandLineTest, BadOptionsEndWithOneLineAndAFailure) {
         "--api-host https://user:pw@accounts.example.com",
         "--api-host https://user@accounts.example.com/",
         "--script /dev/zero",
+        // One number grammar for every option: plain decimal digits, nothing around them.
+        "--seconds 0x2",
+        "--seconds ' 2'",
+        "--seconds '2 '",
+        "--seconds 1e-320",
+        "--seconds 1e2",
+        "--seconds +2",
+        "--seconds .5",
+        "--frames 0x10",
+        "--frames ' 5'",
+        "--frames +5",
+        "--seed 0x10",
+        "--seed ' 7'",
+        "--size ' 640x360'",
+        "--size 640x360.0",
     };
     for (const char* arguments : cases) {
         const Outcome outcome = Outcome::run(std::string("--headless ") + arguments);
@@ -74,6 +92,16 @@ TEST_F(CommandLineTest, BadOptionsEndWithOneLineAndAFailure) {
         EXPECT_TRUE(isOnePrintableLine(outcome.output)) << arguments << ": " << outcome.output;
         EXPECT_EQ(outcome.output.find(":pw@"), std::string::npos)
             << "a password is repeated: " << outcome.output;
+    }
+}
+
+// The numbers that the grammar takes are read as decimals, whatever their leading zeros.
+TEST_F(CommandLineTest, NumberOptionsTakePlainDecimals) {
+    for (const char* arguments :
+         {"--seconds 0.25", "--seconds 1", "--frames 010", "--seed 0", "--size 0640x0360"}) {
+        const Outcome outcome =
+            Outcome::run(std::string("--headless ") + arguments + " " + dataDir());
+        EXPECT_EQ(outcome.exitCode, 0) << arguments << ": " << outcome.output;
     }
 }
 
@@ -128,7 +156,7 @@ TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenFails) {
 
     // Before, SDL's buffered file writing lost these failures and the run ended with 0. The
     // game's own log lines come first; the program's error is the one line of its own.
-    for (const char* target : {"/dev/full", "/proc/version"}) {
+    for (const char* target : {"/proc/version"}) {
         const Outcome failed = Outcome::run(std::string("--headless --frames 1 --screenshot ") +
                                             target + " " + dataDir());
         EXPECT_NE(failed.exitCode, 0) << target;
@@ -138,6 +166,42 @@ TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenFails) {
         EXPECT_TRUE(isOnePrintableLine(line)) << line;
         EXPECT_NE(line.find(std::string("cannot write ") + target), std::string::npos) << line;
     }
+}
+
+// A screenshot goes only into a folder that exists, as a regular file or a new one, and a bad
+// target is refused at the start like any bad option. Before, a pipe blocked the run for ever
+// in its open for writing, a device was written to, and missing folders were made.
+TEST_F(CommandLineTest, AScreenshotGoesOnlyToARegularFileInAnExistingFolder) {
+    const std::filesystem::path pipe = folder.path() / "pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path dangling = folder.path() / "dangling.png";
+    std::filesystem::create_symlink(folder.path() / "elsewhere" / "x.png", dangling);
+    const std::filesystem::path missing = folder.path() / "no" / "such" / "x.png";
+    const struct {
+        std::filesystem::path target;
+        const char* reason;
+    } cases[] = {
+        {pipe, "it is a pipe"},
+        {"/dev/null", "it is a device"},
+        {"/dev/full", "it is a device"},
+        {folder.path(), "it is a folder"},
+        {dangling, "it is a link to nothing"},
+        {missing, "there is no folder"},
+        {"", "it names no file"},
+    };
+    Outcome::Options limited;
+    limited.secondsLimit = 120;  // a run that blocks is stopped, instead of the whole suite
+    for (const auto& c : cases) {
+        const Outcome outcome = Outcome::run(
+            "--headless --frames 1 --screenshot '" + c.target.string() + "' " + dataDir(), limited);
+        EXPECT_EQ(outcome.exitCode, 2) << c.target << ": " << outcome.output;
+        EXPECT_TRUE(isOnePrintableLine(outcome.output)) << outcome.output;
+        EXPECT_NE(outcome.output.find("--screenshot " + c.target.string() + ": " + c.reason),
+                  std::string::npos)
+            << outcome.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "no")) << "a folder was made";
+    EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
 }
 
 // A write that fails half-way (here at a file size limit) leaves the earlier picture as it was
@@ -172,6 +236,53 @@ TEST_F(CommandLineTest, AScreenshotThatCannotBeWrittenWholeLeavesTheOldFile) {
     EXPECT_EQ(std::string(text.data(), got), "the earlier picture");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shot.parent_path()), {}), 1)
         << "a temporary file was left";
+}
+
+// Under a file size limit a write past it fails like one to a full disk: the game plays on
+// without its bundle cache. Before, the signal sent at the limit killed it during the start.
+TEST_F(CommandLineTest, AFileSizeLimitIsAWriteFailureNotTheEnd) {
+    Outcome::Options limited;
+    limited.program = "prlimit";
+    limited.secondsLimit = 120;
+    const std::string program =
+        testing_support::ProgramRun::builtProgramCommand(std::string(VORNEX_BUILD_DIR) + "/vornex");
+    const Outcome outcome = Outcome::run(
+        "--fsize=100000 " + program + " --headless --timings --seconds 3 " + dataDir(), limited);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("title shown"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("File too large"), std::string::npos) << outcome.output;
+}
+
+// Names from a template (a component type, a sprite name) reach the log with their control
+// bytes escaped, whichever code writes the line. Before, the raw bytes of these
+// two lines reached the terminal: a title change and a bell, a cleared screen.
+TEST_F(CommandLineTest, ControlBytesFromATemplateReachTheLogEscaped) {
+    const struct {
+        nlohmann::json component;
+        const char* logged;
+    } cases[] = {
+        {{{"type", "Evil\x1b]0;owned\x07"}}, "unknown component type \"Evil\\x1B]0;owned\\x07\""},
+        {{{"type", "SpriteDisplay"}, {"sprite", "\x1b[2Jgone\x07"}},
+         "no image named \"\\x1B[2Jgone\\x07\""},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path assets = folder.path() / "assets";
+        std::filesystem::remove_all(assets);
+        std::filesystem::create_directories(assets);
+        for (const char* part : {"Resources", "StreamingAssets"}) {
+            std::filesystem::copy(std::filesystem::path(VORNEX_BUILD_DIR) / part, assets / part,
+                                  std::filesystem::copy_options::recursive);
+        }
+        const std::filesystem::path root = assets / "Resources/UnAssetBundle/UIRoot.json";
+        nlohmann::json page = nlohmann::json::parse(std::ifstream(root));
+        page["components"].push_back(c.component);
+        std::ofstream(root) << page.dump();
+
+        const Outcome outcome =
+            Outcome::run("--headless --frames 3 --assets " + assets.string() + " " + dataDir());
+        EXPECT_NE(outcome.output.find(c.logged), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.output.find_first_of("\x1b\x07"), std::string::npos) << outcome.output;
+    }
 }
 
 TEST_F(CommandLineTest, AScriptRunsUntilItQuitsAndABadOneStopsTheStart) {

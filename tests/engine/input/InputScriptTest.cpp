@@ -59,7 +59,7 @@ TEST(InputScriptParse, RefusesBadLinesNamingTheLine) {
         {"1 release 10 20 30", "release wants a pixel"},
         {"1 press ten 20", "press wants a pixel"},
         {"1 press 1281 20", "outside the 1280 x 720 design space"},
-        {"1 release 10 -1", "outside the 1280 x 720 design space"},
+        {"1 release 10 721", "outside the 1280 x 720 design space"},
         {"1 type UIRoot/Name", "needs the path of an input field and the text"},
         {"1 type \"UIRoot/My Name hello", "no closing quote"},
         // Times must be finite: a NaN step would hold back every later one, inf never runs.
@@ -74,6 +74,43 @@ TEST(InputScriptParse, RefusesBadLinesNamingTheLine) {
         EXPECT_NE(script.error().find("script bad"), std::string::npos);
     }
     EXPECT_FALSE(engine::InputScript::load("/no/such/script").ok());
+}
+
+// Times, key codes and pixels are read as the program's options are: plain decimal digits.
+// Before, a time or a pixel took hexadecimal, exponents, a sign and subnormal values.
+TEST(InputScriptParse, NumbersArePlainDecimalsInEveryField) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"0x2 quit", "the time \"0x2\""},
+        {"1e-320 quit", "the time \"1e-320\""},
+        {"1e2 quit", "the time \"1e2\""},
+        {"+1 quit", "the time \"+1\""},
+        {".5 quit", "the time \".5\""},
+        {"1. quit", "the time \"1.\""},
+        {"0 key 0x20", "\"0x20\" names no key"},
+        {"0 key +32", "\"+32\" names no key"},
+        {"0 key 99999999999", "\"99999999999\" names no key"},
+        {"0 press 0x10 5", "press wants a pixel as two numbers"},
+        {"0 press 1e2 5", "press wants a pixel as two numbers"},
+        {"0 release 10 -0", "release wants a pixel as two numbers"},
+        {"0 release 10 -1", "release wants a pixel as two numbers"},
+    };
+    for (const auto& c : cases) {
+        auto script = engine::InputScript::parse(c.text, "numbers");
+        if (script.ok()) {
+            ADD_FAILURE() << "accepted: " << c.text;
+            continue;
+        }
+        EXPECT_NE(script.error().find(c.message), std::string::npos) << script.error();
+    }
+    auto plain = engine::InputScript::parse("0.25 press 0.5 720\n007 key 32\n", "numbers");
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    EXPECT_EQ(plain->steps()[0].time, 0.25);
+    EXPECT_EQ(plain->steps()[0].position, (engine::Vec2{0.5f, 720}));
+    EXPECT_EQ(plain->steps()[1].time, 7);
+    EXPECT_EQ(plain->steps()[1].key, 32);
 }
 
 // A script is a regular file of bounded size: before, a pipe blocked the start until a writer

@@ -75,6 +75,46 @@ TEST_F(LogTest, CaptureRecordsLevelAndTextVerbatim) {
     }
 }
 
+// Outside texts in a line (a sprite name or a component type from a template, a file name)
+// never bring control bytes to the terminal or the log file, whoever wrote the line: a line
+// with any goes through the printable filter whole. A line that is printable already is
+// written as it was given, backslashes included.
+TEST_F(LogTest, ControlBytesNeverReachTheConsoleOrTheFile) {
+    const TempFolder folder;
+    const std::filesystem::path file = folder.path() / "engine.log";
+    ASSERT_TRUE(Log::setFile(file).ok());
+    const struct {
+        std::string text;
+        std::string written;
+    } cases[] = {
+        {"64@obj: components[0]: no image named \"\x1b]0;owned\x07\"",
+         "64@obj: components[0]: no image named \"\\x1B]0;owned\\x07\""},
+        {"Page_Game: unknown component type \"Foo\n[error] forged line\"",
+         "Page_Game: unknown component type \"Foo [error] forged line\""},
+        {"cannot read C:\\skins\x1b[2J", "cannot read C:\\\\skins\\x1B[2J"},
+        {"bundle \"\xff\xfe\"", "bundle \"\\xFF\\xFE\""},
+        {"C1 \xc2\x9b"
+         "31m",
+         "C1 \\xC2\\x9B31m"},
+        {"a\\x41 written as given", "a\\x41 written as given"},
+        {"打开了Page_Game", "打开了Page_Game"},
+    };
+    LogCapture capture;
+    for (const auto& c : cases) {
+        Log::error(c.text);
+    }
+    Log::closeFile();
+    ASSERT_EQ(capture.lines().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(capture.lines()[i].text, cases[i].written) << i;
+    }
+    const std::string written = readFile(file);
+    for (const char* raw : {"\x1b", "\x07", "\xff", "\xc2\x9b", "Foo\n"}) {
+        EXPECT_EQ(written.find(raw), std::string::npos) << "raw bytes in the file";
+    }
+    EXPECT_NE(written.find("no image named \"\\x1B]0;owned\\x07\""), std::string::npos) << written;
+}
+
 TEST_F(LogTest, CaptureSearchesAndClears) {
     LogCapture capture;
     Log::info("---------------------");

@@ -40,8 +40,11 @@ bool near(const Rgb& a, const Rgb& b, int tolerance = 2) {
            std::abs(a.b - b.b) <= tolerance;
 }
 
+/// The folder for the fixture pages' pictures, made here: a screenshot never makes folders.
 std::filesystem::path screensDir() {
-    return std::filesystem::path(VORNEX_BUILD_DIR) / "test-screens";
+    const std::filesystem::path folder = std::filesystem::path(VORNEX_BUILD_DIR) / "test-screens";
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 // ---- images -----------------------------------------------------------------------------------

@@ -1,0 +1,26 @@
+#include "account/KnownTokens.h"
+
+#include <algorithm>
+
+namespace kova::sdk {
+
+void KnownTokens::Remember(std::string_view token) {
+    if (token.size() < kShortest) {
+        return;
+    }
+    std::erase(s_tokens, token);
+    s_tokens.emplace_back(token);
+    if (s_tokens.size() > kKept) {
+        s_tokens.erase(s_tokens.begin());
+    }
+}
+
+const std::vector<std::string>& KnownTokens::All() {
+    return s_tokens;
+}
+
+void KnownTokens::resetStatics() {
+    s_tokens.clear();
+}
+
+}  // namespace kova::sdk
