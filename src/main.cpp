@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 
 #include <cctype>
 #include <cerrno>
@@ -184,7 +185,11 @@ bool usableDataFolder(const std::filesystem::path& folder) {
 struct AccountOptions {
     std::optional<std::string> apiHost;
     std::optional<std::string> caFile;
+    std::optional<std::string> apiTimeout;
 };
+
+/// The longest connect time-out --api-timeout takes: ten minutes is already a broken network.
+constexpr double kMaxApiTimeoutSeconds = 600;
 
 /// The options that point the account client at a service: its base URL and, for a private
 /// service, an extra certificate authority to trust.
@@ -194,6 +199,10 @@ void addAccountOptions(CLI::App& cli, AccountOptions& options) {
                        kova::sdk::SDKManager::kDefaultApiHost + ")");
     cli.add_option("--ca-file", options.caFile,
                    "Also trust the certificate authority in this PEM file (a private service)");
+    cli.add_option("--api-timeout", options.apiTimeout,
+                   "Longest wait for the account service's connection, TLS included, in seconds "
+                   "(default 5); a whole exchange may take three times as long")
+        ->type_name("S");
 }
 
 /// Applies the account options; false after writing one line on stderr.
@@ -204,6 +213,19 @@ bool applyAccountOptions(const AccountOptions& options) {
             complain("--api-host: " + host.error());
             return false;
         }
+    }
+    if (options.apiTimeout) {
+        const std::optional<double> seconds = engine::NumberText::decimal(*options.apiTimeout);
+        if (!seconds || *seconds <= 0 || *seconds > kMaxApiTimeoutSeconds) {
+            complain("--api-timeout wants a number of seconds above 0 and up to " +
+                     std::to_string(static_cast<int>(kMaxApiTimeoutSeconds)) +
+                     ", in plain digits such as 5 or 2.5, not " + *options.apiTimeout);
+            return false;
+        }
+        const auto connect = std::chrono::milliseconds(static_cast<int64_t>(*seconds * 1000));
+        kova::sdk::HttpUtil::Options.connectTimeout =
+            std::max(connect, std::chrono::milliseconds(1));
+        kova::sdk::HttpUtil::Options.totalTimeout = 3 * kova::sdk::HttpUtil::Options.connectTimeout;
     }
     if (options.caFile) {
         const engine::Status trusted = kova::sdk::HttpUtil::AddTrustedCaFile(*options.caFile);

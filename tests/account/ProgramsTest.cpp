@@ -145,7 +145,7 @@ TEST(AccountServiceProgramTest, ServesOverTlsOnLoopbackAndPrintsCodes) {
     account_testing::resetClient();
 }
 
-TEST(AccountOptionsTest, TheGameAcceptsOnlyAnHttpsHostAndAReadableCaFile) {
+TEST(AccountOptionsTest, TheGameAcceptsOnlyAnHttpsHostAReadableCaFileAndAPlainTimeOut) {
     testing_support::TempFolder folder;
     const std::string base = "--headless --frames 1 --data-dir " + folder.path().string() + " ";
     const std::string fifo = (folder.path() / "ca.fifo").string();
@@ -164,6 +164,11 @@ TEST(AccountOptionsTest, TheGameAcceptsOnlyAnHttpsHostAndAReadableCaFile) {
         {"--ca-file " + fifo, "--ca-file: "},
         {"--ca-file " + folder.path().string(), "--ca-file: "},
         {"--api-host https://accounts.example.com/", nullptr},
+        {"--api-timeout 0", "--api-timeout wants"},
+        {"--api-timeout 601", "--api-timeout wants"},
+        {"--api-timeout 0x5", "--api-timeout wants"},
+        {"--api-timeout soon", "--api-timeout wants"},
+        {"--api-timeout 2.5", nullptr},
     };
     testing_support::ProgramRun::Options limited;
     limited.secondsLimit = 20;

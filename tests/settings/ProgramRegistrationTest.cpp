@@ -11,6 +11,7 @@
 
 #include "AccountService.h"
 #include "engine/store/SettingsStore.h"
+#include "support/Patience.h"
 #include "support/ProgramRun.h"
 #include "support/TestApp.h"
 
@@ -19,6 +20,12 @@ namespace {
 // Also on a system without a bundle of certificate authorities (ca-certificates not
 // installed), where the service's own authority from --ca-file is the only one needed.
 class ProgramRegistrationTest : public ::testing::TestWithParam<bool> {};
+
+/// The game's own five-second connect time-out, stretched as the test's waits are: an emulated
+/// client on a busy machine takes longer over loading the system's authorities and the handshake.
+std::string patientConnectSeconds() {
+    return std::to_string(testing_support::patient(std::chrono::seconds(5)).count() / 1000);
+}
 
 TEST_P(ProgramRegistrationTest, APlayerRegistersFromTheGamePageAndAppliesASkin) {
     const bool systemBundle = GetParam();
@@ -57,9 +64,10 @@ TEST_P(ProgramRegistrationTest, APlayerRegistersFromTheGamePageAndAppliesASkin) 
         run.environment = {{"SSL_CERT_FILE", (folder.path() / "no-bundle.crt").string()}};
     }
     const auto [exitCode, output] = testing_support::ProgramRun::run(
-        "--headless --seconds 6.5 --api-host " + service.baseUrl() + " --ca-file " +
-            service.certificateFile().string() + " --data-dir " +
-            (folder.path() / "data").string() + " --script " + (folder.path() / "run.txt").string(),
+        "--headless --seconds 6.5 --api-timeout " + patientConnectSeconds() + " --api-host " +
+            service.baseUrl() + " --ca-file " + service.certificateFile().string() +
+            " --data-dir " + (folder.path() / "data").string() + " --script " +
+            (folder.path() / "run.txt").string(),
         run);
     service.stop();
     ASSERT_EQ(exitCode, 0) << output;
