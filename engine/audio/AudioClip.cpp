@@ -71,7 +71,10 @@ Result<std::vector<int16_t>> decodeWav(const std::string& name, std::span<const 
         converted = static_cast<size_t>(converter.len_cvt);
     }
     std::vector<int16_t> samples(converted / sizeof(int16_t));
-    std::memcpy(samples.data(), buffer.data(), samples.size() * sizeof(int16_t));
+    // A frame or two can resample to none at all, which leaves nothing to copy.
+    if (!samples.empty()) {
+        std::memcpy(samples.data(), buffer.data(), samples.size() * sizeof(int16_t));
+    }
     return samples;
 }
 
