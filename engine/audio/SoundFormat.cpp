@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -187,6 +188,156 @@ Result<VorbisIdentity> readVorbisIdentity(std::span<const std::uint8_t> bytes,
     return identity;
 }
 
+/// Reads a Vorbis packet's fields, which are packed from each byte's lowest bit up.
+class VorbisBits {
+public:
+    explicit VorbisBits(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+
+    /// The next `count` bits (at most 32) as a number, or false when the packet ends first.
+    bool read(int count, uint32_t& value) {
+        if (!skip(static_cast<uint64_t>(count))) {
+            return false;
+        }
+        value = 0;
+        for (int i = 0; i < count; ++i) {
+            const uint64_t bit = m_bit - static_cast<uint64_t>(count - i);
+            value |= static_cast<uint32_t>((m_bytes[bit / 8] >> (bit % 8)) & 1) << i;
+        }
+        return true;
+    }
+    bool skip(uint64_t count) {
+        if (count > m_bytes.size() * 8 - m_bit) {
+            return false;
+        }
+        m_bit += count;
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> m_bytes;
+    uint64_t m_bit = 0;
+};
+
+int bitsOf(uint64_t value) {
+    int bits = 0;
+    for (; value != 0; value >>= 1) {
+        ++bits;
+    }
+    return bits;
+}
+
+/// The largest whole number whose `dim`-th power is at most `entries`: how many values each
+/// dimension of a lattice codebook takes.
+uint64_t latticeValues(uint64_t entries, uint32_t dim) {
+    auto fits = [&](uint64_t root) {
+        uint64_t power = 1;
+        for (uint32_t i = 0; i < dim; ++i) {
+            power *= root;
+            if (power > entries) {
+                return false;
+            }
+        }
+        return true;
+    };
+    uint64_t root = 1;
+    while (fits(root + 1)) {
+        ++root;
+    }
+    return root;
+}
+
+/// The code lengths of a codebook's entries, added up as a prefix code spends them: a
+/// complete code spends exactly kWholeCode.
+constexpr uint64_t kWholeCode = 1ull << 32;
+
+/// Reads past one codebook of a Vorbis setup header; false when the Vorbis library would fail
+/// to set it up, or when it has no dimensions. The library divides by a codebook's dimensions
+/// while it decodes, and once it has failed to set up one codebook, it goes on, when asked
+/// again, with the ones after it left blank: such a file would stop the game while it plays.
+bool skipCodebook(VorbisBits& bits) {
+    uint32_t sync = 0;
+    uint32_t dim = 0;
+    uint32_t entries = 0;
+    uint32_t ordered = 0;
+    if (!bits.read(24, sync) || sync != 0x564342 || !bits.read(16, dim) ||
+        !bits.read(24, entries) || dim == 0 || bitsOf(dim) + bitsOf(entries) > 24 ||
+        !bits.read(1, ordered)) {
+        return false;
+    }
+    // The entries' code lengths must make a whole prefix code, unless just one entry is used.
+    uint64_t spent = 0;
+    uint64_t used = 0;
+    uint32_t value = 0;
+    if (ordered == 0) {
+        uint32_t sparse = 0;
+        if (!bits.read(1, sparse)) {
+            return false;
+        }
+        uint32_t flag = 1;
+        for (uint32_t entry = 0; entry < entries; ++entry) {
+            if (sparse != 0 && !bits.read(1, flag)) {
+                return false;
+            }
+            if (flag != 0) {
+                if (!bits.read(5, value)) {
+                    return false;
+                }
+                spent += kWholeCode >> (value + 1);
+                ++used;
+            }
+        }
+    } else {
+        uint32_t length = 0;
+        if (!bits.read(5, length)) {
+            return false;
+        }
+        for (uint32_t entry = 0; entry < entries; ++length) {
+            if (length >= 32 || !bits.read(bitsOf(entries - entry), value) ||
+                value > entries - entry) {
+                return false;
+            }
+            spent += static_cast<uint64_t>(value) * (kWholeCode >> (length + 1));
+            used += value;
+            entry += value;
+        }
+    }
+    if (used > 1 && spent != kWholeCode) {
+        return false;
+    }
+    uint32_t lookup = 0;
+    if (!bits.read(4, lookup) || lookup > 2) {
+        return false;
+    }
+    if (lookup == 0) {
+        return true;
+    }
+    uint32_t valueBits = 0;
+    if (!bits.skip(64) || !bits.read(4, valueBits) || !bits.skip(1)) {
+        return false;
+    }
+    const uint64_t values = lookup == 1 ? latticeValues(entries, dim) : uint64_t(entries) * dim;
+    return bits.skip(values * (valueBits + 1));
+}
+
+/// Whether a Vorbis setup header's codebooks are whole, each with dimensions and a whole code.
+bool codebooksHold(std::span<const std::uint8_t> setup) {
+    static constexpr uint8_t kMagic[] = {5, 'v', 'o', 'r', 'b', 'i', 's'};
+    if (setup.size() < sizeof(kMagic) || std::memcmp(setup.data(), kMagic, sizeof(kMagic)) != 0) {
+        return false;
+    }
+    VorbisBits bits(setup.subspan(sizeof(kMagic)));
+    uint32_t count = 0;
+    if (!bits.read(8, count)) {
+        return false;
+    }
+    for (uint32_t book = 0; book <= count; ++book) {
+        if (!skipCodebook(bits)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 uint64_t SoundFormat::decodedBytes(int channels) const {
@@ -282,7 +433,10 @@ Result<SoundFormat> SoundFormat::readOggVorbis(std::span<const std::uint8_t> byt
     if (!identity) {
         return Error{identity.error()};
     }
+    // The first three packets are headers, the third one the setup with the codebooks.
+    static constexpr uint64_t kHeaderPackets = 3;
     uint64_t packets = 0;
+    std::vector<std::uint8_t> setup;
     for (size_t at = 0; at < bytes.size();) {
         auto page = readOggPage(bytes, at);
         if (!page) {
@@ -291,11 +445,24 @@ Result<SoundFormat> SoundFormat::readOggVorbis(std::span<const std::uint8_t> byt
         if (page->serial != first->serial || (at > 0 && (page->flags & kFirstPage) != 0)) {
             return Error{"it holds more than one Ogg stream"};
         }
+        size_t body = page->bodyOffset;
+        uint64_t ended = packets;
+        for (size_t i = 0; i < bytes[at + 26] && ended < kHeaderPackets; ++i) {
+            const uint8_t lacing = bytes[at + 27 + i];
+            if (ended == kHeaderPackets - 1) {
+                setup.insert(setup.end(), bytes.begin() + static_cast<long>(body),
+                             bytes.begin() + static_cast<long>(body + lacing));
+            }
+            body += lacing;
+            ended += lacing < 255 ? 1 : 0;
+        }
         packets += page->packetsEnded;
         at += page->size;
     }
-    // The first three packets are headers. Each audio packet gives at most half a long block.
-    static constexpr uint64_t kHeaderPackets = 3;
+    if (!codebooksHold(setup)) {
+        return Error{"its Vorbis setup header is damaged (codebooks)"};
+    }
+    // Each audio packet gives at most half a long block.
     SoundFormat format;
     format.m_container = Container::OggVorbis;
     format.m_channels = identity->channels;

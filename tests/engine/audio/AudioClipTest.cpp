@@ -219,6 +219,10 @@ TEST_F(AudioClipTest, HostileFilesAreRefusedFromTheirHeadersBeforeAnyDecoderSees
         {"Opus instead of Vorbis", oggWith(28, {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd'}),
          "without Vorbis sound"},
         {"a second stream", oggWith(kSecondPage + 14, {0x55}), "more than one Ogg stream"},
+        // The Vorbis library fails to set up such a codebook and, asked again as it plays,
+        // divides by zero.
+        {"a codebook whose code lengths overfill the code", oggWith(1452, {0x33}),
+         "setup header is damaged (codebooks)"},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.label);
