@@ -178,8 +178,8 @@ TEST_F(AudioClipTest, HostileFilesAreRefusedFromTheirHeadersBeforeAnyDecoderSees
         std::copy(bytes.begin(), bytes.end(), edited.begin() + static_cast<long>(at));
         return withPageChecksums(edited);
     };
-    // A decoder of tracker modules takes any bytes: these made it spend seconds and hundreds
-    // of megabytes.
+    // A file of another kind went to every decoder SDL_mixer has, and some of them take
+    // almost any bytes.
     std::vector<uint8_t> junkThenOgg(2580 - 200);
     for (size_t i = 0; i < junkThenOgg.size(); ++i) {
         junkThenOgg[i] = static_cast<uint8_t>(i * 37 + 11);
