@@ -9,6 +9,7 @@ namespace engine {
 
 namespace {
 
+/// The rate sounds are decoded at (AudioClip::kSampleRate, which builds on this class).
 constexpr uint32_t kClipRate = 44100;
 
 uint64_t littleEndian(std::span<const std::uint8_t> bytes, size_t at, size_t size) {
@@ -361,9 +362,6 @@ Result<SoundFormat> SoundFormat::read(std::span<const std::uint8_t> bytes) {
             : Result<SoundFormat>(Error{"it is neither a WAV (RIFF/WAVE) nor an Ogg Vorbis file"});
     if (!format) {
         return format;
-    }
-    if (format->m_maxFrames == 0) {
-        return Error{"the file holds no samples"};
     }
     const int decodedChannels = format->m_container == Container::Wav ? format->m_channels : 2;
     if (format->decodedBytes(decodedChannels) > kMaxDecodedBytes) {

@@ -27,8 +27,8 @@ public:
     static constexpr uint32_t kMaxSampleRate = 96000;
 
     /// The headers of `bytes` as one of the two kinds, or an error saying what is wrong with
-    /// them: another kind of file, damaged or inconsistent headers, no samples, or a file or
-    /// decoded size above the caps.
+    /// them: another kind of file, damaged or inconsistent headers, or a file or decoded size
+    /// above the caps. A file without samples passes, with maxFrames() 0.
     static Result<SoundFormat> read(std::span<const std::uint8_t> bytes);
 
     Container container() const { return m_container; }
