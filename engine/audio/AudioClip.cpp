@@ -3,13 +3,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "engine/assets/AssetDecoders.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerDevice.h"
+#include "engine/audio/SoundFormat.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -27,11 +28,15 @@ ScopedMixer mixerForDecoding() {
     return ScopedMixer(keeper == nullptr || keeper->headless());
 }
 
-/// The file's bytes as an SDL source, or an error naming the clip.
-Result<SDL_RWops*> sourceOf(const std::string& name, std::span<const std::uint8_t> bytes) {
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        return Error{"sound \"" + name + "\": the file is too large to decode"};
+/// The bytes as an SDL source once `mixer` is open, or an error naming the clip; the source
+/// may be read only while `mixer` stays open, and its opener closes it.
+Result<SDL_RWops*> openSource(const std::string& name, std::span<const std::uint8_t> bytes,
+                              ScopedMixer& mixer) {
+    if (!mixer.open()) {
+        return Error{"sound \"" + name + "\": no audio mixer to decode with (" +
+                     MixerDevice::failure() + ")"};
     }
+    // The size is within SoundFormat::kMaxFileBytes, checked before anything is decoded.
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (source == nullptr) {
         return Error{"sound \"" + name + "\": cannot read it: " + SDL_GetError()};
@@ -39,70 +44,59 @@ Result<SDL_RWops*> sourceOf(const std::string& name, std::span<const std::uint8_
     return source;
 }
 
-/// The bytes as an SDL source once `mixer` is open, or an error naming the clip; the source
-/// may be read only while `mixer` stays open.
-Result<SDL_RWops*> openSource(const std::string& name, std::span<const std::uint8_t> bytes,
-                              ScopedMixer& mixer) {
-    if (!mixer.open()) {
-        return Error{"sound \"" + name + "\": no audio mixer to decode with (" +
-                     MixerDevice::failure() + ")"};
+/// A WAV file's PCM samples at the clip rate, at the file's own channel count. SDL's converter
+/// does what the mixer would do to them, without a device; no other decoder sees the file.
+Result<std::vector<int16_t>> decodeWav(const std::string& name, std::span<const std::uint8_t> bytes,
+                                       const SoundFormat& format) {
+    const std::span<const std::uint8_t> data =
+        bytes.subspan(format.dataOffset(), format.dataBytes());
+    SDL_AudioCVT converter;
+    const int built = SDL_BuildAudioCVT(
+        &converter, format.bitsPerSample() == 8 ? AUDIO_U8 : AUDIO_S16LSB,
+        static_cast<Uint8>(format.channels()), static_cast<int>(format.sampleRate()), AUDIO_S16SYS,
+        static_cast<Uint8>(format.channels()), AudioClip::kSampleRate);
+    if (built < 0) {
+        return Error{"sound \"" + name + "\": cannot decode it: " + SDL_GetError()};
     }
-    return sourceOf(name, bytes);
+    std::vector<std::uint8_t> buffer(data.size() *
+                                     static_cast<size_t>(std::max(converter.len_mult, 1)));
+    std::memcpy(buffer.data(), data.data(), data.size());
+    size_t converted = data.size();
+    if (built == 1) {
+        converter.buf = buffer.data();
+        converter.len = static_cast<int>(data.size());
+        if (SDL_ConvertAudio(&converter) != 0) {
+            return Error{"sound \"" + name + "\": cannot decode it: " + SDL_GetError()};
+        }
+        converted = static_cast<size_t>(converter.len_cvt);
+    }
+    std::vector<int16_t> samples(converted / sizeof(int16_t));
+    // A frame or two can resample to none at all, which leaves nothing to copy.
+    if (!samples.empty()) {
+        std::memcpy(samples.data(), buffer.data(), samples.size() * sizeof(int16_t));
+    }
+    return samples;
 }
 
-/// Decodes every format SDL_mixer knows (WAV in all its encodings, OGG) into the open device's
-/// format (stereo), then keeps `channels` of them: a mono file keeps only its left side, which
-/// is its one channel copied.
-Result<std::vector<int16_t>> decodeSamples(const std::string& name,
-                                           std::span<const std::uint8_t> bytes, int channels) {
+/// An Ogg Vorbis file's samples, decoded whole into the open device's format (stereo). Its
+/// headers were checked: SDL_mixer takes a file that begins with an Ogg page to its Ogg
+/// decoder alone.
+Result<std::vector<int16_t>> decodeOggWhole(const std::string& name,
+                                            std::span<const std::uint8_t> bytes) {
     ScopedMixer mixer = mixerForDecoding();
     auto source = openSource(name, bytes, mixer);
     if (!source.ok()) {
         return Error{source.error()};
     }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(source.value(), 1);
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(source.value(), 0);
+    SDL_RWclose(source.value());
     if (chunk == nullptr) {
         return Error{"sound \"" + name + "\": cannot decode it: " + Mix_GetError()};
     }
-    const size_t stereoCount = chunk->alen / sizeof(int16_t);
-    const size_t stride = static_cast<size_t>(AudioClip::kChannels / channels);
-    std::vector<int16_t> samples(stereoCount / stride);
     const auto* stereo = reinterpret_cast<const int16_t*>(chunk->abuf);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = stereo[i * stride];
-    }
+    std::vector<int16_t> samples(stereo, stereo + chunk->alen / sizeof(int16_t));
     Mix_FreeChunk(chunk);
     return samples;
-}
-
-std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, size_t at, size_t size) {
-    std::uint32_t value = 0;
-    for (size_t i = 0; i < size; ++i) {
-        value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
-    }
-    return value;
-}
-
-/// The channel count a WAV file's "fmt " chunk names, or 0 when it has none that is readable.
-int wavChannelCount(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-        return 0;
-    }
-    size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const size_t size = littleEndian(bytes, at + 4, 4);
-        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) {
-            return at + 12 <= bytes.size() ? static_cast<int>(littleEndian(bytes, at + 10, 2)) : 0;
-        }
-        at += 8 + size + size % 2;  // chunks are padded to an even size
-    }
-    return 0;
-}
-
-bool isOggFile(std::span<const std::uint8_t> bytes) {
-    static constexpr std::uint8_t kMagic[] = {'O', 'g', 'g', 'S'};
-    return bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) == 0;
 }
 
 }  // namespace
@@ -126,14 +120,21 @@ Result<std::shared_ptr<AudioClip>> AudioClip::decode(std::string name,
     if (bytes.empty()) {
         return Error{"sound \"" + name + "\": the file is empty"};
     }
-    if (isOggFile(bytes)) {
+    auto format = SoundFormat::read(bytes);
+    if (!format.ok()) {
+        return Error{"sound \"" + name + "\": cannot decode it: " + format.error()};
+    }
+    if (format->maxFrames() == 0) {
+        return Error{"sound \"" + name + "\": the file holds no samples"};
+    }
+    if (format->container() == SoundFormat::Container::OggVorbis) {
         return decodeStreamed(std::move(name), bytes);
     }
-    const int channels = wavChannelCount(bytes) == 1 ? 1 : kChannels;
-    auto samples = decodeSamples(name, bytes, channels);
+    auto samples = decodeWav(name, bytes, format.value());
     if (!samples.ok()) {
         return Error{samples.error()};
     }
+    const int channels = format->channels();
     if (samples.value().size() < static_cast<size_t>(channels)) {
         return Error{"sound \"" + name + "\": the file holds no samples"};
     }
@@ -149,18 +150,22 @@ Result<std::shared_ptr<AudioClip>> AudioClip::decodeStreamed(std::string name,
     if (!source.ok()) {
         return Error{source.error()};
     }
-    Mix_Music* music = Mix_LoadMUS_RW(source.value(), 1);
+    Mix_Music* music = Mix_LoadMUSType_RW(source.value(), MUS_OGG, 0);
+    const double seconds = music != nullptr ? Mix_MusicDuration(music) : 0;
+    if (music != nullptr) {
+        Mix_FreeMusic(music);
+    }
+    SDL_RWclose(source.value());
     if (music == nullptr) {
         return Error{"sound \"" + name + "\": cannot decode it: " + Mix_GetError()};
     }
-    const double seconds = Mix_MusicDuration(music);
-    Mix_FreeMusic(music);
-    const auto frames = seconds > 0 ? static_cast<size_t>(std::llround(seconds * kSampleRate)) : 0;
-    if (frames == 0) {
+    const auto frames = seconds > 0 ? std::llround(seconds * kSampleRate) : 0;
+    if (frames <= 0) {
         return Error{"sound \"" + name + "\": the file holds no samples"};
     }
     return std::make_shared<AudioClip>(StreamedTag{}, std::move(name),
-                                       std::vector<uint8_t>(bytes.begin(), bytes.end()), frames);
+                                       std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                                       static_cast<size_t>(frames));
 }
 
 std::vector<int16_t> AudioClip::samples() const {
@@ -179,7 +184,7 @@ std::vector<int16_t> AudioClip::samples() const {
 const std::vector<int16_t>& AudioClip::storedSamples() const {
     if (!m_decodeTried) {
         m_decodeTried = true;
-        auto decoded = decodeSamples(name(), m_encoded, kChannels);
+        auto decoded = decodeOggWhole(name(), m_encoded);
         if (decoded.ok()) {
             m_samples = std::move(decoded.value());
             // The stream's length rules: a damaged tail decodes short and is padded silent.

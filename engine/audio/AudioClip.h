@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/audio/SoundFormat.h"
 #include "engine/base/Result.h"
 
 namespace engine {
@@ -24,12 +25,16 @@ public:
     static constexpr AssetKind kKind = AssetKind::AudioClip;
     static constexpr int kSampleRate = 44100;
     static constexpr int kChannels = 2;
+    /// The largest sound file decode() takes: read no more of a file than this.
+    static constexpr uint64_t kMaxFileBytes = SoundFormat::kMaxFileBytes;
 
     /// A clip from interleaved samples at kSampleRate with `channels` channels (1 or 2).
     AudioClip(std::string name, std::vector<int16_t> samples, int channels = kChannels);
 
-    /// Decodes a WAV or OGG file's bytes into a clip named `name`; a file that is empty,
-    /// malformed or of another kind gives an error naming the clip.
+    /// Decodes a sound file's bytes into a clip named `name`: RIFF/WAVE with 8- or 16-bit PCM
+    /// samples, or Ogg Vorbis (kept compressed, see above). A file that is empty, malformed, of
+    /// another kind, or larger than SoundFormat's caps in its file or decoded size gives an
+    /// error naming the clip; the caps are checked from the headers, before decoding.
     static Result<std::shared_ptr<AudioClip>> decode(std::string name,
                                                      std::span<const std::uint8_t> bytes);
 

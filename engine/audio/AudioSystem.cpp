@@ -61,8 +61,10 @@ struct AudioSystem::Voice {
     /// the mixer reads the clip's own.
     std::vector<int16_t> pitched;
     Mix_Chunk* chunk = nullptr;
-    /// A streamed clip playing on the mixer's music channel, instead of a chunk.
+    /// A streamed clip playing on the mixer's music channel, instead of a chunk, and the
+    /// source it reads the clip's file from, closed after the music.
     Mix_Music* music = nullptr;
+    SDL_RWops* musicSource = nullptr;
     int channel = -1;
     /// The mixer volume last given to its channel or the music, -1 before the first: it is
     /// set again only when it changes, since each setting takes the mixer's lock, which the
@@ -207,11 +209,14 @@ void AudioSystem::startChunk(Voice& voice, bool loop) {
 
 void AudioSystem::startMusic(Voice& voice, bool loop) {
     // The mixer reads the clip's file as it plays it; the voice keeps the clip alive meanwhile.
+    // Its file passed AudioClip's checks as Ogg Vorbis: no other decoder is asked to take it.
     const std::vector<uint8_t>& file = voice.clip->encoded();
-    SDL_RWops* source = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-    voice.music = source != nullptr ? Mix_LoadMUS_RW(source, 1) : nullptr;
+    voice.musicSource = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+    voice.music =
+        voice.musicSource != nullptr ? Mix_LoadMUSType_RW(voice.musicSource, MUS_OGG, 0) : nullptr;
     if (voice.music == nullptr) {
         Log::error("audio: cannot stream \"" + voice.clip->name() + "\": " + Mix_GetError());
+        closeMusicSource(voice);
         return;
     }
     applyLoudness(voice, activeListener());
@@ -235,7 +240,15 @@ void AudioSystem::endVoice(Voice& voice) {
         Mix_FreeMusic(voice.music);
         voice.music = nullptr;
     }
+    closeMusicSource(voice);
     voice.clip.reset();
+}
+
+void AudioSystem::closeMusicSource(Voice& voice) {
+    if (voice.musicSource != nullptr) {
+        SDL_RWclose(voice.musicSource);
+        voice.musicSource = nullptr;
+    }
 }
 
 void AudioSystem::stopVoices(const AudioPlayer& player) {

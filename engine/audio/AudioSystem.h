@@ -101,6 +101,7 @@ private:
     void startMusic(Voice& voice, bool loop);
     bool musicChannelBusy() const;
     void endVoice(Voice& voice);
+    static void closeMusicSource(Voice& voice);
     int freeChannel();
     const AudioListener* activeListener() const;
 

@@ -1,5 +1,8 @@
 #include "audio/AudioCenter.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Host.h"
@@ -9,6 +12,14 @@ namespace {
 
 /// The effects every game plays, loaded when the AudioCenter is created.
 constexpr const char* kEffects[] = {"move.wav", "win.wav", "loss.wav", "taskOver.wav"};
+
+/// Whether `file` is there as something other than a regular file (a link is followed): a
+/// device gives bytes without end and a pipe waits for a writer.
+bool isThereButNotARegularFile(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
 
 }  // namespace
 
@@ -56,18 +67,29 @@ int32_t AudioCenter::loadSound(const std::string& soundName) {
     return SoundId(soundName);
 }
 
-std::string AudioCenter::urlOf(const std::string& soundName) const {
+std::string AudioCenter::fileOf(const std::string& soundName) const {
     const engine::Host* host = this->host();
     const std::string folder =
         host != nullptr ? host->folders().streamingAssetsPath.string() + "/Sounds/" : "Sounds/";
+    return folder + soundName;
+}
+
+std::string AudioCenter::urlOf(const std::string& soundName) const {
     const bool mobile = engine::Platform::isMobile(engine::Platform::kind());
-    return (mobile ? "" : "file://") + folder + soundName;
+    return (mobile ? "" : "file://") + fileOf(soundName);
 }
 
 engine::FrameTask AudioCenter::loadAsset(std::string soundName) {
     const int32_t id = SoundId(soundName);
     const std::string url = urlOf(soundName);
-    std::shared_ptr<engine::Download> download = m_downloader.get(url);
+    if (isThereButNotARegularFile(fileOf(soundName))) {
+        engine::Log::error("AudioCenter: " + url + ": not a regular file; it is not read");
+        m_failed.insert(id);
+        co_return;
+    }
+    // No more is read than a sound may have: a larger file fails as a download.
+    std::shared_ptr<engine::Download> download =
+        m_downloader.get(url, engine::AudioClip::kMaxFileBytes);
     co_await engine::untilDone(download);
     if (download->failed()) {
         // Left registered without a clip; playSound says so when the effect is first asked for.

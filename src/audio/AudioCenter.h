@@ -64,6 +64,8 @@ protected:
 private:
     /// The clip to play for `name`, or nullptr after saying (once per cause) why there is none.
     std::shared_ptr<engine::AudioClip> effect(const std::string& name);
+    /// The path of an effect's file in the streamed-assets folder.
+    std::string fileOf(const std::string& soundName) const;
     std::string urlOf(const std::string& soundName) const;
     void reportOnce(const std::string& line);
 

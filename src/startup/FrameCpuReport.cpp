@@ -24,13 +24,14 @@ void FrameCpuReport::draw(engine::Runtime& runtime) {
     const int64_t cpuNs = threadCpuNs();
     const auto* renderer = runtime.stage<engine::Renderer>();
     const uint64_t drawn = renderer != nullptr ? renderer->framesDrawn() : 0;
-    if (drawn != m_framesDrawn) {
-        m_framesDrawn = drawn;
-        std::fprintf(m_out, "frame drawn at %lld ms cpu %.3f ms\n",
-                     StartupTimings::millisecondsSinceStart(),
-                     static_cast<double>(cpuNs - m_lastCpuNs) / 1e6);
-        std::fflush(m_out);
+    if (drawn == m_framesDrawn) {
+        return;  // the time goes on counting, into the next frame that draws
     }
+    m_framesDrawn = drawn;
+    std::fprintf(m_out, "frame drawn at %lld ms cpu %.3f ms\n",
+                 StartupTimings::millisecondsSinceStart(),
+                 static_cast<double>(cpuNs - m_lastCpuNs) / 1e6);
+    std::fflush(m_out);
     // Taken after the line is written, so that writing it counts in no frame.
     m_lastCpuNs = threadCpuNs();
 }

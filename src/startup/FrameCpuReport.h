@@ -13,9 +13,10 @@
 /// frame: from the end of the previous frame's drawing to the end of this one's, so everything
 /// the loop did for it (the settings written after the previous frame, any wait for events,
 /// events, input, updates, tasks, tweens, drawing and presenting). A frame that drew nothing
-/// writes no line and its cost is not carried over. It is the figure the benchmarks compare with
-/// other programs' frames, read from outside; as a frame stage added after the renderer, it sees
-/// each frame once it has been presented.
+/// writes no line; its cost is counted in the next frame that draws, so that no CPU the loop
+/// spends goes unreported. It is the figure the benchmarks compare with other programs' frames,
+/// read from outside; as a frame stage added after the renderer, it sees each frame once it has
+/// been presented.
 class FrameCpuReport : public engine::FrameStage {
 public:
     /// Writes to `out` (standard error by default).
@@ -25,7 +26,7 @@ public:
 
 private:
     std::FILE* m_out;
-    /// The main thread's CPU time, in nanoseconds, when the last frame's drawing ended.
+    /// The main thread's CPU time, in nanoseconds, when the last line was written.
     int64_t m_lastCpuNs;
     uint64_t m_framesDrawn = 0;
 };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "AudioRig.h"
 #include "engine/audio/AudioPlayer.h"
@@ -175,6 +178,63 @@ TEST_F(AudioCenterBadFilesTest, AMissingOrDamagedEffectStaysRegisteredSilentAndI
     center.playSound("loss.wav");
     ASSERT_EQ(m_rig.record().size(), 1u);
     EXPECT_EQ(m_rig.record()[0].clip, "loss.wav");
+}
+
+/// Writes the header of a 16-bit stereo WAV file whose samples run to `bytes` in all, and
+/// makes the file that long without writing the samples (a sparse file).
+void writeLongWav(const std::filesystem::path& file, uint64_t bytes) {
+    auto put = [](std::string& out, uint64_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            out.push_back(static_cast<char>(value >> (8 * i)));
+        }
+    };
+    std::string header = "RIFF";
+    put(header, bytes - 8, 4);
+    header += "WAVEfmt ";
+    for (auto [value, size] : {std::pair<uint64_t, int>{16, 4},
+                               {1, 2},
+                               {2, 2},
+                               {44100, 4},
+                               {44100 * 4, 4},
+                               {4, 2},
+                               {16, 2}}) {
+        put(header, value, size);
+    }
+    header += "data";
+    put(header, bytes - 44, 4);
+    std::ofstream(file, std::ios::binary) << header;
+    std::filesystem::resize_file(file, bytes);
+}
+
+TEST(AudioCenterHostileFilesTest, AnEffectThatIsNoRegularFileOrTooLargeIsNotReadAndStaysSilent) {
+    namespace fs = std::filesystem;
+    struct HostileCase {
+        const char* label;
+        void (*make)(const fs::path&);
+        bool reported;
+    };
+    const HostileCase cases[] = {
+        {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         true},
+        {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, true},
+        {"a folder", [](const fs::path& f) { fs::create_directory(f); }, true},
+        // Well-formed, but larger than any sound may be: refused as a download, unread.
+        {"a WAV file of 17 MiB", [](const fs::path& f) { writeLongWav(f, 17 << 20); }, false},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        AudioRig rig({"loss.wav"});
+        c.make(rig.soundsFolder() / "move.wav");
+        auto& center = rig.app().scene().createObject("Sounds").addComponent<AudioCenter>();
+        rig.settle();
+        EXPECT_FALSE(center.audioDic.contains(AudioCenter::SoundId("move.wav")));
+        EXPECT_TRUE(center.audioDic.contains(AudioCenter::SoundId("loss.wav")));
+        EXPECT_EQ(rig.log.contains("move.wav: not a regular file; it is not read"), c.reported)
+            << ::testing::PrintToString(rig.log.texts());
+        center.playSound("move.wav");
+        EXPECT_EQ(rig.log.count("AudioCenter: sound \"move.wav\" could not be loaded from"), 1);
+        EXPECT_TRUE(rig.record().empty());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -130,6 +131,105 @@ TEST_F(AudioClipTest, BadFilesGiveAnErrorNamingTheClip) {
         auto clip = AudioClip::decode("broken.wav", c.bytes);
         ASSERT_FALSE(clip.ok());
         EXPECT_NE(clip.error().find("\"broken.wav\""), std::string::npos) << clip.error();
+        EXPECT_NE(clip.error().find(c.says), std::string::npos) << clip.error();
+    }
+}
+
+/// Writes `value` little-endian over `size` bytes of `bytes` at `at`.
+void poke(std::vector<uint8_t>& bytes, size_t at, uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+/// Sets the checksum of every Ogg page in `ogg` right again after an edit.
+std::vector<uint8_t> withPageChecksums(std::vector<uint8_t> ogg) {
+    for (size_t at = 0; at + 27 <= ogg.size();) {
+        size_t size = 27 + ogg[at + 26];
+        for (size_t i = 0; i < ogg[at + 26]; ++i) {
+            size += ogg[at + 27 + i];
+        }
+        poke(ogg, at + 22, 0, 4);
+        uint32_t crc = 0;
+        for (size_t i = at; i < at + size; ++i) {
+            crc ^= static_cast<uint32_t>(ogg[i]) << 24;
+            for (int bit = 0; bit < 8; ++bit) {
+                crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+            }
+        }
+        poke(ogg, at + 22, crc, 4);
+        at += size;
+    }
+    return ogg;
+}
+
+TEST_F(AudioClipTest, HostileFilesAreRefusedFromTheirHeadersBeforeAnyDecoderSeesThem) {
+    const std::vector<uint8_t> ogg = fileBytes(VORNEX_FIXTURES_DIR "/audio/tone.ogg");
+    ASSERT_EQ(ogg.size(), 3886u) << "the page offsets below are this file's";
+    constexpr size_t kSecondPage = 58;
+    const std::vector<uint8_t> wav = sineWav(1, 22050, 16, 100);
+    auto wavWith = [&](size_t at, uint64_t value, int size) {
+        std::vector<uint8_t> edited = wav;
+        poke(edited, at, value, size);
+        return edited;
+    };
+    auto oggWith = [&](size_t at, std::vector<uint8_t> bytes) {
+        std::vector<uint8_t> edited = ogg;
+        std::copy(bytes.begin(), bytes.end(), edited.begin() + static_cast<long>(at));
+        return withPageChecksums(edited);
+    };
+    // A file of another kind went to every decoder SDL_mixer has, and some of them take
+    // almost any bytes.
+    std::vector<uint8_t> junkThenOgg(2580 - 200);
+    for (size_t i = 0; i < junkThenOgg.size(); ++i) {
+        junkThenOgg[i] = static_cast<uint8_t>(i * 37 + 11);
+    }
+    junkThenOgg.insert(junkThenOgg.end(), ogg.begin(), ogg.begin() + 200);
+    std::vector<uint8_t> oversized = sineWav(2, 44100, 16, 0);
+    oversized.resize(AudioClip::kMaxFileBytes + 2);
+    poke(oversized, 40, oversized.size() - 44, 4);
+    // Eight-bit samples at 8 kHz grow elevenfold at the clip format.
+    const std::vector<uint8_t> growsTooMuch = sineWav(1, 8000, 8, 5'000'000);
+    std::vector<uint8_t> fmtRenamed = wav;
+    fmtRenamed[15] = 'X';
+    std::vector<uint8_t> oggThenJunk = ogg;
+    oggThenJunk.insert(oggThenJunk.end(), {'j', 'u', 'n', 'k'});
+    std::vector<uint8_t> oggDamaged = ogg;
+    oggDamaged[1000] ^= 0x40;
+
+    struct HostileCase {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    const HostileCase cases[] = {
+        {"junk, then an Ogg header", junkThenOgg, "neither a WAV (RIFF/WAVE) nor an Ogg Vorbis"},
+        {"seven bytes", {'R', 'I', 'F', 'F', 1, 0, 0}, "not a WAV file"},
+        {"samples claimed to 3 GB", wavWith(40, 0xbc000000u, 4), "run past the end"},
+        {"a format chunk claimed of 3 GB", wavWith(16, 0xbc000000u, 4),
+         "\"fmt \" chunk is damaged"},
+        {"samples before their format", fmtRenamed, "before their format"},
+        {"ADPCM samples", wavWith(20, 2, 2), "not of PCM samples"},
+        {"24-bit samples", wavWith(34, 24, 2), "24-bit samples"},
+        {"a sample rate of 0", wavWith(24, 0, 4), "sample rate of 0 Hz"},
+        {"a file over the size cap", oversized, "larger than the"},
+        {"samples that grow over the cap", growsTooMuch, "once decoded"},
+        {"an Ogg page with a wrong checksum", oggDamaged, "damaged (checksum)"},
+        {"bytes after the last Ogg page", oggThenJunk, "not an Ogg page at byte 3886"},
+        {"Opus instead of Vorbis", oggWith(28, {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd'}),
+         "without Vorbis sound"},
+        {"a second stream", oggWith(kSecondPage + 14, {0x55}), "more than one Ogg stream"},
+        // The Vorbis library fails to set up such a codebook and, asked again as it plays,
+        // divides by zero.
+        {"a codebook whose code lengths overfill the code", oggWith(1452, {0x33}),
+         "setup header is damaged (codebooks)"},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto clip = AudioClip::decode("hostile.wav", c.bytes);
+        ASSERT_FALSE(clip.ok());
+        EXPECT_NE(clip.error().find("sound \"hostile.wav\": cannot decode it: "), std::string::npos)
+            << clip.error();
         EXPECT_NE(clip.error().find(c.says), std::string::npos) << clip.error();
     }
 }
