@@ -26,6 +26,7 @@
 #include "channel/ChannelScriptVerb.h"
 #include "core/ConstValue.h"
 #include "engine/app/App.h"
+#include "engine/app/Window.h"
 #include "engine/base/PrintableText.h"
 #include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
@@ -248,7 +249,7 @@ void buildFirstScene(engine::Scene& scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Vornex: slide the tiles, merge equal numbers, reach 2048."};
+    CLI::App cli{"Vornex: slide the tiles, merge equal numbers, reach 4096."};
     cli.set_version_flag("--version", std::string("vornex ") + VORNEX_VERSION);
     // One line for every mistake on the command line.
     cli.failure_message([](const CLI::App*, const CLI::Error& error) {
@@ -311,6 +312,13 @@ int main(int argc, char** argv) {
     }
     if (!applyAccountOptions(accountOptions)) {
         return 2;
+    }
+
+    if (!options.headless && !engine::Window::displayNamed()) {
+        complain(
+            "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+            "run with --headless, or name a video driver in SDL_VIDEODRIVER");
+        return 1;
     }
 
     engine::AppOptions appOptions;

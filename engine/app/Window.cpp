@@ -2,7 +2,22 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace engine {
+
+bool Window::displayNamed() {
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
+    // The system itself is the display there.
+    return true;
+#else
+    const auto isSet = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && value[0] != '\0';
+    };
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("SDL_VIDEODRIVER");
+#endif
+}
 
 Result<std::unique_ptr<Window>> Window::open(const std::string& title, int width, int height,
                                              bool fullScreen) {

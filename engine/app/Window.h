@@ -15,6 +15,10 @@ class Window {
 public:
     static Result<std::unique_ptr<Window>> open(const std::string& title, int width, int height,
                                                 bool fullScreen);
+    /// Whether a window can be shown at all: the environment names a display (X11 or
+    /// Wayland) or asks SDL for a video driver of its own choice. Without either, SDL would
+    /// end on its offscreen driver and draw a window that nobody sees.
+    static bool displayNamed();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
     ~Window();

@@ -220,6 +220,42 @@ TEST_F(CommandLineTest, VersionAndHelpPrintAndExit) {
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
 }
 
+// Logged in over ssh or on a console there is no display: a windowed start must say so at once
+// instead of drawing, unseen, on SDL's offscreen driver for ever. A driver asked for by name
+// (as the benchmarks and tests ask for theirs) and a headless run still start.
+TEST_F(CommandLineTest, AStartWithoutADisplaySaysSoInOneLine) {
+    struct Case {
+        const char* environment;
+        const char* arguments;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"", "--frames 2", false},
+        {"DISPLAY=", "--frames 2", false},
+        {"", "--headless --frames 2", true},
+        {"SDL_VIDEODRIVER=dummy", "--frames 2", true},
+    };
+    for (const Case& c : cases) {
+        testing_support::ProgramRun::Options options;
+        options.program = "env";
+        options.secondsLimit = 60;
+        const Outcome outcome = Outcome::run(
+            std::string("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + c.environment + " " +
+                Outcome::builtProgramCommand(std::string(VORNEX_BUILD_DIR) + "/vornex") + " " +
+                c.arguments + " " + dataDir(),
+            options);
+        SCOPED_TRACE(std::string(c.environment) + " " + c.arguments);
+        if (c.starts) {
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+            continue;
+        }
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+        EXPECT_TRUE(isOnePrintableLine(outcome.output)) << outcome.output;
+        EXPECT_NE(outcome.output.find("no display"), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find("--headless"), std::string::npos) << outcome.output;
+    }
+}
+
 }  // namespace
 
 namespace {
