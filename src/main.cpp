@@ -187,9 +187,11 @@ struct AccountOptions {
 void addAccountOptions(CLI::App& cli, AccountOptions& options) {
     cli.add_option("--api-host", options.apiHost,
                    std::string("Base URL of the account service, https only (default ") +
-                       kova::sdk::SDKManager::kDefaultApiHost + ")");
+                       kova::sdk::SDKManager::kDefaultApiHost + ")")
+        ->type_name("URL");
     cli.add_option("--ca-file", options.caFile,
-                   "Also trust the certificate authority in this PEM file (a private service)");
+                   "Also trust the certificate authority in this PEM file (a private service)")
+        ->type_name("FILE");
 }
 
 /// Applies the account options; false after writing one line on stderr.
@@ -278,12 +280,14 @@ int main(int argc, char** argv) {
                                 [](const std::string& text) {
                                     return wholeNumber(text, 0, kMaxSeed).has_value();
                                 }));
-    cli.add_option("--data-dir", options.dataDir, "Folder for settings, caches and keys");
+    cli.add_option("--data-dir", options.dataDir, "Folder for settings, caches and keys")
+        ->type_name("DIR");
     cli.add_option("--assets", options.assetsDir, "Folder holding Resources/ and StreamingAssets/")
         ->check(CLI::ExistingDirectory);
-    cli.add_option("--size", options.size, "Screen size the game sees, as WxH");
+    cli.add_option("--size", options.size, "Screen size the game sees, as WxH")->type_name("WxH");
     cli.add_flag("--fullscreen", options.fullScreen, "Full screen on the desktop");
-    cli.add_option("--screenshot", options.screenshot, "Write the last frame as a PNG file");
+    cli.add_option("--screenshot", options.screenshot, "Write the last frame as a PNG file")
+        ->type_name("FILE");
     cli.add_option("--script", options.script, "Timed input: key presses, swipes, clicks")
         ->check(CLI::ExistingFile);
     cli.add_flag("--trace", options.trace,
@@ -349,6 +353,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    appOptions.iconFile = *appOptions.assetsDir / "Resources" / "Icon" / "vornex.png";
     if (!options.size.empty() && !parseSize(options.size, appOptions.width, appOptions.height)) {
         complain("--size wants WIDTHxHEIGHT with sides from 1 to " +
                  std::to_string(kMaxScreenSide) + ", for example 1280x720, not " + options.size);

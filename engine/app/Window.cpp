@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 
+#include "engine/assets/FileBytes.h"
+#include "engine/assets/Texture.h"
+#include "engine/render/ImageCodec.h"
+
 namespace engine {
 
 bool Window::displayNamed() {
@@ -74,6 +78,36 @@ void Window::presentBlank() {
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     SDL_RenderPresent(m_renderer);
+}
+
+namespace {
+/// An icon is a small picture; a larger file is not one.
+constexpr uint64_t kMaxIconBytes = 1 << 20;
+}  // namespace
+
+Status Window::showIcon(const std::filesystem::path& file) {
+    auto bytes = FileBytes::read(file, kMaxIconBytes);
+    if (!bytes) {
+        return Error{"window icon " + file.string() + ": " + bytes.error()};
+    }
+    auto image = ImageCodec::decodePng(file.string(), bytes.value());
+    if (!image) {
+        return Error{"window icon: " + image.error()};
+    }
+    const Texture& texture = *image.value();
+    if (texture.pixels().empty()) {
+        return Error{"window icon " + file.string() + ": no pixels"};
+    }
+    // The pixels stay the texture's: SDL copies them for the window before this returns.
+    auto* pixels = const_cast<uint8_t*>(texture.pixels().data());
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels, texture.width(), texture.height(), 32, texture.width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        return Error{std::string("window icon: ") + SDL_GetError()};
+    }
+    SDL_SetWindowIcon(m_window, surface);
+    SDL_FreeSurface(surface);
+    return {};
 }
 
 }  // namespace engine

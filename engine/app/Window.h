@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@ public:
     void size(int& width, int& height) const;
     /// Shows an empty frame; used while nothing else draws.
     void presentBlank();
+    /// Shows the PNG `file` as the window's icon (title bar, task switcher).
+    Status showIcon(const std::filesystem::path& file);
     /// Takes the window off the screen at once; it stays usable until it is destroyed.
     void hide();
 
