@@ -208,6 +208,19 @@ TEST_F(CommandLineTest, AScriptRunWithoutALengthLastsPastItsLastStep) {
     EXPECT_EQ(plain.output.find("title shown"), std::string::npos) << plain.output;
 }
 
+// Without a sound device the game says so in its own line; the sound library's account of
+// each failed step stays out of the terminal.
+TEST_F(CommandLineTest, NoSoundDeviceIsOneLineOfTheGamesOwn) {
+    testing_support::ProgramRun::Options options;
+    options.environment = {
+        {"SDL_AUDIODRIVER", "alsa"},
+        {"ALSA_CONFIG_PATH", std::string(VORNEX_FIXTURES_DIR) + "/audio/alsa-no-device.conf"}};
+    const Outcome outcome = Outcome::run("--headless --frames 2 " + dataDir(), options);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(outcome.output.find("ALSA lib"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("no sound device"), std::string::npos) << outcome.output;
+}
+
 TEST_F(CommandLineTest, VersionAndHelpPrintAndExit) {
     const Outcome version = Outcome::run("--version");
     EXPECT_EQ(version.exitCode, 0);
