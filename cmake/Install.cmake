@@ -44,18 +44,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/package/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vornex)
 
 # The manual page, its OPTIONS made from the built program's --help (through the emulator in
-# a cross build), so that it lists every option the program has.
-list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " man_launcher)
-set(manual ${PROJECT_BINARY_DIR}/vornex.6)
-add_custom_command(
-  OUTPUT ${manual}
-  COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${man_launcher} $<TARGET_FILE:vornex>"
-          -DTEMPLATE=${PROJECT_SOURCE_DIR}/cmake/package/vornex.6.in -DOUT=${manual}
-          -DPROJECT_VERSION=${PROJECT_VERSION} -DVORNEX_RELEASE_DATE=${VORNEX_RELEASE_DATE}
-          -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
-  DEPENDS vornex ${PROJECT_SOURCE_DIR}/cmake/package/vornex.6.in
-          ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
-  COMMENT "Writing the manual page from vornex --help"
-  VERBATIM)
-add_custom_target(vornex_manual ALL DEPENDS ${manual})
-install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# a cross build), so that it lists every option the program has. A browser build has no
+# command line to describe.
+if(NOT EMSCRIPTEN)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " man_launcher)
+  set(manual ${PROJECT_BINARY_DIR}/vornex.6)
+  add_custom_command(
+    OUTPUT ${manual}
+    COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${man_launcher} $<TARGET_FILE:vornex>"
+            -DTEMPLATE=${PROJECT_SOURCE_DIR}/cmake/package/vornex.6.in -DOUT=${manual}
+            -DPROJECT_VERSION=${PROJECT_VERSION} -DVORNEX_RELEASE_DATE=${VORNEX_RELEASE_DATE}
+            -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+    DEPENDS vornex ${PROJECT_SOURCE_DIR}/cmake/package/vornex.6.in
+            ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+    COMMENT "Writing the manual page from vornex --help"
+    VERBATIM)
+  add_custom_target(vornex_manual ALL DEPENDS ${manual})
+  install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endif()
