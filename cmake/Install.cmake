@@ -40,7 +40,9 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/vornex.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/${VORNEX_APPSTREAM_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/${VORNEX_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/package/copyright
+# One copyright file for both ways of installing: the package's own (dh_installdocs puts it
+# in the same place).
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vornex)
 
 # The manual page, its OPTIONS made from the built program's --help (through the emulator in
