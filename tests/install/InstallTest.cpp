@@ -131,8 +131,7 @@ TEST_F(InstallTest, TheManualListsEveryOptionTheProgramHas) {
         headings += manual.substr(start, manual.find('\n', start) - start) + "\n";
     }
     for (const std::string& option : options) {
-        const std::regex entry(std::regex_replace(option, std::regex("-"), R"(\\-)") +
-                               R"([ "\n])");
+        const std::regex entry(std::regex_replace(option, std::regex("-"), R"(\\-)") + R"([ "\n])");
         EXPECT_TRUE(std::regex_search(headings, entry)) << option << "\n" << headings;
     }
     for (const char* section : {"\n.SH OPTIONS\n", "\n.SH FILES\n", "\n.SH ENVIRONMENT\n",
