@@ -63,4 +63,8 @@ if(NOT EMSCRIPTEN)
     VERBATIM)
   add_custom_target(vornex_manual ALL DEPENDS ${manual})
   install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  # The install test installs it: a build of the test programs alone makes it too.
+  if(TARGET vornex_tests)
+    add_dependencies(vornex_tests vornex_manual)
+  endif()
 endif()
