@@ -1,4 +1,4 @@
-# Sourced by scripts/play and scripts/test: the steps they share, each saying in one line what
+# Sourced by scripts/play, scripts/test, scripts/package and scripts/bootstrap: the steps they share, each saying in one line what
 # it does. The tools' own output goes to a log under build/logs/ and is shown only when a step
 # fails; the build shows CMake's percentage as it goes.
 
@@ -44,6 +44,44 @@ show_build_progress() {
       printf '\r%s: %s %3d%%' "$(basename "$0")" "$label" "$percent"
       last=$percent
     elif ((percent >= last + 10 || percent == 100)); then
+      say "$label $percent%"
+      last=$percent
+    fi
+  done
+  if [ -t 1 ] && ((last >= 0)); then
+    printf '\n'
+  fi
+}
+
+# Reads apt-get's status lines (APT::Status-Fd) and prints how far the download and the
+# install are, as show_build_progress prints the build's.
+show_apt_progress() {
+  local phase="" last=-1 line kind percent label
+  while IFS= read -r line; do
+    kind=${line%%:*}
+    case "$kind" in
+      dlstatus) label="downloading" ;;
+      pmstatus) label="installing" ;;
+      *) continue ;;
+    esac
+    # The percentage is the third field: "pmstatus:PACKAGE:PERCENT:TEXT".
+    percent=$(cut -d: -f3 <<<"$line")
+    percent=${percent%%.*}
+    [[ $percent =~ ^[0-9]+$ ]] || continue
+    if [ "$label" != "$phase" ]; then
+      if [ -t 1 ] && ((last >= 0)); then
+        printf '\n'
+      fi
+      phase=$label
+      last=-1
+    fi
+    if ((percent <= last)); then
+      continue
+    fi
+    if [ -t 1 ]; then
+      printf '\r%s: %s %3d%%' "$(basename "$0")" "$label" "$percent"
+      last=$percent
+    elif ((percent >= last + 25 || percent == 100)); then
       say "$label $percent%"
       last=$percent
     fi

@@ -25,6 +25,7 @@
 #include "channel/ChannelScriptVerb.h"
 #include "core/ConstValue.h"
 #include "engine/app/App.h"
+#include "engine/app/Window.h"
 #include "engine/base/NumberText.h"
 #include "engine/base/PrintableText.h"
 #include "engine/input/InputScript.h"
@@ -196,9 +197,11 @@ constexpr double kMaxApiTimeoutSeconds = 600;
 void addAccountOptions(CLI::App& cli, AccountOptions& options) {
     cli.add_option("--api-host", options.apiHost,
                    std::string("Base URL of the account service, https only (default ") +
-                       kova::sdk::SDKManager::kDefaultApiHost + ")");
+                       kova::sdk::SDKManager::kDefaultApiHost + ")")
+        ->type_name("URL");
     cli.add_option("--ca-file", options.caFile,
-                   "Also trust the certificate authority in this PEM file (a private service)");
+                   "Also trust the certificate authority in this PEM file (a private service)")
+        ->type_name("FILE");
     cli.add_option("--api-timeout", options.apiTimeout,
                    "Longest wait for the account service's connection, TLS included, in seconds "
                    "(default 5); a whole exchange may take three times as long")
@@ -284,7 +287,7 @@ void buildFirstScene(engine::Scene& scene) {
 
 int main(int argc, char** argv) {
     ignoreFileSizeSignal();
-    CLI::App cli{"Vornex: slide the tiles, merge equal numbers, reach 2048."};
+    CLI::App cli{"Vornex: slide the tiles, merge equal numbers, reach 4096."};
     cli.set_version_flag("--version", std::string("vornex ") + VORNEX_VERSION);
     // One line for every mistake on the command line.
     cli.failure_message([](const CLI::App*, const CLI::Error& error) {
@@ -310,12 +313,14 @@ int main(int argc, char** argv) {
         ->check(numberCheck(
             refusal, "--seed wants a whole number from 0 to " + std::to_string(kMaxSeed),
             [](const std::string& text) { return wholeNumber(text, 0, kMaxSeed).has_value(); }));
-    cli.add_option("--data-dir", options.dataDir, "Folder for settings, caches and keys");
+    cli.add_option("--data-dir", options.dataDir, "Folder for settings, caches and keys")
+        ->type_name("DIR");
     cli.add_option("--assets", options.assetsDir, "Folder holding Resources/ and StreamingAssets/")
         ->check(CLI::ExistingDirectory);
-    cli.add_option("--size", options.size, "Screen size the game sees, as WxH");
+    cli.add_option("--size", options.size, "Screen size the game sees, as WxH")->type_name("WxH");
     cli.add_flag("--fullscreen", options.fullScreen, "Full screen on the desktop");
-    cli.add_option("--screenshot", options.screenshot, "Write the last frame as a PNG file");
+    cli.add_option("--screenshot", options.screenshot, "Write the last frame as a PNG file")
+        ->type_name("FILE");
     cli.add_option("--script", options.script, "Timed input: key presses, swipes, clicks")
         ->check(CLI::ExistingFile);
     cli.add_flag("--trace", options.trace,
@@ -341,6 +346,13 @@ int main(int argc, char** argv) {
     }
     if (!applyAccountOptions(accountOptions)) {
         return 2;
+    }
+
+    if (!options.headless && !engine::Window::displayNamed()) {
+        complain(
+            "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+            "run with --headless, or name a video driver in SDL_VIDEODRIVER");
+        return 1;
     }
 
     engine::AppOptions appOptions;
@@ -373,6 +385,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    appOptions.iconFile = *appOptions.assetsDir / "Resources" / "Icon" / "vornex.png";
     if (!options.size.empty() && !parseSize(options.size, appOptions.width, appOptions.height)) {
         complain("--size wants WIDTHxHEIGHT with sides from 1 to " +
                  std::to_string(kMaxScreenSide) + ", for example 1280x720, not " + options.size);

@@ -1,7 +1,7 @@
 # Unpacks the built package into WORK_DIR and runs its program headless for two seconds on
 # the assets the package carries, as an installed copy finds them (../share/vornex beside
 # the program's folder). Fails when the package is missing, the program carries debug information, does
-# not print VERSION, or does not reach its title screen.
+# not print VERSION, or does not reach its title screen; and when it lacks its icons or manual.
 #   cmake -DPACKAGE_DIR=DIR -DVERSION=X.Y.Z -DBINDIR=games -DWORK_DIR=DIR -P RunUnpacked.cmake
 file(GLOB packages ${PACKAGE_DIR}/vornex_${VERSION}_*.deb)
 list(LENGTH packages count)
@@ -19,7 +19,13 @@ set(program ${WORK_DIR}/root/usr/${BINDIR}/vornex)
 foreach(path ${program} ${WORK_DIR}/root/usr/share/vornex/Resources
         ${WORK_DIR}/root/usr/share/vornex/StreamingAssets
         ${WORK_DIR}/root/usr/share/applications/vornex.desktop
-        ${WORK_DIR}/root/usr/share/icons/hicolor/128x128/apps/vornex.png)
+        ${WORK_DIR}/root/usr/share/icons/hicolor/48x48/apps/vornex.png
+        ${WORK_DIR}/root/usr/share/icons/hicolor/64x64/apps/vornex.png
+        ${WORK_DIR}/root/usr/share/icons/hicolor/128x128/apps/vornex.png
+        ${WORK_DIR}/root/usr/share/icons/hicolor/256x256/apps/vornex.png
+        ${WORK_DIR}/root/usr/share/icons/hicolor/scalable/apps/vornex.svg
+        ${WORK_DIR}/root/usr/share/man/man6/vornex.6.gz
+        ${WORK_DIR}/root/usr/share/doc/vornex/copyright)
   if(NOT EXISTS ${path})
     message(FATAL_ERROR "the package lacks ${path}")
   endif()

@@ -87,6 +87,12 @@ void App::openWindow() {
         return;
     }
     m_window = std::move(window.value());
+    if (m_options.iconFile) {
+        const Status shown = m_window->showIcon(*m_options.iconFile);
+        if (!shown.ok()) {
+            Log::warning(shown.error());
+        }
+    }
 }
 
 void App::addStandardStages() {

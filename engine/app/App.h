@@ -36,6 +36,8 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> assetsDir;
+    /// A PNG shown as the window's icon; none leaves the system's own.
+    std::optional<std::filesystem::path> iconFile;
 };
 
 /// The application: owns the window and the Runtime (scene, clocks, frame tasks, settings

@@ -2,7 +2,26 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
+#include "engine/assets/FileBytes.h"
+#include "engine/assets/Texture.h"
+#include "engine/render/ImageCodec.h"
+
 namespace engine {
+
+bool Window::displayNamed() {
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
+    // The system itself is the display there.
+    return true;
+#else
+    const auto isSet = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && value[0] != '\0';
+    };
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("SDL_VIDEODRIVER");
+#endif
+}
 
 Result<std::unique_ptr<Window>> Window::open(const std::string& title, int width, int height,
                                              bool fullScreen) {
@@ -59,6 +78,36 @@ void Window::presentBlank() {
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     SDL_RenderPresent(m_renderer);
+}
+
+namespace {
+/// An icon is a small picture; a larger file is not one.
+constexpr uint64_t kMaxIconBytes = 1 << 20;
+}  // namespace
+
+Status Window::showIcon(const std::filesystem::path& file) {
+    auto bytes = FileBytes::read(file, kMaxIconBytes);
+    if (!bytes) {
+        return Error{"window icon " + file.string() + ": " + bytes.error()};
+    }
+    auto image = ImageCodec::decodePng(file.string(), bytes.value());
+    if (!image) {
+        return Error{"window icon: " + image.error()};
+    }
+    const Texture& texture = *image.value();
+    if (texture.pixels().empty()) {
+        return Error{"window icon " + file.string() + ": no pixels"};
+    }
+    // The pixels stay the texture's: SDL copies them for the window before this returns.
+    auto* pixels = const_cast<uint8_t*>(texture.pixels().data());
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels, texture.width(), texture.height(), 32, texture.width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        return Error{std::string("window icon: ") + SDL_GetError()};
+    }
+    SDL_SetWindowIcon(m_window, surface);
+    SDL_FreeSurface(surface);
+    return {};
 }
 
 }  // namespace engine

@@ -5,6 +5,10 @@
 
 #include <cstdlib>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#endif
+
 #include "engine/audio/AudioClip.h"
 #include "engine/log/Log.h"
 
@@ -22,8 +26,42 @@ bool g_open = false;
 std::string g_failure;
 AudioSystem* g_keeper = nullptr;
 
+#if defined(__linux__) && !defined(__ANDROID__)
+/// The shape of libasound's error handler (snd_lib_error_handler_t), named here so that the
+/// build needs no ALSA headers for one function.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+
+void ignoreAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                       const char* /*format*/, ...) {}
+
+/// libasound writes each step of a failed device open to stderr by itself: on a machine with
+/// no sound card, eight "ALSA lib ..." lines before the game's own one, which already says
+/// what SDL reports of the failure. Its handler is set through the library SDL uses (the
+/// same loaded copy), which stays loaded for the handler's sake.
+void silenceAlsaLibrary() {
+    static bool silenced = false;
+    if (silenced) {
+        return;
+    }
+    silenced = true;
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) {
+        return;
+    }
+    if (auto setHandler =
+            reinterpret_cast<AlsaSetErrorHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) {
+        setHandler(&ignoreAlsaMessage);
+    }
+}
+#else
+void silenceAlsaLibrary() {}
+#endif
+
 /// Opens SDL audio and the mixer on the driver SDL chooses (or the one forced by a hint).
 bool openMixer() {
+    silenceAlsaLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         g_failure = SDL_GetError();
         return false;

@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/ProgramRun.h"
 #include "support/TestApp.h"
@@ -50,10 +53,25 @@ protected:
     static inline int installStatus = -1;
 };
 
+/// The width and height a PNG's header gives, or 0 x 0 when it is not a PNG.
+std::pair<int, int> pngSize(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+        return {0, 0};
+    }
+    const auto number = [&](size_t at) {
+        int value = 0;
+        for (size_t i = at; i < at + 4; ++i) {
+            value = value * 256 + static_cast<unsigned char>(bytes[i]);
+        }
+        return value;
+    };
+    return {number(16), number(20)};
+}
+
 TEST_F(InstallTest, EverythingLandsWhereADesktopLooksForIt) {
     for (const char* file :
-         {"bin/vornex", "share/applications/vornex.desktop",
-          "share/icons/hicolor/128x128/apps/vornex.png", "share/vornex/Resources/UnAssetBundle",
+         {"bin/vornex", "share/applications/vornex.desktop", "share/man/man6/vornex.6",
+          "share/icons/hicolor/scalable/apps/vornex.svg", "share/vornex/Resources/UnAssetBundle",
           "share/vornex/StreamingAssets/StreamingAssets", "share/vornex/StreamingAssets/gameui"}) {
         EXPECT_TRUE(fs::exists(root() / file)) << file;
     }
@@ -62,9 +80,64 @@ TEST_F(InstallTest, EverythingLandsWhereADesktopLooksForIt) {
                              "\nIcon=vornex\n", "\nName=Vornex\n"}) {
         EXPECT_NE(desktop.find(line), std::string::npos) << line;
     }
-    const std::string icon = readFile(root() / "share/icons/hicolor/128x128/apps/vornex.png");
-    ASSERT_GE(icon.size(), 24u);
-    EXPECT_EQ(icon.substr(1, 3), "PNG");
+}
+
+// Each icon size in the theme folder of its own size (a desktop scales a mislabelled one, or
+// skips it), and the window shows the same picture as the menu.
+TEST_F(InstallTest, TheIconsHaveTheSizesOfTheirFoldersAndTheWindowShowsTheSamePicture) {
+    for (const int side : {48, 64, 128, 256}) {
+        const std::string size = std::to_string(side) + "x" + std::to_string(side);
+        const std::string icon =
+            readFile(root() / "share/icons/hicolor" / size / "apps/vornex.png");
+        EXPECT_EQ(pngSize(icon), std::make_pair(side, side)) << size;
+    }
+    const std::string windowIcon = readFile(root() / "share/vornex/Resources/Icon/vornex.png");
+    EXPECT_NE(pngSize(windowIcon).first, 0);
+    EXPECT_EQ(windowIcon, readFile(root() / "share/icons/hicolor/64x64/apps/vornex.png"));
+}
+
+// The manual page is made from the program's --help: every option the program lists has its
+// entry, and the sections a player looks for are there.
+TEST_F(InstallTest, TheManualListsEveryOptionTheProgramHas) {
+    const fs::path log = root() / "help.log";
+    ASSERT_EQ(
+        run(testing_support::ProgramRun::builtProgramCommand((root() / "bin/vornex").string()) +
+                " --help",
+            log),
+        0);
+    std::istringstream help(readFile(log));
+    const std::string manual = readFile(root() / "share/man/man6/vornex.6");
+    std::vector<std::string> options;
+    const std::regex optionName("--[a-z0-9][a-z0-9-]*");
+    for (std::string line; std::getline(help, line);) {
+        if (line.rfind("  -", 0) != 0) {
+            continue;
+        }
+        for (std::sregex_iterator name(line.begin(), line.end(), optionName), end; name != end;
+             ++name) {
+            if (static_cast<size_t>(name->position()) > line.find("  ", 2)) {
+                break;  // the description's own words
+            }
+            options.push_back(name->str());
+        }
+    }
+    EXPECT_GE(options.size(), 15u) << readFile(log);
+    // The headings of the option entries: the line after each .TP, with troff's hyphens.
+    std::string headings;
+    const std::string tagged = "\n.TP\n";
+    for (size_t at = manual.find(tagged); at != std::string::npos;
+         at = manual.find(tagged, at + 1)) {
+        const size_t start = at + tagged.size();
+        headings += manual.substr(start, manual.find('\n', start) - start) + "\n";
+    }
+    for (const std::string& option : options) {
+        const std::regex entry(std::regex_replace(option, std::regex("-"), R"(\\-)") + R"([ "\n])");
+        EXPECT_TRUE(std::regex_search(headings, entry)) << option << "\n" << headings;
+    }
+    for (const char* section : {"\n.SH OPTIONS\n", "\n.SH FILES\n", "\n.SH ENVIRONMENT\n",
+                                "\n.SH \"EXIT STATUS\"\n", "\n.SH BUGS\n"}) {
+        EXPECT_NE(manual.find(section), std::string::npos) << section;
+    }
 }
 
 TEST_F(InstallTest, TheInstalledProgramFindsItsAssetsAndRuns) {

@@ -319,6 +319,19 @@ TEST_F(CommandLineTest, AScriptRunWithoutALengthLastsPastItsLastStep) {
     EXPECT_EQ(plain.output.find("title shown"), std::string::npos) << plain.output;
 }
 
+// Without a sound device the game says so in its own line; the sound library's account of
+// each failed step stays out of the terminal.
+TEST_F(CommandLineTest, NoSoundDeviceIsOneLineOfTheGamesOwn) {
+    testing_support::ProgramRun::Options options;
+    options.environment = {
+        {"SDL_AUDIODRIVER", "alsa"},
+        {"ALSA_CONFIG_PATH", std::string(VORNEX_FIXTURES_DIR) + "/audio/alsa-no-device.conf"}};
+    const Outcome outcome = Outcome::run("--headless --frames 2 " + dataDir(), options);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(outcome.output.find("ALSA lib"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("no sound device"), std::string::npos) << outcome.output;
+}
+
 TEST_F(CommandLineTest, VersionAndHelpPrintAndExit) {
     const Outcome version = Outcome::run("--version");
     EXPECT_EQ(version.exitCode, 0);
@@ -329,6 +342,42 @@ TEST_F(CommandLineTest, VersionAndHelpPrintAndExit) {
     const Outcome help = Outcome::run("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
+}
+
+// Logged in over ssh or on a console there is no display: a windowed start must say so at once
+// instead of drawing, unseen, on SDL's offscreen driver for ever. A driver asked for by name
+// (as the benchmarks and tests ask for theirs) and a headless run still start.
+TEST_F(CommandLineTest, AStartWithoutADisplaySaysSoInOneLine) {
+    struct Case {
+        const char* environment;
+        const char* arguments;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"", "--frames 2", false},
+        {"DISPLAY=", "--frames 2", false},
+        {"", "--headless --frames 2", true},
+        {"SDL_VIDEODRIVER=dummy", "--frames 2", true},
+    };
+    for (const Case& c : cases) {
+        testing_support::ProgramRun::Options options;
+        options.program = "env";
+        options.secondsLimit = 60;
+        const Outcome outcome = Outcome::run(
+            std::string("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + c.environment + " " +
+                Outcome::builtProgramCommand(std::string(VORNEX_BUILD_DIR) + "/vornex") + " " +
+                c.arguments + " " + dataDir(),
+            options);
+        SCOPED_TRACE(std::string(c.environment) + " " + c.arguments);
+        if (c.starts) {
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+            continue;
+        }
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+        EXPECT_TRUE(isOnePrintableLine(outcome.output)) << outcome.output;
+        EXPECT_NE(outcome.output.find("no display"), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find("--headless"), std::string::npos) << outcome.output;
+    }
 }
 
 }  // namespace
