@@ -25,6 +25,29 @@ configure_build() {
   fi
 }
 
+# Shows LABEL at PERCENT when it has grown past the caller's `last` (which it updates): on a
+# terminal one line rewritten in place, elsewhere (a CI log) a line every STEP percent and at 100.
+show_percent() {
+  local label=$1 percent=$2 step=$3
+  if ((percent <= last)); then
+    return
+  fi
+  if [ -t 1 ]; then
+    printf '\r%s: %s %3d%%' "$(basename "$0")" "$label" "$percent"
+    last=$percent
+  elif ((percent >= last + step || percent == 100)); then
+    say "$label $percent%"
+    last=$percent
+  fi
+}
+
+# Ends the terminal's progress line, when show_percent started one.
+end_percent_line() {
+  if [ -t 1 ] && ((last >= 0)); then
+    printf '\n'
+  fi
+}
+
 # Reads the build's output and prints how far it is: on a terminal one line that updates in
 # place, elsewhere (a CI log) a line every tenth.
 show_build_progress() {
@@ -37,20 +60,9 @@ show_build_progress() {
     else
       continue
     fi
-    if ((percent <= last)); then
-      continue
-    fi
-    if [ -t 1 ]; then
-      printf '\r%s: %s %3d%%' "$(basename "$0")" "$label" "$percent"
-      last=$percent
-    elif ((percent >= last + 10 || percent == 100)); then
-      say "$label $percent%"
-      last=$percent
-    fi
+    show_percent "$label" "$percent" 10
   done
-  if [ -t 1 ] && ((last >= 0)); then
-    printf '\n'
-  fi
+  end_percent_line
 }
 
 # Reads apt-get's status lines (APT::Status-Fd) and prints how far the download and the
@@ -69,26 +81,13 @@ show_apt_progress() {
     percent=${percent%%.*}
     [[ $percent =~ ^[0-9]+$ ]] || continue
     if [ "$label" != "$phase" ]; then
-      if [ -t 1 ] && ((last >= 0)); then
-        printf '\n'
-      fi
+      end_percent_line
       phase=$label
       last=-1
     fi
-    if ((percent <= last)); then
-      continue
-    fi
-    if [ -t 1 ]; then
-      printf '\r%s: %s %3d%%' "$(basename "$0")" "$label" "$percent"
-      last=$percent
-    elif ((percent >= last + 25 || percent == 100)); then
-      say "$label $percent%"
-      last=$percent
-    fi
+    show_percent "$label" "$percent" 25
   done
-  if [ -t 1 ] && ((last >= 0)); then
-    printf '\n'
-  fi
+  end_percent_line
 }
 
 # Runs "cmake --build ARGS..." showing its progress as LABEL, with its output in
