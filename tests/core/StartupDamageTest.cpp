@@ -163,6 +163,16 @@ struct DamageCase {
 
 class StartupDamageTest : public StartupWorld {
 protected:
+    /// Each case starts afresh: no game running, and an empty user folder, since a bundle kept
+    /// in the cache by an earlier case would stand in for the damaged file.
+    void startAfresh() {
+        startup_world::resetGame();
+        app.reset();
+        for (const auto& entry : fs::directory_iterator(user.path())) {
+            fs::remove_all(entry.path());
+        }
+    }
+
     /// Frames until the notice is up or the title shows, at most five seconds of game time.
     void runStartup() {
         EXPECT_TRUE(app->runUntil([this] { return !noticeText().empty() || titleShown(); }));
@@ -335,13 +345,7 @@ TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOkOrEnterQuits) {
     size_t answer = 0;
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
-        startup_world::resetGame();
-        app.reset();
-        // Each case starts afresh: a bundle kept in the cache by an earlier case would stand
-        // in for the damaged file.
-        for (const auto& entry : fs::directory_iterator(user.path())) {
-            fs::remove_all(entry.path());
-        }
+        startAfresh();
         const fs::path assets = copyOfGameData();
         c.damage(assets / "Resources", assets / "StreamingAssets");
         engine::LogCapture log;
@@ -392,11 +396,7 @@ TEST_F(StartupDamageTest, ASkinWhoseBundleFailsIsToldOnceAndNeverOffered) {
         "UIRoot/Page_Setting/Page_Setting(Show)/bg/Scroll View/Viewport/Content/";
     for (const SkinCase& c : cases) {
         SCOPED_TRACE(c.name);
-        startup_world::resetGame();
-        app.reset();
-        for (const auto& entry : fs::directory_iterator(user.path())) {
-            fs::remove_all(entry.path());
-        }
+        startAfresh();
         const fs::path assets = copyOfGameData();
         c.damage(assets / "StreamingAssets", c.skin);
         engine::LogCapture log;
