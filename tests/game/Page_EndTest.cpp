@@ -29,6 +29,7 @@ protected:
         page->board = Board{{{8, 16, 8, 0}, {16, 32, 64, 32}, {32, 64, 32, 64}, {64, 32, 64, 32}}};
         page->score = score;
         drag(kBoardCentre, 150, 0);
+        waitForResultPage();
     }
 
     static std::string shownText(const engine::Weak<engine::Text>& text) {
