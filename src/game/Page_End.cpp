@@ -174,14 +174,14 @@ void Page_End::comeIn() {
         finishEntrance();
         return;
     }
-    engine::Image* backdrop = imageOf(m_backdrop);
+    const engine::Weak<engine::SceneObject> backdropObject = m_backdrop;
     const float backdropAlpha = m_backdropAlpha;
     tweens
         ->custom(*card, kEntranceSeconds,
-                 [card, backdrop, backdropAlpha](float t) {
+                 [card, backdropObject, backdropAlpha](float t) {
                      const float scale = kEntranceScale + (1 - kEntranceScale) * overshoot(t);
                      card->transform().setLocalScale({scale, scale, 1});
-                     if (backdrop != nullptr) {
+                     if (engine::Image* backdrop = imageOf(backdropObject)) {
                          engine::Color color = backdrop->color();
                          color.a = backdropAlpha * t;
                          backdrop->setColor(color);
