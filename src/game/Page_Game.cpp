@@ -1,5 +1,6 @@
 #include "game/Page_Game.h"
 
+#include <algorithm>
 #include <any>
 #include <string>
 
@@ -56,6 +57,8 @@ const char* directionName(slideVector direction) {
 constexpr float kPopScale = 1.3f;
 constexpr float kPopSeconds = 0.01f;
 constexpr float kBeginDelay = 0.17f;
+/// The best score's colour while the score in play is above the stored one.
+constexpr engine::Color kBestBeatenColor{0.18f, 0.77f, 0.71f, 1};
 
 /// What the page finds below its visual.
 const RequiredNodes& pageNodes() {
@@ -142,6 +145,7 @@ void Page_Game::findChildren() {
     Txt_Mark =
         engine::Weak<engine::Text>(Util::Get<engine::Text>(root, "Tran_Game/panel/Txt_Mark"));
     Txt_Best = engine::Weak<engine::Text>(Util::Get<engine::Text>(root, "Tran_Begin/Txt_Best"));
+    Tran_BestNew = Util::Child(root, "Tran_Game/panel/Tran_BestNew");
     btn_task0 = childOf<engine::Button>(root, "Tran_Game/panel/funbutton/btn_task0");
     btn_task1 = childOf<engine::Button>(root, "Tran_Game/panel/funbutton/btn_task1");
     Tran_tips = objectOf(root, "Tran_Game/Tran_tips");
@@ -203,7 +207,10 @@ void Page_Game::OnLoadedUIObj() {
         backdrops[i / kSide][i % kSide] = engine::Weak<engine::SceneObject>(
             Util::Child(mUIShowObj.get(), "Tran_Game/gameRoot/Cells/Cell" + std::to_string(i)));
     }
-    m_scoreFloat.attach(Txt_Score);
+    m_scoreFloat.attach(Util::Get<engine::Text>(mUIShowObj.get(), "Tran_Game/panel/Txt_ScoreGain"));
+    if (Txt_Mark) {
+        m_bestColor = Txt_Mark->color();
+    }
     m_motion.attach(Util::Child(mUIShowObj.get(), "Tran_Game/gameRoot"), boardImg, backdrops);
     taskTxts = Txt_task;
     taskBtn = {btn_task0, btn_task1};
@@ -231,13 +238,43 @@ void Page_Game::refresh() {
 
 void Page_Game::showBestScore() {
     engine::Host* host = this->host();
-    const int best = host != nullptr ? host->settings().getInt("Mark", 0) : 0;
-    if (Txt_Mark) {
-        Txt_Mark->setText(std::to_string(best));
-    }
+    m_storedBest = host != nullptr ? host->settings().getInt("Mark", 0) : 0;
     if (Txt_Best) {
-        Txt_Best->setText("最高分 " + std::to_string(best));
+        Txt_Best->setText("最高分 " + std::to_string(m_storedBest));
     }
+    showBestInPlay();
+}
+
+void Page_Game::showBestInPlay() {
+    // A best that stayed below the score in play would read as if the game were not counted;
+    // the store itself is written only when the game ends.
+    const bool beaten = score > m_storedBest;
+    if (Txt_Mark) {
+        Txt_Mark->setText(std::to_string(beaten ? score : m_storedBest));
+        Txt_Mark->setColor(beaten ? kBestBeatenColor : m_bestColor);
+    }
+    setActive(Tran_BestNew, beaten);
+}
+
+Page_Game::GameSummary Page_Game::gameSummary() const {
+    GameSummary summary;
+    for (const auto& row : board) {
+        for (int value : row) {
+            summary.largestTile = std::max(summary.largestTile, value);
+        }
+    }
+    summary.moves = m_moves;
+    summary.seconds = (m_gameEnded ? m_gameEndTime : gameTime()) - m_gameStartTime;
+    return summary;
+}
+
+bool Page_Game::boardMoving() const {
+    return m_motion.running();
+}
+
+double Page_Game::gameTime() const {
+    const engine::Host* host = this->host();
+    return host != nullptr ? host->clock().gameTime : 0;
 }
 
 bool Page_Game::coveredByAnotherPage() const {
@@ -277,6 +314,7 @@ void Page_Game::OnAutoRelease() {
     Txt_Score = {};
     Txt_Mark = {};
     Txt_Best = {};
+    Tran_BestNew = {};
     Img_taskIcon = {};
     Tran_tips = {};
     Txt_Tips = {};
@@ -378,6 +416,10 @@ void Page_Game::runMove(slideVector direction) {
     // A move during an animation finishes it first: the new one starts from tiles at rest.
     m_motion.capture(board);
     const int scoreBefore = score;
+    const Board before = board;
+    // Counted before it is made: a move that ends the game (a 4096) reports the game's
+    // summary from within. One that changed nothing is taken back below.
+    ++m_moves;
     BoardMotion::Toward toward = BoardMotion::Toward::left;
     switch (direction) {
         case slideVector::left:
@@ -396,7 +438,11 @@ void Page_Game::runMove(slideVector direction) {
             toward = BoardMotion::Toward::down;
             break;
         case slideVector::nullVector:
+            --m_moves;
             return;
+    }
+    if (board == before) {
+        --m_moves;
     }
     GameTrace::swipe(directionName(direction), board, score);
     refresh_show();
@@ -448,6 +494,7 @@ void Page_Game::refresh_show() {
     if (Txt_Score) {
         Txt_Score->setText(std::to_string(score));
     }
+    showBestInPlay();
     if (get_null_count() != 0) {
         playSound("move.wav");
         return;
@@ -476,6 +523,7 @@ void Page_Game::gameOver() {
         return;
     }
     m_gameEnded = true;
+    m_gameEndTime = gameTime();
     GameTrace::event("game over score " + std::to_string(score));
     if (UIManager::openUI(kResultPage)) {
         UIManager::setUIDoFunc(kResultPage, "setData", std::any(score));

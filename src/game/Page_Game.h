@@ -98,6 +98,20 @@ public:
     void gameOver();
     /// Shows the stored best score on the game view and the title screen.
     void showBestScore();
+
+    /// What a game came to, for the result page.
+    struct GameSummary {
+        /// The largest tile on the board.
+        int largestTile = 0;
+        /// Swipes that changed the board.
+        int moves = 0;
+        /// Game time from the new game to its end (or to now while it runs).
+        double seconds = 0;
+    };
+    /// The summary of the game in play, or of the one that has just ended.
+    GameSummary gameSummary() const;
+    /// The board's move is still being drawn.
+    bool boardMoving() const;
     /// Another page is open on top of this one.
     bool coveredByAnotherPage() const;
     /// The board is the player's: no other page is on top of this one, and a game is in play
@@ -124,6 +138,8 @@ public:
     /// The best score beside the score, and on the title screen.
     engine::Weak<engine::Text> Txt_Mark;
     engine::Weak<engine::Text> Txt_Best;
+    /// "Tran_Game/panel/Tran_BestNew": the tag beside the best score while the score beats it.
+    engine::Weak<engine::SceneObject> Tran_BestNew;
     engine::Weak<engine::Button> btn_task0;
     engine::Weak<engine::Button> btn_task1;
     std::array<engine::Weak<engine::Image>, 3> Img_taskIcon;
@@ -221,6 +237,9 @@ private:
     void onSwitchAccount();
     void setTalkText(uint32_t talkId);
     void showWin();
+    /// The best score beside the score: the stored one, or the score once it is higher.
+    void showBestInPlay();
+    double gameTime() const;
 
     /// Draws each move over the board; the cells already hold the new position.
     BoardMotion m_motion{*this};
@@ -239,6 +258,15 @@ private:
     bool m_refreshPending = false;
     /// Begin has been pressed on the title showing now; a second press begins nothing more.
     bool m_beginPressed = false;
+    /// The stored best score as last read; the store is written only when a game ends.
+    int m_storedBest = 0;
+    /// The best score's colour as the template has it, shown while no record is in play.
+    engine::Color m_bestColor{};
+    /// Swipes of the current game that changed the board, and when it began.
+    int m_moves = 0;
+    double m_gameStartTime = 0;
+    /// When the game ended; its time stops there.
+    double m_gameEndTime = 0;
     /// The random talk of the current game.
     engine::TaskHandle m_talkTask;
     /// When a failed channel login is tried again.

@@ -163,6 +163,8 @@ void Page_Game::reset_game() {
     lastTalkId = 0;
     GameMain::if_game_over = false;
     addRandom = true;
+    m_moves = 0;
+    m_gameStartTime = gameTime();
     hideWinAndTalk();
 
     const int first = drawBelow(kCellCount);

@@ -5,57 +5,70 @@
 #include "engine/runtime/TweenStage.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Host.h"
+#include "engine/scene/RectLayout.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/Text.h"
 
 engine::TweenStage* ScoreFloat::tweens() const {
     return engine::stageOf<engine::TweenStage>(m_owner.host());
 }
 
-void ScoreFloat::attach(const engine::Weak<engine::Text>& score) {
+void ScoreFloat::attach(engine::Text* gain) {
     snap();
-    m_score = score;
+    m_gain = engine::Weak<engine::Text>(gain);
+    if (gain == nullptr) {
+        return;
+    }
+    if (const auto* layout = gain->sceneObject().getComponent<engine::RectLayout>()) {
+        m_rest = layout->anchoredPosition();
+    }
+    m_color = gain->color();
+    gain->sceneObject().setActive(false);
 }
 
 void ScoreFloat::show(int points) {
     snap();
-    engine::Text* score = m_score.get();
+    engine::Text* gain = m_gain.get();
     engine::TweenStage* stage = tweens();
-    if (points <= 0 || score == nullptr || stage == nullptr ||
-        score->sceneObject().parent() == nullptr) {
+    if (points <= 0 || gain == nullptr || stage == nullptr) {
         return;
     }
-    engine::SceneObject& copy =
-        score->sceneObject().parent()->addChild(score->sceneObject().clone());
-    copy.setName("Txt_ScoreGain");
-    auto* text = copy.getComponent<engine::Text>();
-    if (text == nullptr) {
-        copy.destroy();
-        return;
-    }
-    text->setText("+" + std::to_string(points));
-    const engine::Vec3 from = score->sceneObject().transform().localPosition();
-    m_shown = engine::Weak<engine::SceneObject>(&copy);
-    engine::Text* painted = text;
-    engine::SceneObject* object = &copy;
+    gain->setText("+" + std::to_string(points));
+    engine::SceneObject& object = gain->sceneObject();
+    object.setActive(true);
+    const engine::Color color = m_color;
     stage
-        ->custom(copy, kSeconds,
-                 [painted, object, from](float t) {
-                     object->transform().setLocalPosition(from + engine::Vec3{0, kRise * t, 0});
-                     engine::Color color = painted->color();
-                     color.a = 1 - t;
-                     painted->setColor(color);
+        ->custom(object, kSeconds,
+                 [this, gain, color](float t) {
+                     raise(kRise * t);
+                     engine::Color faded = color;
+                     faded.a = color.a * (1 - t);
+                     gain->setColor(faded);
                  })
         .setEase(engine::Ease::OutQuad)
         .onComplete([this] { snap(); });
 }
 
-void ScoreFloat::snap() {
-    if (engine::SceneObject* shown = m_shown.get()) {
-        if (engine::TweenStage* stage = tweens()) {
-            stage->kill(*shown);
-        }
-        shown->setActive(false);
-        shown->destroy();
+// Through the layout, so that the text keeps its place beside the score on any screen.
+void ScoreFloat::raise(float rise) {
+    engine::Text* gain = m_gain.get();
+    auto* layout =
+        gain != nullptr ? gain->sceneObject().getComponent<engine::RectLayout>() : nullptr;
+    if (layout != nullptr) {
+        layout->setAnchoredPosition(m_rest + engine::Vec2{0, rise});
     }
-    m_shown = {};
+}
+
+void ScoreFloat::snap() {
+    engine::Text* gain = m_gain.get();
+    if (gain == nullptr) {
+        return;
+    }
+    engine::SceneObject& object = gain->sceneObject();
+    if (engine::TweenStage* stage = tweens()) {
+        stage->kill(object);
+    }
+    object.setActive(false);
+    raise(0);
+    gain->setColor(m_color);
 }

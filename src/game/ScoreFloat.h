@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/SceneObject.h"
+#include "engine/base/Vectors.h"
 #include "engine/scene/Weak.h"
 
 namespace engine {
@@ -9,29 +9,35 @@ class Text;
 class TweenStage;
 }  // namespace engine
 
-/// Shows the points a move gained as "+N" rising from the score and fading, so that a player
-/// sees why the score jumped (task bonuses included). It draws a copy of the score's text and
-/// never changes the score itself; a new one finishes the last at once.
+/// Shows the points a move gained as "+N" rising beside the score and fading, so that a player
+/// sees why the score jumped (task bonuses included). It draws on a text of its own that the
+/// template places clear of the score's digits and label, smaller and in a colour of its own,
+/// so that "+4" never reads as part of the score; it never changes the score itself. A new one
+/// finishes the last at once.
 class ScoreFloat {
 public:
     /// Seconds a "+N" takes to rise and fade.
     static constexpr float kSeconds = 0.6f;
     /// How far it rises, in design pixels.
-    static constexpr float kRise = 70;
+    static constexpr float kRise = 28;
 
     explicit ScoreFloat(const engine::Component& owner) : m_owner(owner) {}
 
-    /// The score's text the points rise from.
-    void attach(const engine::Weak<engine::Text>& score);
+    /// The text the points show on, hidden until a move scores; none shows no points.
+    void attach(engine::Text* gain);
     /// Shows "+points" (nothing for 0 or less).
     void show(int points);
-    /// Removes the one being shown.
+    /// Hides the one being shown, back at its place.
     void snap();
 
 private:
     engine::TweenStage* tweens() const;
+    /// Places the text `rise` design pixels above its resting place.
+    void raise(float rise);
 
     const engine::Component& m_owner;
-    engine::Weak<engine::Text> m_score;
-    engine::Weak<engine::SceneObject> m_shown;
+    engine::Weak<engine::Text> m_gain;
+    /// Where the text rests in its layout and how it looks there, as the template has it.
+    engine::Vec2 m_rest{};
+    engine::Color m_color{};
 };

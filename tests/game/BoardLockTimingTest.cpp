@@ -62,6 +62,7 @@ protected:
                     Board{{{8, 16, 8, 0}, {16, 32, 64, 32}, {32, 64, 32, 64}, {64, 32, 64, 32}}};
                 drag(kBoardCentre, 150, 0);
                 ASSERT_TRUE(UIManager::checkTargetUIActive<Page_End>()) << "the game did not end";
+                ASSERT_NO_FATAL_FAILURE(waitForResultPage());
                 queueClick(pathOf(*resultPage, "bg/Btn_Continue"));
                 break;
             case HandOver::SettingsExit:

@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventDispatcher.h"
 #include "game/GameWorld.h"
+#include "game/Page_End.h"
 #include "ui/UIManager.h"
 
 class PageWorld : public GameWorld {
@@ -30,6 +31,15 @@ protected:
                 << UIManager::pageName<T>() << " never loaded";
         }
         return loaded;
+    }
+
+    /// Waits for the result page of a game that has just ended to come into sight, as a
+    /// player waits for it before pressing its buttons.
+    void waitForResultPage() {
+        const Page_End* result = UIManager::_getUIUnderRoot<Page_End>();
+        ASSERT_NE(result, nullptr);
+        ASSERT_TRUE(app->runUntil([result] { return result->inSight(); }))
+            << "the result page never came into sight";
     }
 
     engine::Input& input() { return *app->app().stage<engine::Input>(); }

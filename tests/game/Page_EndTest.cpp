@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/PageWorld.h"
 #include "game/Page_End.h"
+#include "game/PlayerHistory.h"
 
 namespace {
 
@@ -24,11 +25,21 @@ protected:
         UIManager::setUIDoFunc<Page_End>("setData", score);
     }
 
-    /// A swipe to the right that fills the last cell and leaves no merge.
-    void loseGame(int score) {
+    /// A swipe to the right that fills the last cell and leaves no merge; it returns when the
+    /// game has ended, before the result page has come into sight.
+    void makeLosingMove(int score) {
         page->board = Board{{{8, 16, 8, 0}, {16, 32, 64, 32}, {32, 64, 32, 64}, {64, 32, 64, 32}}};
         page->score = score;
         drag(kBoardCentre, 150, 0);
+    }
+    /// The losing move, and the wait for the result page to come in.
+    void loseGame(int score) {
+        makeLosingMove(score);
+        waitForResultPage();
+    }
+    static engine::Vec3 cardScale(const Page_End& result) {
+        const engine::SceneObject* card = result.mUIShowObj->find("bg");
+        return card != nullptr ? card->transform().localScale() : engine::Vec3{};
     }
 
     static std::string shownText(const engine::Weak<engine::Text>& text) {
@@ -173,5 +184,113 @@ INSTANTIATE_TEST_SUITE_P(
                               {engine::KeyCode::RightArrow, engine::KeyCode::RemoteSelect},
                               true}),
     [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+// The last move is drawn over the board in full before the page covers it; what the end
+// stores and traces happens at once, as before.
+TEST_F(Page_EndTest, ComesInOnlyOnceTheLastMoveHasBeenDrawn) {
+    Page_End* result = loadPage<Page_End>();
+    startGame();
+    makeLosingMove(900);
+    ASSERT_TRUE(UIManager::checkTargetUIActive<Page_End>());
+    EXPECT_EQ(store().getInt("Mark", -1), 900) << "the record is stored when the game ends";
+    EXPECT_EQ(traced("game over").size(), 1u);
+    EXPECT_EQ(cardScale(*result).x, 0) << "the card waits out of sight";
+
+    int framesMoving = 0;
+    int framesComingIn = 0;
+    for (int frame = 0; frame < 120 && !result->inSight(); ++frame) {
+        const float scale = cardScale(*result).x;
+        if (page->boardMoving()) {
+            ++framesMoving;
+            ASSERT_EQ(scale, 0) << "the card covered the board during the last move, frame "
+                                << frame;
+        } else if (scale > 0) {
+            ++framesComingIn;
+        }
+        app->frames(1);
+    }
+    ASSERT_TRUE(result->inSight());
+    EXPECT_GT(framesMoving, 0) << "the last move was drawn";
+    EXPECT_GT(framesComingIn, 1) << "the page comes in over a few frames, not at a cut";
+    EXPECT_EQ(cardScale(*result).x, 1);
+}
+
+TEST_F(Page_EndTest, ShowsTheGamesLargestTileMovesAndTimeAndCountsEachGame) {
+    Page_End* result = loadPage<Page_End>();
+    startGame();
+    page->board = Board{{{2, 0, 0, 0}, {}, {}, {}}};
+    drag(kBoardCentre, 150, 0);
+    page->board = Board{{{2, 4, 8, 16}, {}, {}, {}}};
+    drag(kBoardCentre, -150, 0);
+    ASSERT_EQ(page->get_null_count(), 12) << "a swipe that moved nothing placed no tile";
+    seconds(70);
+    loseGame(300);
+
+    EXPECT_EQ(shownText(result->Txt_MaxTile), "64");
+    EXPECT_EQ(shownText(result->Txt_Moves), "2") << "the swipe that moved nothing is no move";
+    EXPECT_EQ(shownText(result->Txt_Time), "1:10");
+    EXPECT_EQ(shownText(result->Txt_Played), "已玩 1 局");
+    EXPECT_EQ(shownText(result->Txt_BestTile), "历史最大方块 64");
+
+    clickOn(*result, "bg/Btn_Continue");
+    loseGame(100);
+    EXPECT_EQ(shownText(result->Txt_Moves), "1") << "a new game counts its own moves";
+    EXPECT_EQ(shownText(result->Txt_Time), "0:00");
+    EXPECT_EQ(shownText(result->Txt_Played), "已玩 2 局");
+    EXPECT_EQ(store().getInt(PlayerHistory::kGamesPlayedKey, -1), 2);
+    EXPECT_EQ(store().getInt("Mark", -1), 300) << "Mark keeps the best score alone";
+}
+
+struct HistoryCase {
+    const char* name;
+    std::optional<int> storedPlayed;
+    std::optional<int> storedBestTile;
+    int largestTile;
+    bool loadedBeforeTheCall;
+    int playedAfter;
+    int bestTileAfter;
+
+    friend void PrintTo(const HistoryCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class Page_EndHistoryTest : public Page_EndTest, public testing::WithParamInterface<HistoryCase> {};
+
+TEST_P(Page_EndHistoryTest, CountsTheGameOnceAndKeepsTheBestTileEver) {
+    const HistoryCase& c = GetParam();
+    if (c.storedPlayed) {
+        store().setInt(PlayerHistory::kGamesPlayedKey, *c.storedPlayed);
+    }
+    if (c.storedBestTile) {
+        store().setInt(PlayerHistory::kBestTileKey, *c.storedBestTile);
+    }
+    page->board = Board{{{c.largestTile, 2, 0, 0}, {}, {}, {}}};
+    Page_End* result = nullptr;
+    if (c.loadedBeforeTheCall) {
+        result = loadPage<Page_End>();
+        endGame(500);
+    } else {
+        UIManager::addUIToRoot<Page_End>("gameui/Page_End");
+        result = UIManager::_getUIUnderRoot<Page_End>();
+        endGame(500);
+        // The call reaches the page before its template, and the held one again after it.
+        result->setData(500);
+        ASSERT_TRUE(app->runUntil([result] { return result->bShowUILoaded(); }));
+    }
+    app->frames(2);
+
+    EXPECT_EQ(store().getInt(PlayerHistory::kGamesPlayedKey, -1), c.playedAfter);
+    EXPECT_EQ(store().getInt(PlayerHistory::kBestTileKey, -1), c.bestTileAfter);
+    EXPECT_EQ(shownText(result->Txt_Played), "已玩 " + std::to_string(c.playedAfter) + " 局");
+    EXPECT_EQ(shownText(result->Txt_BestTile), "历史最大方块 " + std::to_string(c.bestTileAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, Page_EndHistoryTest,
+    testing::Values(HistoryCase{"FirstGameEver", std::nullopt, std::nullopt, 64, true, 1, 64},
+                    HistoryCase{"SmallerTileThanEver", 4, 256, 64, true, 5, 256},
+                    HistoryCase{"LargerTileThanEver", 4, 32, 128, true, 5, 128},
+                    HistoryCase{"CallHeldUntilLoadedCountsOnce", 2, 64, 64, false, 3, 64},
+                    HistoryCase{"NegativeValuesReadAsNone", -7, -1, 16, true, 1, 16}),
+    [](const testing::TestParamInfo<HistoryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

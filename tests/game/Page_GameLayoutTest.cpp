@@ -1,5 +1,6 @@
-// Where the game view puts what comes and goes: the talk bubble leaves every cell free, and on
-// a screen of any shape the board and the buttons stay whole on it.
+// Where the game view puts what comes and goes: the talk bubble leaves every cell free, the
+// points of a move keep off the score, and on a screen of any shape the board and the buttons
+// stay whole on it.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "engine/scene/RectLayout.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -74,6 +76,44 @@ TEST_F(Page_GameLayoutTest, TheBoardAndTheButtonsStayWholeOnScreensOfEveryShape)
             EXPECT_TRUE(onScreen(shown, screen.width, screen.height))
                 << size << " " << (*button)->sceneObject().name();
         }
+    }
+}
+
+// "+4" drawn over "8" read as "+84": the points rise clear of the score's digits and its label
+// all the way, smaller than the score and in a colour of their own.
+TEST_F(Page_GameLayoutTest, ThePointsOfAMoveNeverCoverTheScoreOrItsLabel) {
+    startGame();
+    const engine::Text* score = page->Txt_Score.get();
+    const engine::SceneObject* label = child("Tran_Game/panel/Lbl_Score");
+    const engine::SceneObject* gain = child("Tran_Game/panel/Txt_ScoreGain");
+    ASSERT_NE(score, nullptr);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(gain, nullptr);
+    const auto* gainText = gain->getComponent<engine::Text>();
+    ASSERT_NE(gainText, nullptr);
+    EXPECT_LT(gainText->fontSize(), score->fontSize());
+    EXPECT_NE(gainText->color(), score->color());
+
+    const struct { int width, height; } screens[] = {{1280, 720}, {720, 1280}};
+    for (const auto& screen : screens) {
+        app->app().screen().setResolution(screen.width, screen.height, false);
+        const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+        page->board = Page_Game::Board{{{4, 4, 0, 0}, {}, {}, {}}};
+        page->score = 80;
+        drag(kBoardCentre, -150, 0);
+        ASSERT_TRUE(gain->activeInHierarchy()) << size;
+        int framesSeen = 0;
+        while (gain->activeInHierarchy() && framesSeen < 120) {
+            const engine::Rect shown = pixelRect(*gain);
+            EXPECT_FALSE(overlap(shown, pixelRect(score->sceneObject())))
+                << size << " frame " << framesSeen << " over the digits";
+            EXPECT_FALSE(overlap(shown, pixelRect(*label)))
+                << size << " frame " << framesSeen << " over the label";
+            app->frames(1);
+            ++framesSeen;
+        }
+        EXPECT_GT(framesSeen, 5) << size << ": the points were in sight for a moment";
+        EXPECT_FALSE(gain->activeInHierarchy()) << size << ": and went";
     }
 }
 

@@ -64,6 +64,7 @@ public:
             Page_Game::Board{{{8, 16, 8, 0}, {16, 32, 64, 32}, {32, 64, 32, 64}, {64, 32, 64, 32}}};
         drag(kBoardCentre, 150, 0);
         ASSERT_TRUE(UIManager::checkTargetUIActive<Page_End>());
+        waitForResultPage();
     }
     void openExit() {
         click("Tran_Game/panel/funbutton/btn_task0");
