@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "engine/assets/FileBytes.h"
+#include "engine/base/DecimalText.h"
 #include "engine/base/PrintableText.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
@@ -40,10 +42,13 @@ const std::map<std::string, Vec2, std::less<>>& swipeDirections() {
 }
 
 bool parseNumber(const std::string& word, double& value) {
-    const char* end = word.data() + word.size();
-    auto [rest, error] = std::from_chars(word.data(), end, value);
-    // from_chars reads "inf" and "nan" too; no step of a script means either.
-    return error == std::errc() && rest == end && std::isfinite(value);
+    const std::optional<double> number = DecimalText::parse(word);
+    // The reading takes "inf" and "nan" too; no step of a script means either.
+    if (!number || !std::isfinite(*number)) {
+        return false;
+    }
+    value = *number;
+    return true;
 }
 
 /// Script times are at most this many seconds (a year): a step later than that never runs.
