@@ -1,7 +1,7 @@
 // The browser's storage: the page mounts the user's data folder on IndexedDB (IDBFS) before
-// the game starts and reads it in; this copies the folder back after the frames that changed
-// it. A browser that refuses the storage (a private window, a full quota) leaves the game
-// playing on what it has in memory; the page says so once.
+// the game starts and reads it in; after the frames that changed a file this asks the page to
+// copy the folder back. A browser that refuses the storage (a private window, a full quota)
+// leaves the game playing on what it has in memory; the page says so once.
 
 #include "engine/app/StorageSync.h"
 
@@ -46,30 +46,11 @@ void StorageSync::afterSave() {
         return;
     }
     m_copied = std::move(state);
-    // One copy at a time: IDBFS compares the whole folder with the database, so a change made
-    // while a copy runs is taken by the copy that follows it.
+    // The page copies the folder to IndexedDB (one copy at a time, the changes of a copy in
+    // flight in the next); under Node the folder is the machine's own and nothing is asked.
     EM_ASM({
-        const copy = function() {
-            Module.vornexStorage = 'copying';
-            FS.syncfs(
-                false, function(error) {
-                    const again = Module.vornexStorage == = 'again';
-                    Module.vornexStorage = 'idle';
-                    if (error && !Module.vornexStorageRefused) {
-                        Module.vornexStorageRefused = true;
-                        if (Module.onStorageRefused) {
-                            Module.onStorageRefused(String(error));
-                        }
-                    }
-                    if (again) {
-                        copy();
-                    }
-                });
-        };
-        if (Module.vornexStorage == = 'copying' || Module.vornexStorage == = 'again') {
-            Module.vornexStorage = 'again';
-        } else {
-            copy();
+        if (Module.onGameSaved) {
+            Module.onGameSaved();
         }
     });
 }
