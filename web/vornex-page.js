@@ -24,10 +24,24 @@ var Module = (function () {
     notice.hidden = false;
   }
 
-  const size = windowSize();
+  // The page's address may fix the random source (?seed=7) and ask for the game's trace on
+  // the console (?trace), as the desktop program's options do.
+  function gameArguments() {
+    const size = windowSize();
+    const args = ['--assets', '/game', '--data-dir', dataFolder, '--size', size[0] + 'x' + size[1]];
+    const query = new URLSearchParams(location.search);
+    if (/^[0-9]{1,18}$/.test(query.get('seed') || '')) {
+      args.push('--seed', query.get('seed'));
+    }
+    if (query.has('trace')) {
+      args.push('--trace');
+    }
+    return args;
+  }
+
   const module = {
     canvas: canvas,
-    arguments: ['--assets', '/game', '--data-dir', dataFolder, '--size', size[0] + 'x' + size[1]],
+    arguments: gameArguments(),
     print: function (text) { console.log(text); },
     printErr: function (text) { console.log(text); },
     preRun: [function () {

@@ -28,7 +28,7 @@ export function serveSite(folder = site) {
         resolve({
           url: address[1],
           stop: () => new Promise((done) => {
-            if (server.exitCode !== null) {
+            if (server.exitCode !== null || server.signalCode !== null) {
               done();
               return;
             }

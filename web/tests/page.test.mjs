@@ -1,0 +1,219 @@
+// The page in a real browser: Debian's chromium, headless, driven by puppeteer-core against the
+// page served on 127.0.0.1 (build-web/site/, made by scripts/web). Each case starts its own
+// browser with an empty profile.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { consoleLines, repository, serveSite, site, startBrowser } from './browser.mjs';
+
+const loggedIn = /onLoginSuccess/;
+// A case that hangs (a browser that never answers) fails after this long instead of holding
+// the run; nothing waits for a length of time.
+const hangGuard = { timeout: 180000 };
+
+/// Resolves once the page has shown `count` more animation frames.
+function frames(page, count) {
+  return page.evaluate((left) => new Promise((resolve) => {
+    const next = () => (left-- <= 0 ? resolve() : requestAnimationFrame(next));
+    requestAnimationFrame(next);
+  }), count);
+}
+
+/// Opens the page and waits for the title with its agreement prompt (the channel login done
+/// and a second of frames for the prompt's entrance).
+async function openTitle(browser, url) {
+  const page = await browser.newPage();
+  const log = consoleLines(page);
+  await page.goto(url);
+  await log.waitFor(loggedIn);
+  await frames(page, 60);
+  return { page, log };
+}
+
+/// The share of pixels of two PNG files (as bytes) that differ by more than `tolerance` in a
+/// channel, measured by the browser's own decoder.
+async function differingShare(page, first, second, tolerance) {
+  return page.evaluate(async (a, b, limit) => {
+    const pixels = async (base64) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + base64;
+      await image.decode();
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, image.width, image.height);
+    };
+    const [one, two] = [await pixels(a), await pixels(b)];
+    if (one.width !== two.width || one.height !== two.height) {
+      return 1;
+    }
+    let differing = 0;
+    for (let i = 0; i < one.data.length; i += 4) {
+      if (Math.abs(one.data[i] - two.data[i]) > limit ||
+          Math.abs(one.data[i + 1] - two.data[i + 1]) > limit ||
+          Math.abs(one.data[i + 2] - two.data[i + 2]) > limit) {
+        differing += 1;
+      }
+    }
+    return differing / (one.width * one.height);
+  }, first.toString('base64'), second.toString('base64'), tolerance);
+}
+
+/// The share of a PNG's pixels (as bytes) that are bright: text on the game's dark backdrops.
+async function brightShare(page, picture) {
+  return page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + base64;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    let bright = 0;
+    for (let i = 0; i < pixels.length; i += 4) {
+      bright += pixels[i] + pixels[i + 1] + pixels[i + 2] > 300 ? 1 : 0;
+    }
+    return bright / (image.width * image.height);
+  }, picture.toString('base64'));
+}
+
+describe('the page', () => {
+  let server;
+  let chromium;
+
+  before(async () => {
+    server = await serveSite();
+  });
+  after(async () => {
+    await server?.stop();
+  });
+
+  test('starts the game; the agreement is taken and swipes by mouse and by touch move the board',
+    hangGuard, async (t) => {
+      chromium = await startBrowser();
+      t.after(() => chromium.stop());
+      const { page, log } = await openTitle(chromium.browser, server.url + '?seed=7&trace');
+      // The agreement's YES has the focus, then the begin button: OK takes each.
+      await page.keyboard.press('Enter');
+      await frames(page, 30);
+      await page.keyboard.press('Enter');
+      await log.waitFor(/^trace: task 2 target/);
+      await frames(page, 30);
+
+      await page.mouse.move(640, 400);
+      await page.mouse.down();
+      await page.mouse.move(340, 400, { steps: 8 });
+      await page.mouse.up();
+      const left = await log.waitFor(/^trace: swipe left/);
+
+      await frames(page, 60);
+      await page.touchscreen.touchStart(640, 500);
+      await page.touchscreen.touchMove(640, 350);
+      await page.touchscreen.touchMove(640, 150);
+      await page.touchscreen.touchEnd();
+      const up = await log.waitFor(/^trace: swipe up/);
+      assert.notEqual(up.replace('swipe up', ''), left.replace('swipe left', ''),
+        'the board after the swipe up is the one after the swipe left');
+    });
+
+  test('draws the title as the native build does, but for the edges of glyphs', hangGuard, async (t) => {
+    const folder = mkdtempSync(join(tmpdir(), 'vornex-native-'));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    const nativePicture = join(folder, 'title.png');
+    execFileSync(join(repository, 'build', 'vornex'), ['--headless', '--size', '1280x720',
+      '--seconds', '3', '--data-dir', join(folder, 'data'), '--screenshot', nativePicture], {
+      env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' },
+      stdio: 'ignore',
+    });
+    chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const { page } = await openTitle(chromium.browser, server.url);
+    await frames(page, 60);
+    const browserPicture = await page.screenshot({ type: 'png' });
+    const share = await differingShare(page, readFileSync(nativePicture), browserPicture, 64);
+    assert.ok(share < 0.01, `${(share * 100).toFixed(2)} % of the pixels differ`);
+  });
+
+  test('keeps the player\'s data over a reload', hangGuard, async (t) => {
+    chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const { page } = await openTitle(chromium.browser, server.url);
+    // The first run's tip records that it has been seen; the page copies the store to
+    // IndexedDB after the frame that wrote it.
+    const storedInIndexedDb = () => page.evaluate(() => new Promise((resolve) => {
+      const opened = indexedDB.open('/data');
+      opened.onerror = () => resolve(false);
+      opened.onsuccess = () => {
+        const database = opened.result;
+        if (!database.objectStoreNames.contains('FILE_DATA')) {
+          resolve(false);
+          return;
+        }
+        const files = database.transaction('FILE_DATA').objectStore('FILE_DATA');
+        const keys = files.getAllKeys();
+        keys.onsuccess = () => resolve(keys.result.some((key) => /settings\.db/.test(key)));
+        keys.onerror = () => resolve(false);
+      };
+    }));
+    while (!(await storedInIndexedDb())) {
+      await frames(page, 10);
+    }
+    await page.reload();
+    const log = consoleLines(page);
+    await log.waitFor(loggedIn);
+    const kept = await page.evaluate(() => ['/data/settings.db', '/data/settings.db-wal']
+      .filter((file) => FS.analyzePath(file).exists)
+      .map((file) => new TextDecoder('latin1').decode(FS.readFile(file))).join(''));
+    assert.match(kept, /isFirst/, 'the store read in after the reload has the first run\'s mark');
+  });
+
+  test('starts offline from the service worker', hangGuard, async (t) => {
+    const own = await serveSite();
+    t.after(() => own.stop());
+    chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const { page } = await openTitle(chromium.browser, own.url);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller) {
+        await new Promise((resolve) => {
+          navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true });
+        });
+      }
+    });
+    await own.stop();
+    await page.reload();
+    const log = consoleLines(page);
+    await log.waitFor(loggedIn);
+  });
+
+  test('shows the start-up notice, not a black page, when a data file is damaged', hangGuard, async (t) => {
+    const copy = mkdtempSync(join(tmpdir(), 'vornex-damaged-'));
+    t.after(() => rmSync(copy, { recursive: true, force: true }));
+    cpSync(site, copy, { recursive: true });
+    // The task table's bytes in the data package, as its loader lists them, made unreadable.
+    const loader = readFileSync(join(copy, 'vornex-data.js'), 'utf8');
+    const entry = loader.match(/"filename":\s*"\/game\/Resources\/Proto_Byte\/TaskDataConfig\.bytes",\s*"start":\s*(\d+),\s*"end":\s*(\d+)/)
+      ?? loader.match(/"start":\s*(\d+),\s*"end":\s*(\d+)[^}]*"filename":\s*"\/game\/Resources\/Proto_Byte\/TaskDataConfig\.bytes"/);
+    assert.ok(entry, 'the data package lists the task table');
+    const data = readFileSync(join(copy, 'vornex.data'));
+    data.fill(0xff, Number(entry[1]), Number(entry[2]));
+    writeFileSync(join(copy, 'vornex.data'), data);
+    const damaged = await serveSite(copy);
+    t.after(() => damaged.stop());
+
+    chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const page = await chromium.browser.newPage();
+    const log = consoleLines(page);
+    await page.goto(damaged.url);
+    await log.waitFor(/the game cannot start: Proto_Byte\/TaskDataConfig/);
+    await frames(page, 30);
+    const lit = await brightShare(page, await page.screenshot({ type: 'png' }));
+    assert.ok(lit > 0.001, `the notice's text lights ${(lit * 100).toFixed(3)} % of the canvas`);
+  });
+});
