@@ -12,7 +12,9 @@ endif()
 set(web_link_options
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s INITIAL_MEMORY=64MB"
-  "SHELL:-s FORCE_FILESYSTEM=1")
+  "SHELL:-s FORCE_FILESYSTEM=1"
+  # The HTTP client's browser back end.
+  "SHELL:-s FETCH=1")
 
 # The page's game: its files come with the page (vornex.data), its user data folder lives on
 # IndexedDB.
