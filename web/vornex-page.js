@@ -24,8 +24,9 @@ var Module = (function () {
     notice.hidden = false;
   }
 
-  // The page's address may fix the random source (?seed=7) and ask for the game's trace on
-  // the console (?trace), as the desktop program's options do.
+  // The page's address may fix the random source (?seed=7), ask for the game's trace on the
+  // console (?trace) and play a script of timed input from the page's own site
+  // (?script=moves.script), as the desktop program's options do.
   function gameArguments() {
     const size = windowSize();
     const args = ['--assets', '/game', '--data-dir', dataFolder, '--size', size[0] + 'x' + size[1]];
@@ -37,6 +38,28 @@ var Module = (function () {
       args.push('--trace');
     }
     return args;
+  }
+
+  // The script the address names, fetched before the game starts and put where it reads it.
+  function fetchScript(module) {
+    const name = new URLSearchParams(location.search).get('script');
+    if (!name || !/^[A-Za-z0-9_.-]+$/.test(name)) {
+      return;
+    }
+    addRunDependency('input-script');
+    fetch(name).then(function (response) {
+      if (!response.ok) {
+        throw new Error(response.status + ' ' + response.statusText);
+      }
+      return response.text();
+    }).then(function (text) {
+      FS.writeFile('/tmp/input.script', text);
+      module.arguments.push('--script', '/tmp/input.script');
+    }).catch(function (error) {
+      showNotice('脚本无法读取：' + name + ' (' + error + ')');
+    }).finally(function () {
+      removeRunDependency('input-script');
+    });
   }
 
   const module = {
@@ -55,6 +78,7 @@ var Module = (function () {
         }
         removeRunDependency('player-data');
       });
+      fetchScript(module);
     }],
     onRuntimeInitialized: function () {
       status.hidden = true;
@@ -62,6 +86,7 @@ var Module = (function () {
     },
     // The game ended (its exit page): the picture stays, the page says so.
     onGameEnded: function () {
+      console.log('the game has ended');
       status.textContent = '游戏已结束，刷新页面可重新开始';
       status.hidden = false;
     },

@@ -1,8 +1,8 @@
 // The page in a real browser: Debian's chromium, headless, driven by puppeteer-core against the
 // page served on 127.0.0.1 (build-web/site/, made by scripts/web). Each case starts its own
-// browser with an empty profile.
+// browser with an empty profile, side by side.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -81,9 +81,9 @@ async function brightShare(page, picture) {
   }, picture.toString('base64'));
 }
 
-describe('the page', () => {
+// The cases run side by side, each in its own browser; the longest plays a whole script.
+describe('the page', { concurrency: true }, () => {
   let server;
-  let chromium;
 
   before(async () => {
     server = await serveSite();
@@ -94,7 +94,7 @@ describe('the page', () => {
 
   test('starts the game; the agreement is taken and swipes by mouse and by touch move the board',
     hangGuard, async (t) => {
-      chromium = await startBrowser();
+      const chromium = await startBrowser();
       t.after(() => chromium.stop());
       const { page, log } = await openTitle(chromium.browser, server.url + '?seed=7&trace');
       // The agreement's YES has the focus, then the begin button: OK takes each.
@@ -120,6 +120,42 @@ describe('the page', () => {
         'the board after the swipe up is the one after the swipe left');
     });
 
+  test('plays a script with the trace of the native build', hangGuard, async (t) => {
+    const folder = mkdtempSync(join(tmpdir(), 'vornex-script-'));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    const script = join(repository, 'bench', 'perf', 'swipes.script');
+    // The trace goes to standard error.
+    const native = spawnSync(join(repository, 'build', 'vornex'), ['--headless', '--seed', '7',
+      '--trace', '--data-dir', join(folder, 'data'), '--script', script], {
+      env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' },
+      encoding: 'utf8',
+    });
+    assert.equal(native.status, 0, native.stderr);
+    const traced = (lines) => lines.filter((line) => line.startsWith('trace: '));
+    const expected = traced(native.stderr.split('\n'));
+    assert.ok(expected.some((line) => line.startsWith('trace: swipe')), 'the native run swiped');
+
+    const copy = join(folder, 'site');
+    cpSync(site, copy, { recursive: true });
+    cpSync(script, join(copy, 'swipes.script'));
+    const own = await serveSite(copy);
+    t.after(() => own.stop());
+    const chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const page = await chromium.browser.newPage();
+    const log = consoleLines(page);
+    await page.goto(own.url + '?seed=7&trace&script=swipes.script');
+    await log.waitFor(/^the game has ended$/);
+    // A talk line comes on a timer of game time, which a browser's frames advance unevenly:
+    // it may fall a frame to either side of a swipe. The talk lines, and everything else,
+    // each come in the same order.
+    const talk = (lines) => lines.filter((line) => line.startsWith('trace: talk'));
+    const rest = (lines) => lines.filter((line) => !line.startsWith('trace: talk'));
+    const seen = traced(log.lines);
+    assert.deepEqual(rest(seen), rest(expected));
+    assert.deepEqual(talk(seen), talk(expected));
+  });
+
   test('draws the title as the native build does, but for the edges of glyphs', hangGuard, async (t) => {
     const folder = mkdtempSync(join(tmpdir(), 'vornex-native-'));
     t.after(() => rmSync(folder, { recursive: true, force: true }));
@@ -129,7 +165,7 @@ describe('the page', () => {
       env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' },
       stdio: 'ignore',
     });
-    chromium = await startBrowser();
+    const chromium = await startBrowser();
     t.after(() => chromium.stop());
     const { page } = await openTitle(chromium.browser, server.url);
     await frames(page, 60);
@@ -139,7 +175,7 @@ describe('the page', () => {
   });
 
   test('keeps the player\'s data over a reload', hangGuard, async (t) => {
-    chromium = await startBrowser();
+    const chromium = await startBrowser();
     t.after(() => chromium.stop());
     const { page } = await openTitle(chromium.browser, server.url);
     // The first run's tip records that it has been seen; the page copies the store to
@@ -174,7 +210,7 @@ describe('the page', () => {
   test('starts offline from the service worker', hangGuard, async (t) => {
     const own = await serveSite();
     t.after(() => own.stop());
-    chromium = await startBrowser();
+    const chromium = await startBrowser();
     t.after(() => chromium.stop());
     const { page } = await openTitle(chromium.browser, own.url);
     await page.evaluate(async () => {
@@ -206,7 +242,7 @@ describe('the page', () => {
     const damaged = await serveSite(copy);
     t.after(() => damaged.stop());
 
-    chromium = await startBrowser();
+    const chromium = await startBrowser();
     t.after(() => chromium.stop());
     const page = await chromium.browser.newPage();
     const log = consoleLines(page);
