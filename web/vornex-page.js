@@ -25,7 +25,7 @@ var Module = (function () {
   }
 
   // The page's address may fix the random source (?seed=7), ask for the game's trace on the
-  // console (?trace) and play a script of timed input from the page's own site
+  // console (?trace), write its start-up milestones there (?timings) and play a script of timed input from the page's own site
   // (?script=moves.script), as the desktop program's options do.
   function gameArguments() {
     const size = windowSize();
@@ -36,6 +36,9 @@ var Module = (function () {
     }
     if (query.has('trace')) {
       args.push('--trace');
+    }
+    if (query.has('timings')) {
+      args.push('--timings');
     }
     return args;
   }
