@@ -25,7 +25,8 @@ var Module = (function () {
   }
 
   // The page's address may fix the random source (?seed=7), ask for the game's trace on the
-  // console (?trace), write its start-up milestones there (?timings) and play a script of timed input from the page's own site
+  // console (?trace), write its start-up milestones there (?timings), call another account service
+  // (?api=https://127.0.0.1:8443) and play a script of timed input from the page's own site
   // (?script=moves.script), as the desktop program's options do.
   function gameArguments() {
     const size = windowSize();
@@ -39,6 +40,10 @@ var Module = (function () {
     }
     if (query.has('timings')) {
       args.push('--timings');
+    }
+    // The account service's address (the game checks it: https only).
+    if (query.get('api')) {
+      args.push('--api-host', query.get('api'));
     }
     return args;
   }

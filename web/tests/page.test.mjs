@@ -2,7 +2,8 @@
 // page served on 127.0.0.1 (build-web/site/, made by scripts/web). Each case starts its own
 // browser with an empty profile, side by side.
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { X509Certificate, createHash } from 'node:crypto';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -61,6 +62,45 @@ async function differingShare(page, first, second, tolerance) {
     }
     return differing / (one.width * one.height);
   }, first.toString('base64'), second.toString('base64'), tolerance);
+}
+
+/// The local account service (build/account_service) on a free port; resolves to { url,
+/// smsCode(number) (the code it prints for the number), stop }.
+function startAccountService(certificates) {
+  return new Promise((resolve, reject) => {
+    const service = spawn(join(repository, 'build', 'account_service'),
+      ['--port', '0', '--cert-dir', certificates], { stdio: ['ignore', 'pipe', 'inherit'] });
+    service.once('error', reject);
+    service.stdout.setEncoding('utf8');
+    let out = '';
+    const waiting = [];
+    service.stdout.on('data', (text) => {
+      out += text;
+      for (const wait of [...waiting]) {
+        const found = out.match(wait.pattern);
+        if (found) {
+          waiting.splice(waiting.indexOf(wait), 1);
+          wait.resolve(found[0]);
+        }
+      }
+    });
+    const lineLike = (pattern) => new Promise((found) => {
+      waiting.push({ pattern, resolve: found });
+      service.stdout.emit('data', '');
+    });
+    lineLike(/listening on (https:\/\/127\.0\.0\.1:\d+)/).then((line) => resolve({
+      url: line.replace('listening on ', ''),
+      smsCode: (number) => lineLike(new RegExp(`SMS code for 86 ${number}: [0-9]{6}`)),
+      stop: () => new Promise((done) => {
+        if (service.exitCode !== null || service.signalCode !== null) {
+          done();
+          return;
+        }
+        service.once('exit', () => done());
+        service.kill();
+      }),
+    }));
+  });
 }
 
 /// The share of a PNG's pixels (as bytes) that are bright: text on the game's dark backdrops.
@@ -155,6 +195,55 @@ describe('the page', { concurrency: true }, () => {
     assert.deepEqual(rest(seen), rest(expected));
     assert.deepEqual(talk(seen), talk(expected));
   });
+
+  test('registers a player through the page against the local account service', hangGuard,
+    async (t) => {
+      const folder = mkdtempSync(join(tmpdir(), 'vornex-account-'));
+      t.after(() => rmSync(folder, { recursive: true, force: true }));
+      const service = await startAccountService(join(folder, 'certs'));
+      t.after(() => service.stop());
+      // The browser trusts the service's own certificate, and nothing else besides its own.
+      const certificate = new X509Certificate(readFileSync(join(folder, 'certs', 'cert.pem')));
+      const spki = createHash('sha256')
+        .update(certificate.publicKey.export({ type: 'spki', format: 'der' })).digest('base64');
+
+      const settings = 'UIRoot/Page_Setting/Page_Setting(Show)/bg';
+      const copy = join(folder, 'site');
+      cpSync(site, copy, { recursive: true });
+      writeFileSync(join(copy, 'register.script'), [
+        '1.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES',
+        '2.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button',
+        '3.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Game/panel/funbutton/btn_task1',
+        `3.5 type "${settings}/Login/region/NumberInputField" 13800138000`,
+        `4.0 click ${settings}/Login/region/Button`,
+        `6.0 smscode /tmp/service.out ${settings}/Login/region/CodeInputField`,
+        `6.5 click ${settings}/Login/region/CodeButton`,
+        `8.0 type "${settings}/Login/setname/NameInputField" 小美`,
+        `8.5 click ${settings}/Login/setname/NameBtn`,
+        `10.0 click ${settings}/Scroll View/Viewport/Content/neon`,
+        `10.5 click ${settings}/Btn_exit`,
+        '11.0 quit',
+      ].join('\n') + '\n');
+      const own = await serveSite(copy);
+      t.after(() => own.stop());
+
+      const chromium = await startBrowser([`--ignore-certificate-errors-spki-list=${spki}`]);
+      t.after(() => chromium.stop());
+      const page = await chromium.browser.newPage();
+      const log = consoleLines(page);
+      await page.goto(`${own.url}?api=${encodeURIComponent(service.url)}&script=register.script`);
+      // The player reads the SMS code off the service, as from a phone; the script types it.
+      const code = await service.smsCode('13800138000');
+      await page.evaluate((line) => FS.writeFile('/tmp/service.out', line + '\n'), code);
+      await log.waitFor(/^the game has ended$/);
+
+      const stored = await page.evaluate(() => ['/data/settings.db', '/data/settings.db-wal']
+        .filter((file) => FS.analyzePath(file).exists)
+        .map((file) => new TextDecoder('latin1').decode(FS.readFile(file))).join(''));
+      assert.ok(stored.includes('kovaJWT'), 'the service\'s token is not kept after the login; ' +
+        `the page wrote:\n${log.lines.filter((line) => !/GL Driver|WebGL/.test(line)).join('\n')}`);
+      assert.deepEqual(log.lines.filter((line) => /\[error\]/.test(line)), []);
+    });
 
   test('draws the title as the native build does, but for the edges of glyphs', hangGuard, async (t) => {
     const folder = mkdtempSync(join(tmpdir(), 'vornex-native-'));

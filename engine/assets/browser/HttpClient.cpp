@@ -73,6 +73,9 @@ void addHeader(std::vector<std::string>& parts, const std::string& line) {
     while (valueStart < line.size() && line[valueStart] == ' ') {
         ++valueStart;
     }
+    if (valueStart == line.size()) {
+        return;  // "Name:" alone sends no such header, as libcurl reads it
+    }
     parts.push_back(line.substr(0, colon));
     parts.push_back(line.substr(valueStart));
 }
