@@ -263,6 +263,47 @@ describe('the page', { concurrency: true }, () => {
     assert.ok(share < 0.01, `${(share * 100).toFixed(2)} % of the pixels differ`);
   });
 
+  test('covers the window at the device\'s own pixels, also after a rotation', hangGuard,
+    async (t) => {
+      const chromium = await startBrowser();
+      t.after(() => chromium.stop());
+      const page = await chromium.browser.newPage();
+      await page.setViewport({ width: 640, height: 360, deviceScaleFactor: 2 });
+      const log = consoleLines(page);
+      await page.goto(server.url);
+      await log.waitFor(loggedIn);
+      const drawn = () => page.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        const shown = canvas.getBoundingClientRect();
+        return [canvas.width, canvas.height, shown.width, shown.height];
+      });
+      assert.deepEqual(await drawn(), [1280, 720, 640, 360]);
+      await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2 });
+      await frames(page, 10);
+      assert.deepEqual(await drawn(), [720, 1280, 360, 640]);
+    });
+
+  test('tells the player once that the browser keeps nothing, and plays on', hangGuard,
+    async (t) => {
+      const chromium = await startBrowser();
+      t.after(() => chromium.stop());
+      const page = await chromium.browser.newPage();
+      // A browser that refuses the page's storage, as a private window or a full quota does.
+      await page.evaluateOnNewDocument(() => {
+        IDBFactory.prototype.open = function () {
+          throw new DOMException('the storage is refused', 'QuotaExceededError');
+        };
+      });
+      const log = consoleLines(page);
+      await page.goto(server.url);
+      await log.waitFor(loggedIn);
+      await page.keyboard.press('Enter');
+      await frames(page, 60);
+      const notice = await page.$eval('#notice', (element) => [element.hidden, element.textContent]);
+      assert.deepEqual(notice, [false, '浏览器不允许保存游戏数据，本次游戏的进度不会保留']);
+      assert.equal(log.lines.filter((line) => line.startsWith('storage refused')).length, 1);
+    });
+
   test('keeps the player\'s data over a reload', hangGuard, async (t) => {
     const chromium = await startBrowser();
     t.after(() => chromium.stop());
