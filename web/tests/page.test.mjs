@@ -263,6 +263,18 @@ describe('the page', { concurrency: true }, () => {
     assert.ok(share < 0.01, `${(share * 100).toFixed(2)} % of the pixels differ`);
   });
 
+  test('runs no frame of the game while nothing changes on the title', hangGuard, async (t) => {
+    const chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const { page } = await openTitle(chromium.browser, server.url);
+    await frames(page, 60);
+    const before = await page.evaluate(() => Module.gameFrames);
+    await frames(page, 120);
+    const ran = (await page.evaluate(() => Module.gameFrames)) - before;
+    // The idle loop still looks a few times a second for tasks that poll.
+    assert.ok(ran > 0 && ran < 60, `the game ran ${ran} of 120 frames`);
+  });
+
   test('covers the window at the device\'s own pixels, also after a rotation', hangGuard,
     async (t) => {
       const chromium = await startBrowser();

@@ -35,6 +35,9 @@ void animationFrame(void* state) {
     if (now < loop->nextDueMs && !eventWaiting()) {
         return;
     }
+    // Counted for the page (and its tests): the frames the game ran, of those the browser
+    // offered.
+    EM_ASM({ Module.gameFrames = (Module.gameFrames || 0) + 1; });
     if (!loop->passes.pass()) {
         emscripten_cancel_main_loop();
         // The page learns that the game has ended (its exit page, say) and shows so.
