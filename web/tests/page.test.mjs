@@ -1,6 +1,6 @@
 // The page in a real browser: Debian's chromium, headless, driven by puppeteer-core against the
 // page served on 127.0.0.1 (build-web/site/, made by scripts/web). Each case starts its own
-// browser with an empty profile, side by side.
+// browser with an empty profile, a few side by side.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { X509Certificate, createHash } from 'node:crypto';
@@ -14,7 +14,7 @@ import { consoleLines, repository, serveSite, site, startBrowser } from './brows
 const loggedIn = /onLoginSuccess/;
 // A case that hangs (a browser that never answers) fails after this long instead of holding
 // the run; nothing waits for a length of time.
-const hangGuard = { timeout: 180000 };
+const hangGuard = { timeout: 300000 };
 
 /// Resolves once the page has shown `count` more animation frames.
 function frames(page, count) {
@@ -121,8 +121,8 @@ async function brightShare(page, picture) {
   }, picture.toString('base64'));
 }
 
-// The cases run side by side, each in its own browser; the longest plays a whole script.
-describe('the page', { concurrency: true }, () => {
+// The cases run four at a time, each in its own browser; the longest plays a whole script.
+describe('the page', { concurrency: 4 }, () => {
   let server;
 
   before(async () => {
