@@ -34,11 +34,14 @@ async function answer(request, response) {
     return;
   }
   let body;
+  let version;
   try {
-    if (!(await stat(file)).isFile()) {
+    const facts = await stat(file);
+    if (!facts.isFile()) {
       throw new Error('not a file');
     }
     body = await readFile(file);
+    version = `${file}\t${facts.size}\t${facts.mtimeMs}`;
   } catch {
     response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
     return;
@@ -49,10 +52,11 @@ async function answer(request, response) {
     'Cache-Control': 'no-cache',
   };
   if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-    if (!compressed.has(file)) {
-      compressed.set(file, gzipSync(body, { level: 9 }));
+    // A file rebuilt while the server runs is compressed anew.
+    if (!compressed.has(version)) {
+      compressed.set(version, gzipSync(body, { level: 9 }));
     }
-    body = compressed.get(file);
+    body = compressed.get(version);
     headers['Content-Encoding'] = 'gzip';
   }
   headers['Content-Length'] = body.length;

@@ -369,6 +369,55 @@ describe('the page', { concurrency: 4 }, () => {
     await log.waitFor(loggedIn);
   });
 
+  test('moves to a new build served in place of the old one', hangGuard, async (t) => {
+    const copy = mkdtempSync(join(tmpdir(), 'vornex-builds-'));
+    t.after(() => rmSync(copy, { recursive: true, force: true }));
+    cpSync(site, copy, { recursive: true });
+    const own = await serveSite(copy);
+    t.after(() => own.stop());
+    const chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const { page } = await openTitle(chromium.browser, own.url);
+    const controlledBy = () => page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      while (!navigator.serviceWorker.controller) {
+        await new Promise((resolve) => {
+          navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true });
+        });
+      }
+      return caches.keys();
+    });
+    const [first] = await controlledBy();
+
+    // The next build: another page and another name in its service worker.
+    const worker = readFileSync(join(copy, 'sw.js'), 'utf8');
+    const name = first.replace('vornex-', '');
+    writeFileSync(join(copy, 'sw.js'), worker.replace(name, 'next-build'));
+    writeFileSync(join(copy, 'index.html'),
+      readFileSync(join(copy, 'index.html'), 'utf8').replace('正在加载…', '正在加载新版本…'));
+    // The new worker takes over the page at once (it skips waiting and claims its clients).
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      const takenOver = new Promise((resolve) => {
+        navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true });
+      });
+      await registration.update();
+      await takenOver;
+      // Its activation, which removes the old build's files, ends after it takes over.
+      const worker = navigator.serviceWorker.controller;
+      while (worker.state !== 'activated') {
+        await new Promise((resolve) => {
+          worker.addEventListener('statechange', resolve, { once: true });
+        });
+      }
+    });
+    assert.deepEqual(await page.evaluate(() => caches.keys()), ['vornex-next-build']);
+    await page.reload();
+    const log = consoleLines(page);
+    await log.waitFor(loggedIn);
+    assert.match(await page.content(), /正在加载新版本…/, 'the reload shows the new page');
+  });
+
   test('shows the start-up notice, not a black page, when a data file is damaged', hangGuard, async (t) => {
     const copy = mkdtempSync(join(tmpdir(), 'vornex-damaged-'));
     t.after(() => rmSync(copy, { recursive: true, force: true }));
