@@ -35,10 +35,18 @@ void animationFrame(void* state) {
     if (now < loop->nextDueMs && !eventWaiting()) {
         return;
     }
-    // Counted for the page (and its tests): the frames the game ran, of those the browser
-    // offered.
-    EM_ASM({ Module.gameFrames = (Module.gameFrames || 0) + 1; });
-    if (!loop->passes.pass()) {
+    const bool more = loop->passes.pass();
+    // For the page, its tests and its measurements: the frames the game ran, of those the
+    // browser offered, and how long each took.
+    EM_ASM(
+        {
+            Module.gameFrames = (Module.gameFrames || 0) + 1;
+            if (Module.onGameFrame) {
+                Module.onGameFrame($0);
+            }
+        },
+        emscripten_get_now() - now);
+    if (!more) {
         emscripten_cancel_main_loop();
         // The page learns that the game has ended (its exit page, say) and shows so.
         EM_ASM({
