@@ -1,4 +1,9 @@
-# Every third-party library comes from Debian packages installed by scripts/bootstrap.
+# Every third-party library comes from Debian packages installed by scripts/bootstrap; the
+# WebAssembly build's from Debian's source packages, built by scripts/bootstrap --web.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/web/Dependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED)

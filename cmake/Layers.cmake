@@ -6,6 +6,26 @@
 # The declared graph is also written down for the layer check among the tests
 # (cmake/CheckLayers.cmake), which holds each file to the folders its own library names.
 
+# vornex_platform_sources(VAR): the sources in VAR for the platform of this build. A platform
+# seam is one class with one header and a source per platform: X.cpp beside the header for the
+# desktop, browser/X.cpp for the browser (WebAssembly), which replaces it there.
+function(vornex_platform_sources var)
+  set(kept "")
+  foreach(source IN LISTS ${var})
+    get_filename_component(dir ${source} DIRECTORY)
+    get_filename_component(file ${source} NAME)
+    get_filename_component(dir_name ${dir} NAME)
+    if(dir_name STREQUAL "browser")
+      if(EMSCRIPTEN)
+        list(APPEND kept ${source})
+      endif()
+    elseif(NOT (EMSCRIPTEN AND EXISTS ${dir}/browser/${file}))
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()
+
 # vornex_layer(GROUP NAME DIR SPELLING TARGET_PREFIX [RECURSE] [USES folders...]
 #              [PUBLIC libs...] [PRIVATE libs...])
 #   GROUP          the graph the folder belongs to ("engine" or "game")
@@ -34,6 +54,7 @@ function(vornex_layer)
   else()
     file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/${ARG_NAME}/*.cpp")
   endif()
+  vornex_platform_sources(sources)
   if(sources)
     add_library(${target} STATIC ${sources})
     set(scope PUBLIC)

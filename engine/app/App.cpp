@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <thread>
 
+#include "engine/app/FrameLoop.h"
 #include "engine/app/Window.h"
 #include "engine/assets/AssetComponents.h"
 #include "engine/audio/AudioClip.h"
@@ -39,7 +40,10 @@ RuntimeSetup setupFor(const AppOptions& options) {
 }
 }  // namespace
 
-App::App(AppOptions options) : m_options(std::move(options)), m_runtime(setupFor(m_options)) {
+App::App(AppOptions options)
+    : m_options(std::move(options)),
+      m_runtime(setupFor(m_options)),
+      m_storage(m_runtime.folders().persistentDataPath) {
     g_currentApp = this;
     if (!m_options.headless) {
         openWindow();
@@ -151,6 +155,7 @@ void App::frame(double seconds) {
     m_runtime.tasks().resumeAtEndOfFrame();
     // What that work wrote (a save costs nothing when nothing was written).
     m_runtime.saveSettings();
+    m_storage.afterSave();
     m_runtime.endFrame();
     m_inFrame = false;
     // Asked for while drawing: the scene is no longer being walked.
@@ -273,53 +278,66 @@ bool App::waitForEvent(std::chrono::steady_clock::time_point until) {
     return false;
 }
 
-void App::run(uint64_t maxFrames, double maxSeconds) {
+bool App::loopPass(LoopRun& loop) {
     using SteadyClock = std::chrono::steady_clock;
-    auto last = SteadyClock::now();
-    uint64_t frames = 0;
-    double elapsed = 0;
-    const double startRealTime = m_runtime.clock().realTime;
-    while (!m_runtime.quitRequested()) {
-        const auto frameStart = SteadyClock::now();
-        const double seconds = std::chrono::duration<double>(frameStart - last).count();
-        last = frameStart;
-        pollSdlEvents();
-        if (m_runtime.quitRequested()) {
-            break;
-        }
-        // A headless run without a wall clock advances by whole frames of the target rate.
-        const int frameRate = m_runtime.targetFrameRate();
-        frame(m_options.headless ? 1.0 / std::max(frameRate, 1) : seconds);
-        frames += 1;
-        // Counted from the start of this run; the tolerance keeps sums of frame lengths that
-        // land a hair under the limit from running one frame too many.
-        elapsed =
-            m_options.headless ? m_runtime.clock().realTime - startRealTime : elapsed + seconds;
-        if ((maxFrames > 0 && frames >= maxFrames) ||
-            (maxSeconds > 0 && elapsed + 1e-9 >= maxSeconds)) {
-            break;
-        }
-        if (m_options.headless) {
-            continue;
-        }
-        // With nothing to do before the next frame would be due, the loop sleeps until an
-        // event comes or the first waiting task is due, instead of drawing the same picture.
-        const double budget = frameRate > 0 ? 1.0 / frameRate : 0;
-        const double idle = idleSeconds();
-        const auto until = [&](double seconds) {
-            return frameStart + std::chrono::duration_cast<SteadyClock::duration>(
-                                    std::chrono::duration<double>(seconds));
-        };
-        if (m_sdlStarted && idle > budget) {
-            if (maxSeconds > 0) {
-                waitForEvent(until(std::min(idle, maxSeconds - elapsed)));
-            } else {
-                waitForEvent(until(idle));
-            }
-        } else if (budget > 0) {
-            std::this_thread::sleep_until(until(budget));
-        }
+    loop.frameStart = SteadyClock::now();
+    const double seconds = std::chrono::duration<double>(loop.frameStart - loop.last).count();
+    loop.last = loop.frameStart;
+    pollSdlEvents();
+    if (m_runtime.quitRequested()) {
+        return false;
     }
+    // A headless run without a wall clock advances by whole frames of the target rate.
+    const int frameRate = m_runtime.targetFrameRate();
+    frame(m_options.headless ? 1.0 / std::max(frameRate, 1) : seconds);
+    loop.frames += 1;
+    // Counted from the start of this run; the tolerance keeps sums of frame lengths that
+    // land a hair under the limit from running one frame too many.
+    loop.elapsed = m_options.headless ? m_runtime.clock().realTime - loop.startRealTime
+                                      : loop.elapsed + seconds;
+    return !m_runtime.quitRequested() &&
+           !((loop.maxFrames > 0 && loop.frames >= loop.maxFrames) ||
+             (loop.maxSeconds > 0 && loop.elapsed + 1e-9 >= loop.maxSeconds));
+}
+
+void App::waitBeforeNextPass(const LoopRun& loop) {
+    using SteadyClock = std::chrono::steady_clock;
+    // With nothing to do before the next frame would be due, the loop sleeps until an
+    // event comes or the first waiting task is due, instead of drawing the same picture.
+    const int frameRate = m_runtime.targetFrameRate();
+    const double budget = frameRate > 0 ? 1.0 / frameRate : 0;
+    const double idle = idleSeconds();
+    const auto until = [&](double seconds) {
+        return loop.frameStart + std::chrono::duration_cast<SteadyClock::duration>(
+                                     std::chrono::duration<double>(seconds));
+    };
+    if (m_sdlStarted && idle > budget) {
+        if (loop.maxSeconds > 0) {
+            waitForEvent(until(std::min(idle, loop.maxSeconds - loop.elapsed)));
+        } else {
+            waitForEvent(until(idle));
+        }
+    } else if (budget > 0) {
+        std::this_thread::sleep_until(until(budget));
+    }
+}
+
+void App::run(uint64_t maxFrames, double maxSeconds) {
+    m_loop = LoopRun{};
+    m_loop.maxFrames = maxFrames;
+    m_loop.maxSeconds = maxSeconds;
+    m_loop.last = std::chrono::steady_clock::now();
+    m_loop.startRealTime = m_runtime.clock().realTime;
+    if (m_runtime.quitRequested()) {
+        return;
+    }
+    if (m_options.headless) {
+        while (loopPass(m_loop)) {
+        }
+        return;
+    }
+    FrameLoop::run({[this] { return loopPass(m_loop); }, [this] { return idleSeconds(); },
+                    [this] { waitBeforeNextPass(m_loop); }});
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/app/StorageSync.h"
 #include "engine/runtime/Runtime.h"
 
 union SDL_Event;
@@ -123,6 +124,21 @@ private:
     void frame(double seconds);
     void runPendingSceneLoads();
 
+    /// A run of the frame loop: its limits and how far it has come.
+    struct LoopRun {
+        uint64_t maxFrames = 0;
+        double maxSeconds = 0;
+        std::chrono::steady_clock::time_point last;
+        std::chrono::steady_clock::time_point frameStart;
+        uint64_t frames = 0;
+        double elapsed = 0;
+        double startRealTime = 0;
+    };
+    /// Polls events and runs one frame of the loop; false once the loop is over.
+    bool loopPass(LoopRun& loop);
+    /// The desktop loop's pause after a pass: until an event or the next frame is due.
+    void waitBeforeNextPass(const LoopRun& loop);
+
     struct SceneLoad {
         std::string name;
         std::function<void(Scene&)> build;
@@ -130,6 +146,7 @@ private:
 
     AppOptions m_options;
     Runtime m_runtime;
+    StorageSync m_storage;
     std::unique_ptr<Window> m_window;
     /// The stages that take the window's events; owned by the runtime.
     Input* m_input = nullptr;
@@ -140,6 +157,8 @@ private:
     /// Frames the renderer had drawn when the last frame ended; a change means it drew.
     uint64_t m_framesDrawnBefore = 0;
     std::optional<SceneLoad> m_pendingSceneLoad;
+    /// The loop that run() started; a browser's passes reach it long after run() was left.
+    LoopRun m_loop;
     /// Set when an event is queued; the idle loop waits on it where the video driver cannot.
     std::mutex m_eventMutex;
     std::condition_variable m_eventQueued;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/base/DecimalText.h"
+
 namespace engine {
 
 namespace {
@@ -57,13 +59,13 @@ std::optional<double> NumberText::decimal(std::string_view text) {
     if (!isPlainDecimal(text)) {
         return std::nullopt;
     }
-    double value = 0;
-    const char* end = text.data() + text.size();
-    // from_chars reads in the C locale whatever the program's locale says about the point.
-    const auto [rest, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (error != std::errc() || rest != end || !std::isfinite(value)) {
+    // DecimalText reads in the C notation whatever the program's locale says about the point,
+    // and on every standard library the game is built with.
+    const std::optional<double> read = DecimalText::parse(text);
+    if (!read || !std::isfinite(*read)) {
         return std::nullopt;
     }
+    const double value = *read;
     if (value != 0 && value < std::numeric_limits<double>::min()) {
         return std::nullopt;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,6 +7,7 @@
 #include <utility>
 
 #include "engine/base/Clock.h"
+#include "engine/base/Coroutine.h"
 
 namespace engine {
 

@@ -169,6 +169,17 @@ Status createKeyFile(const std::filesystem::path& file) {
     // link() refuses to replace a key another process created meanwhile; that key then wins.
     int linked = ::link(temporary.c_str(), file.c_str());
     int linkError = errno;
+    if (linked != 0 && (linkError == EMLINK || linkError == ENOSYS || linkError == EPERM)) {
+        // A file system without hard links (a browser page's, which holds one game) takes the
+        // name by a rename, unless a key is there already.
+        std::error_code ignored;
+        if (std::filesystem::exists(file, ignored)) {
+            linkError = EEXIST;
+        } else {
+            linked = ::rename(temporary.c_str(), file.c_str());
+            linkError = errno;
+        }
+    }
     ::unlink(temporary.c_str());
     if (linked != 0 && linkError != EEXIST) {
         return Error{"key file " + file.string() + ": cannot create: " + systemError(linkError)};

@@ -2,14 +2,13 @@
 
 #include <stdlib.h>
 
-#include <array>
 #include <cctype>
-#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
 
 #include "account/RecordError.h"
+#include "engine/base/DecimalText.h"
 
 namespace kova::sdk {
 
@@ -80,12 +79,8 @@ bool isInvariantNumber(std::string_view text) {
 
 /// Shortest round-trip text; whole numbers below 1e15 in plain digits ("1000000000000").
 std::string invariantText(double value) {
-    std::array<char, 64> buffer{};
     const bool whole = std::trunc(value) == value && std::fabs(value) < 1e15;
-    const auto written = whole ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                               std::chars_format::fixed, 0)
-                               : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), written.ptr);
+    return whole ? engine::DecimalText::fixed(value, 0) : engine::DecimalText::shortest(value);
 }
 
 bool equalsIgnoringCase(std::string_view text, std::string_view word) {

@@ -1,8 +1,8 @@
 #include "audio/sliderfunc.h"
 
-#include <charconv>
 #include <string>
 
+#include "engine/base/DecimalText.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 
@@ -10,9 +10,7 @@ namespace {
 
 /// The shortest text that reads back as the same float: 0.5, 1, 0.33333334.
 std::string shortest(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return engine::DecimalText::shortest(value);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "ui/FPS.h"
 
-#include <charconv>
-
+#include "core/ServiceSlots.h"
+#include "engine/base/DecimalText.h"
 #include "engine/scene/Host.h"
 #include "engine/ui/Text.h"
-#include "core/ServiceSlots.h"
 
 float FPS::realTimeNow() {
     return static_cast<float>(engine::clockOf(ServiceSlots::host()).realTime);
@@ -30,7 +29,5 @@ void FPS::OnGUI(engine::Text& label) const {
 }
 
 std::string FPS::rateText(float rate) {
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, rate);
-    return std::string(buffer, written.ptr);
+    return engine::DecimalText::shortest(rate);
 }

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #include "SelfSignedCertificate.h"
@@ -373,6 +374,36 @@ struct AccountService::State {
         answer(response, 200, Json{{"code", 0}, {"message", "invitation recorded"}});
     }
 
+    /// Whether `origin` is a page served from this machine ("http://127.0.0.1:8080"): the only
+    /// pages a local service answers across origins.
+    static bool loopbackOrigin(const std::string& origin) {
+        static const std::regex pattern(
+            R"(^https?://(127\.0\.0\.1|localhost|\[::1\])(:[0-9]{1,5})?$)");
+        return std::regex_match(origin, pattern);
+    }
+
+    /// The browser's cross-origin checks: a page on this machine may call the service, and its
+    /// preflight (OPTIONS with the method and headers it will use) is answered at once. Other
+    /// origins get no permission, so their pages cannot read the answers.
+    static bool answerCrossOrigin(const httplib::Request& request, httplib::Response& response) {
+        const std::string origin = request.get_header_value("Origin");
+        if (origin.empty() || !loopbackOrigin(origin)) {
+            return false;
+        }
+        response.set_header("Access-Control-Allow-Origin", origin);
+        response.set_header("Vary", "Origin");
+        if (request.method != "OPTIONS") {
+            return false;
+        }
+        response.set_header("Access-Control-Allow-Methods", "GET, POST");
+        const std::string asked = request.get_header_value("Access-Control-Request-Headers");
+        response.set_header("Access-Control-Allow-Headers",
+                            asked.empty() ? std::string("Authorization, Content-Type") : asked);
+        response.set_header("Access-Control-Max-Age", "600");
+        response.status = 204;
+        return true;
+    }
+
     void route() {
         using Handler = void (State::*)(const httplib::Request&, httplib::Response&);
         server->set_keep_alive_max_count(1);
@@ -382,6 +413,9 @@ struct AccountService::State {
         server->set_write_timeout(std::chrono::seconds(30));
         server->set_pre_routing_handler(
             [this](const httplib::Request& request, httplib::Response& response) {
+                if (answerCrossOrigin(request, response)) {
+                    return httplib::Server::HandlerResponse::Handled;
+                }
                 record(request);
                 return faulted(request, response) ? httplib::Server::HandlerResponse::Handled
                                                   : httplib::Server::HandlerResponse::Unhandled;

@@ -1,9 +1,10 @@
 #include "core/util/Util.h"
 
-#include <charconv>
+#include <array>
 #include <cmath>
 #include <string>
 
+#include "engine/base/DecimalText.h"
 #include "engine/log/Log.h"
 
 // ---- text and numbers ---------------------------------------------------------------------
@@ -24,13 +25,7 @@ std::string Util::GetReadableByteSize(double size) {
     if (whole == 0) {
         whole = 0;  // no "-0"
     }
-    std::array<char, 400> text{};
-    auto [end, error] =
-        std::to_chars(text.data(), text.data() + text.size(), whole, std::chars_format::fixed);
-    if (error != std::errc()) {
-        return "0B";
-    }
-    return std::string(text.data(), end) + std::string(kUnits[unit]);
+    return engine::DecimalText::fixed(whole, 0) + std::string(kUnits[unit]);
 }
 
 bool Util::IsNumber(std::string_view strNumber) {

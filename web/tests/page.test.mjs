@@ -1,0 +1,446 @@
+// The page in a real browser: Debian's chromium, headless, driven by puppeteer-core against the
+// page served on 127.0.0.1 (build-web/site/, made by scripts/web). Each case starts its own
+// browser with an empty profile, a few side by side.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { X509Certificate, createHash } from 'node:crypto';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { consoleLines, repository, serveSite, site, startBrowser } from './browser.mjs';
+
+const loggedIn = /onLoginSuccess/;
+// A case that hangs (a browser that never answers) fails after this long instead of holding
+// the run; nothing waits for a length of time.
+const hangGuard = { timeout: 300000 };
+
+/// Resolves once the page has shown `count` more animation frames.
+function frames(page, count) {
+  return page.evaluate((left) => new Promise((resolve) => {
+    const next = () => (left-- <= 0 ? resolve() : requestAnimationFrame(next));
+    requestAnimationFrame(next);
+  }), count);
+}
+
+/// Opens the page and waits for the title with its agreement prompt (the channel login done
+/// and a second of frames for the prompt's entrance).
+async function openTitle(browser, url) {
+  const page = await browser.newPage();
+  const log = consoleLines(page);
+  await page.goto(url);
+  await log.waitFor(loggedIn);
+  await frames(page, 60);
+  return { page, log };
+}
+
+/// The share of pixels of two PNG files (as bytes) that differ by more than `tolerance` in a
+/// channel, measured by the browser's own decoder.
+async function differingShare(page, first, second, tolerance) {
+  return page.evaluate(async (a, b, limit) => {
+    const pixels = async (base64) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + base64;
+      await image.decode();
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, image.width, image.height);
+    };
+    const [one, two] = [await pixels(a), await pixels(b)];
+    if (one.width !== two.width || one.height !== two.height) {
+      return 1;
+    }
+    let differing = 0;
+    for (let i = 0; i < one.data.length; i += 4) {
+      if (Math.abs(one.data[i] - two.data[i]) > limit ||
+          Math.abs(one.data[i + 1] - two.data[i + 1]) > limit ||
+          Math.abs(one.data[i + 2] - two.data[i + 2]) > limit) {
+        differing += 1;
+      }
+    }
+    return differing / (one.width * one.height);
+  }, first.toString('base64'), second.toString('base64'), tolerance);
+}
+
+/// The local account service (build/account_service) on a free port; resolves to { url,
+/// smsCode(number) (the code it prints for the number), stop }.
+function startAccountService(certificates) {
+  return new Promise((resolve, reject) => {
+    const service = spawn(join(repository, 'build', 'account_service'),
+      ['--port', '0', '--cert-dir', certificates], { stdio: ['ignore', 'pipe', 'inherit'] });
+    service.once('error', reject);
+    service.stdout.setEncoding('utf8');
+    let out = '';
+    const waiting = [];
+    service.stdout.on('data', (text) => {
+      out += text;
+      for (const wait of [...waiting]) {
+        const found = out.match(wait.pattern);
+        if (found) {
+          waiting.splice(waiting.indexOf(wait), 1);
+          wait.resolve(found[0]);
+        }
+      }
+    });
+    const lineLike = (pattern) => new Promise((found) => {
+      waiting.push({ pattern, resolve: found });
+      service.stdout.emit('data', '');
+    });
+    lineLike(/listening on (https:\/\/127\.0\.0\.1:\d+)/).then((line) => resolve({
+      url: line.replace('listening on ', ''),
+      smsCode: (number) => lineLike(new RegExp(`SMS code for 86 ${number}: [0-9]{6}`)),
+      stop: () => new Promise((done) => {
+        if (service.exitCode !== null || service.signalCode !== null) {
+          done();
+          return;
+        }
+        service.once('exit', () => done());
+        service.kill();
+      }),
+    }));
+  });
+}
+
+/// The share of a PNG's pixels (as bytes) that are bright: text on the game's dark backdrops.
+async function brightShare(page, picture) {
+  return page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + base64;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    let bright = 0;
+    for (let i = 0; i < pixels.length; i += 4) {
+      bright += pixels[i] + pixels[i + 1] + pixels[i + 2] > 300 ? 1 : 0;
+    }
+    return bright / (image.width * image.height);
+  }, picture.toString('base64'));
+}
+
+// The cases run four at a time, each in its own browser; the longest plays a whole script.
+describe('the page', { concurrency: 4 }, () => {
+  let server;
+
+  before(async () => {
+    server = await serveSite();
+  });
+  after(async () => {
+    await server?.stop();
+  });
+
+  test('starts the game; the agreement is taken and swipes by mouse and by touch move the board',
+    hangGuard, async (t) => {
+      const chromium = await startBrowser();
+      t.after(() => chromium.stop());
+      const { page, log } = await openTitle(chromium.browser, server.url + '?seed=7&trace');
+      // The agreement's YES has the focus, then the begin button: OK takes each.
+      await page.keyboard.press('Enter');
+      await frames(page, 30);
+      await page.keyboard.press('Enter');
+      await log.waitFor(/^trace: task 2 target/);
+      await frames(page, 30);
+
+      await page.mouse.move(640, 400);
+      await page.mouse.down();
+      await page.mouse.move(340, 400, { steps: 8 });
+      await page.mouse.up();
+      const left = await log.waitFor(/^trace: swipe left/);
+
+      await frames(page, 60);
+      await page.touchscreen.touchStart(640, 500);
+      await page.touchscreen.touchMove(640, 350);
+      await page.touchscreen.touchMove(640, 150);
+      await page.touchscreen.touchEnd();
+      const up = await log.waitFor(/^trace: swipe up/);
+      assert.notEqual(up.replace('swipe up', ''), left.replace('swipe left', ''),
+        'the board after the swipe up is the one after the swipe left');
+    });
+
+  test('plays a script with the trace of the native build', hangGuard, async (t) => {
+    const folder = mkdtempSync(join(tmpdir(), 'vornex-script-'));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    const script = join(repository, 'bench', 'perf', 'swipes.script');
+    // The trace goes to standard error.
+    const native = spawnSync(join(repository, 'build', 'vornex'), ['--headless', '--seed', '7',
+      '--trace', '--data-dir', join(folder, 'data'), '--script', script], {
+      env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' },
+      encoding: 'utf8',
+    });
+    assert.equal(native.status, 0, native.stderr);
+    const traced = (lines) => lines.filter((line) => line.startsWith('trace: '));
+    const expected = traced(native.stderr.split('\n'));
+    assert.ok(expected.some((line) => line.startsWith('trace: swipe')), 'the native run swiped');
+
+    const copy = join(folder, 'site');
+    cpSync(site, copy, { recursive: true });
+    cpSync(script, join(copy, 'swipes.script'));
+    const own = await serveSite(copy);
+    t.after(() => own.stop());
+    const chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const page = await chromium.browser.newPage();
+    const log = consoleLines(page);
+    await page.goto(own.url + '?seed=7&trace&script=swipes.script');
+    await log.waitFor(/^the game has ended$/);
+    // A talk line comes on a timer of game time, which a browser's frames advance unevenly:
+    // it may fall a frame to either side of a swipe. The talk lines, and everything else,
+    // each come in the same order.
+    const talk = (lines) => lines.filter((line) => line.startsWith('trace: talk'));
+    const rest = (lines) => lines.filter((line) => !line.startsWith('trace: talk'));
+    const seen = traced(log.lines);
+    assert.deepEqual(rest(seen), rest(expected));
+    assert.deepEqual(talk(seen), talk(expected));
+  });
+
+  test('registers a player through the page against the local account service', hangGuard,
+    async (t) => {
+      const folder = mkdtempSync(join(tmpdir(), 'vornex-account-'));
+      t.after(() => rmSync(folder, { recursive: true, force: true }));
+      const service = await startAccountService(join(folder, 'certs'));
+      t.after(() => service.stop());
+      // The browser trusts the service's own certificate, and nothing else besides its own.
+      const certificate = new X509Certificate(readFileSync(join(folder, 'certs', 'cert.pem')));
+      const spki = createHash('sha256')
+        .update(certificate.publicKey.export({ type: 'spki', format: 'der' })).digest('base64');
+
+      const settings = 'UIRoot/Page_Setting/Page_Setting(Show)/bg';
+      const copy = join(folder, 'site');
+      cpSync(site, copy, { recursive: true });
+      writeFileSync(join(copy, 'register.script'), [
+        '1.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES',
+        '2.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button',
+        '3.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Game/panel/funbutton/btn_task1',
+        `3.5 type "${settings}/Login/region/NumberInputField" 13800138000`,
+        `4.0 click ${settings}/Login/region/Button`,
+        `6.0 smscode /tmp/service.out ${settings}/Login/region/CodeInputField`,
+        `6.5 click ${settings}/Login/region/CodeButton`,
+        `8.0 type "${settings}/Login/setname/NameInputField" 小美`,
+        `8.5 click ${settings}/Login/setname/NameBtn`,
+        `10.0 click ${settings}/Scroll View/Viewport/Content/neon`,
+        `10.5 click ${settings}/Btn_exit`,
+        '11.0 quit',
+      ].join('\n') + '\n');
+      const own = await serveSite(copy);
+      t.after(() => own.stop());
+
+      const chromium = await startBrowser([`--ignore-certificate-errors-spki-list=${spki}`]);
+      t.after(() => chromium.stop());
+      const page = await chromium.browser.newPage();
+      const log = consoleLines(page);
+      await page.goto(`${own.url}?api=${encodeURIComponent(service.url)}&script=register.script`);
+      // The player reads the SMS code off the service, as from a phone; the script types it.
+      const code = await service.smsCode('13800138000');
+      await page.evaluate((line) => FS.writeFile('/tmp/service.out', line + '\n'), code);
+      await log.waitFor(/^the game has ended$/);
+
+      const stored = await page.evaluate(() => ['/data/settings.db', '/data/settings.db-wal']
+        .filter((file) => FS.analyzePath(file).exists)
+        .map((file) => new TextDecoder('latin1').decode(FS.readFile(file))).join(''));
+      assert.ok(stored.includes('kovaJWT'), 'the service\'s token is not kept after the login; ' +
+        `the page wrote:\n${log.lines.filter((line) => !/GL Driver|WebGL/.test(line)).join('\n')}`);
+      assert.deepEqual(log.lines.filter((line) => /\[error\]/.test(line)), []);
+    });
+
+  test('draws the title as the native build does, but for the edges of glyphs', hangGuard, async (t) => {
+    const folder = mkdtempSync(join(tmpdir(), 'vornex-native-'));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    const nativePicture = join(folder, 'title.png');
+    execFileSync(join(repository, 'build', 'vornex'), ['--headless', '--size', '1280x720',
+      '--seconds', '3', '--data-dir', join(folder, 'data'), '--screenshot', nativePicture], {
+      env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' },
+      stdio: 'ignore',
+    });
+    const chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const { page } = await openTitle(chromium.browser, server.url);
+    await frames(page, 60);
+    const browserPicture = await page.screenshot({ type: 'png' });
+    const share = await differingShare(page, readFileSync(nativePicture), browserPicture, 64);
+    assert.ok(share < 0.01, `${(share * 100).toFixed(2)} % of the pixels differ`);
+  });
+
+  test('runs no frame of the game while nothing changes on the title', hangGuard, async (t) => {
+    const chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const { page } = await openTitle(chromium.browser, server.url);
+    await frames(page, 60);
+    const before = await page.evaluate(() => Module.gameFrames);
+    await frames(page, 120);
+    const ran = (await page.evaluate(() => Module.gameFrames)) - before;
+    // The idle loop still looks a few times a second for tasks that poll.
+    assert.ok(ran > 0 && ran < 60, `the game ran ${ran} of 120 frames`);
+  });
+
+  test('covers the window at the device\'s own pixels, also after a rotation', hangGuard,
+    async (t) => {
+      const chromium = await startBrowser();
+      t.after(() => chromium.stop());
+      const page = await chromium.browser.newPage();
+      await page.setViewport({ width: 640, height: 360, deviceScaleFactor: 2 });
+      const log = consoleLines(page);
+      await page.goto(server.url);
+      await log.waitFor(loggedIn);
+      const drawn = () => page.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        const shown = canvas.getBoundingClientRect();
+        return [canvas.width, canvas.height, shown.width, shown.height];
+      });
+      assert.deepEqual(await drawn(), [1280, 720, 640, 360]);
+      await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2 });
+      await frames(page, 10);
+      assert.deepEqual(await drawn(), [720, 1280, 360, 640]);
+    });
+
+  test('tells the player once that the browser keeps nothing, and plays on', hangGuard,
+    async (t) => {
+      const chromium = await startBrowser();
+      t.after(() => chromium.stop());
+      const page = await chromium.browser.newPage();
+      // A browser that refuses the page's storage, as a private window or a full quota does.
+      await page.evaluateOnNewDocument(() => {
+        IDBFactory.prototype.open = function () {
+          throw new DOMException('the storage is refused', 'QuotaExceededError');
+        };
+      });
+      const log = consoleLines(page);
+      await page.goto(server.url);
+      await log.waitFor(loggedIn);
+      await page.keyboard.press('Enter');
+      await frames(page, 60);
+      const notice = await page.$eval('#notice', (element) => [element.hidden, element.textContent]);
+      assert.deepEqual(notice, [false, '浏览器不允许保存游戏数据，本次游戏的进度不会保留']);
+      assert.equal(log.lines.filter((line) => line.startsWith('storage refused')).length, 1);
+    });
+
+  test('keeps the player\'s data over a reload', hangGuard, async (t) => {
+    const chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const { page } = await openTitle(chromium.browser, server.url);
+    // The first run's tip records that it has been seen; the page copies the store to
+    // IndexedDB after the frame that wrote it.
+    const storedInIndexedDb = () => page.evaluate(() => new Promise((resolve) => {
+      const opened = indexedDB.open('/data');
+      opened.onerror = () => resolve(false);
+      opened.onsuccess = () => {
+        const database = opened.result;
+        if (!database.objectStoreNames.contains('FILE_DATA')) {
+          resolve(false);
+          return;
+        }
+        const files = database.transaction('FILE_DATA').objectStore('FILE_DATA');
+        const keys = files.getAllKeys();
+        keys.onsuccess = () => resolve(keys.result.some((key) => /settings\.db/.test(key)));
+        keys.onerror = () => resolve(false);
+      };
+    }));
+    while (!(await storedInIndexedDb())) {
+      await frames(page, 10);
+    }
+    await page.reload();
+    const log = consoleLines(page);
+    await log.waitFor(loggedIn);
+    const kept = await page.evaluate(() => ['/data/settings.db', '/data/settings.db-wal']
+      .filter((file) => FS.analyzePath(file).exists)
+      .map((file) => new TextDecoder('latin1').decode(FS.readFile(file))).join(''));
+    assert.match(kept, /isFirst/, 'the store read in after the reload has the first run\'s mark');
+  });
+
+  test('starts offline from the service worker', hangGuard, async (t) => {
+    const own = await serveSite();
+    t.after(() => own.stop());
+    const chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const { page } = await openTitle(chromium.browser, own.url);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller) {
+        await new Promise((resolve) => {
+          navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true });
+        });
+      }
+    });
+    await own.stop();
+    await page.reload();
+    const log = consoleLines(page);
+    await log.waitFor(loggedIn);
+  });
+
+  test('moves to a new build served in place of the old one', hangGuard, async (t) => {
+    const copy = mkdtempSync(join(tmpdir(), 'vornex-builds-'));
+    t.after(() => rmSync(copy, { recursive: true, force: true }));
+    cpSync(site, copy, { recursive: true });
+    const own = await serveSite(copy);
+    t.after(() => own.stop());
+    const chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const { page } = await openTitle(chromium.browser, own.url);
+    const controlledBy = () => page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      while (!navigator.serviceWorker.controller) {
+        await new Promise((resolve) => {
+          navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true });
+        });
+      }
+      return caches.keys();
+    });
+    const [first] = await controlledBy();
+
+    // The next build: another page and another name in its service worker.
+    const worker = readFileSync(join(copy, 'sw.js'), 'utf8');
+    const name = first.replace('vornex-', '');
+    writeFileSync(join(copy, 'sw.js'), worker.replace(name, 'next-build'));
+    writeFileSync(join(copy, 'index.html'),
+      readFileSync(join(copy, 'index.html'), 'utf8').replace('正在加载…', '正在加载新版本…'));
+    // The new worker takes over the page at once (it skips waiting and claims its clients).
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      const takenOver = new Promise((resolve) => {
+        navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true });
+      });
+      await registration.update();
+      await takenOver;
+      // Its activation, which removes the old build's files, ends after it takes over.
+      const worker = navigator.serviceWorker.controller;
+      while (worker.state !== 'activated') {
+        await new Promise((resolve) => {
+          worker.addEventListener('statechange', resolve, { once: true });
+        });
+      }
+    });
+    assert.deepEqual(await page.evaluate(() => caches.keys()), ['vornex-next-build']);
+    await page.reload();
+    const log = consoleLines(page);
+    await log.waitFor(loggedIn);
+    assert.match(await page.content(), /正在加载新版本…/, 'the reload shows the new page');
+  });
+
+  test('shows the start-up notice, not a black page, when a data file is damaged', hangGuard, async (t) => {
+    const copy = mkdtempSync(join(tmpdir(), 'vornex-damaged-'));
+    t.after(() => rmSync(copy, { recursive: true, force: true }));
+    cpSync(site, copy, { recursive: true });
+    // The task table's bytes in the data package, as its loader lists them, made unreadable.
+    const loader = readFileSync(join(copy, 'vornex-data.js'), 'utf8');
+    const entry = loader.match(/"filename":\s*"\/game\/Resources\/Proto_Byte\/TaskDataConfig\.bytes",\s*"start":\s*(\d+),\s*"end":\s*(\d+)/)
+      ?? loader.match(/"start":\s*(\d+),\s*"end":\s*(\d+)[^}]*"filename":\s*"\/game\/Resources\/Proto_Byte\/TaskDataConfig\.bytes"/);
+    assert.ok(entry, 'the data package lists the task table');
+    const data = readFileSync(join(copy, 'vornex.data'));
+    data.fill(0xff, Number(entry[1]), Number(entry[2]));
+    writeFileSync(join(copy, 'vornex.data'), data);
+    const damaged = await serveSite(copy);
+    t.after(() => damaged.stop());
+
+    const chromium = await startBrowser();
+    t.after(() => chromium.stop());
+    const page = await chromium.browser.newPage();
+    const log = consoleLines(page);
+    await page.goto(damaged.url);
+    await log.waitFor(/the game cannot start: Proto_Byte\/TaskDataConfig/);
+    await frames(page, 30);
+    const lit = await brightShare(page, await page.screenshot({ type: 'png' }));
+    assert.ok(lit > 0.001, `the notice's text lights ${(lit * 100).toFixed(3)} % of the canvas`);
+  });
+});
