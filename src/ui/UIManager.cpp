@@ -286,6 +286,7 @@ void UIManager::openPage(UIBase* page) {
     }
     const engine::Weak<UIBase> handle(page);
     engine::Log::info("打开了" + page->sceneObject().name());
+    rememberFocus(*page);
     page->sceneObject().setActive(true);
     _SuperpositionUIList.push_back(handle);
     mCurOpenUI = handle;
@@ -315,6 +316,35 @@ void UIManager::closePage(UIBase* page, const std::string& name) {
     if (!_SuperpositionUIList.empty()) {
         mCurOpenUI = _SuperpositionUIList.back();
     }
+    handFocusBack(*page);
+}
+
+// ---- the remote's focus across pages ------------------------------------------------------
+
+void UIManager::rememberFocus(UIBase& page) {
+    // A page opened again while it shows keeps what it found the first time: its own
+    // control holds the focus by now.
+    if (page.sceneObject().activeSelf()) {
+        return;
+    }
+    engine::EventDispatcher* events = eventSystem.get();
+    page._mFocusBeforeOpen = events != nullptr ? events->selected() : nullptr;
+}
+
+void UIManager::handFocusBack(UIBase& page) {
+    engine::EventDispatcher* events = eventSystem.get();
+    engine::SceneObject* opener = page._mFocusBeforeOpen.get();
+    page._mFocusBeforeOpen.reset();
+    if (events == nullptr || opener == nullptr || !opener->activeInHierarchy()) {
+        return;
+    }
+    // Something the closing page's own action chose for the focus (a page it opened, say)
+    // stays; a focus left on the page that is gone is as good as none.
+    engine::SceneObject* held = events->selected();
+    if (held != nullptr && held->activeInHierarchy()) {
+        return;
+    }
+    events->setSelected(opener);
 }
 
 void UIManager::sendCall(UIBase* page, const std::string& name, const std::string& funcName,

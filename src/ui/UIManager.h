@@ -165,6 +165,8 @@ private:
     static void requestLooseVisual(UIBase& page, const std::string& path);
     static void openPage(UIBase* page);
     static void closePage(UIBase* page, const std::string& name);
+    static void rememberFocus(UIBase& page);
+    static void handFocusBack(UIBase& page);
     static void sendCall(UIBase* page, const std::string& name, const std::string& funcName,
                          std::any param);
     static void invoke(UIBase& page, const FuncInfo& call);

@@ -419,4 +419,59 @@ TEST_F(UIManagerTest, BuildingTheRootRemovesEveryOtherEventDispatcher) {
     EXPECT_TRUE(oldRoot) << "only the dispatcher's object goes, the old root object stays";
 }
 
+// A remote's focus goes back to the control that had it when a page opened (the button that
+// opened it, as a rule) once that page closes; it never lands on something a player cannot see.
+TEST_F(UIManagerTest, AClosedPageGivesTheFocusBackToWhatHadItWhenItOpened) {
+    const struct {
+        const char* name;
+        /// Done while Beta is open, before it closes.
+        void (*meanwhile)(engine::SceneObject& opener, engine::SceneObject& other);
+        /// What holds the focus after Beta closes: "opener", "other" or "nothing".
+        const char* focused;
+    } cases[] = {
+        {"the opener is still shown", [](engine::SceneObject&, engine::SceneObject&) {}, "opener"},
+        {"Beta opened again while it shows",
+         [](engine::SceneObject&, engine::SceneObject&) { UIManager::openUI<Page_Beta>(); },
+         "opener"},
+        {"the opener was hidden meanwhile",
+         [](engine::SceneObject& opener, engine::SceneObject&) { opener.setActive(false); },
+         "nothing"},
+        {"the page's action focused another shown control",
+         [](engine::SceneObject&, engine::SceneObject& other) {
+             UIManager::eventSystem->setSelected(&other);
+         },
+         "other"},
+    };
+    Page_Alpha* alpha = addAlpha();
+    UIManager::addUIToRoot<Page_Beta>("gameui/Page_Beta");
+    Page_Beta* beta = UIManager::_getUIUnderRoot<Page_Beta>();
+    waitLoaded(alpha);
+    waitLoaded(beta);
+    engine::SceneObject& opener = *alpha->mUIShowObj->find("Btn_Ok");
+    engine::SceneObject& other = alpha->mUIShowObj->createChild("Btn_Other");
+    engine::SceneObject& inside = *beta->mUIShowObj->find("Btn_Back");
+    engine::EventDispatcher& events = *UIManager::eventSystem;
+    const auto name = [&](const engine::SceneObject* at) -> std::string {
+        return at == &opener   ? "opener"
+               : at == &other  ? "other"
+               : at == nullptr ? "nothing"
+                               : at->name();
+    };
+    for (const auto& c : cases) {
+        opener.setActive(true);
+        UIManager::openUI<Page_Alpha>();
+        events.setSelected(&opener);
+        UIManager::openUI<Page_Beta>();
+        events.setSelected(&inside);
+        c.meanwhile(opener, other);
+        while (UIManager::checkTargetUIActive<Page_Beta>()) {
+            UIManager::closeUIInRoot<Page_Beta>();
+        }
+        app->frames(1);
+        EXPECT_EQ(name(events.selected()), c.focused) << c.name;
+        UIManager::closeUIInRoot<Page_Alpha>();
+        events.setSelected(nullptr);
+    }
+}
+
 }  // namespace
