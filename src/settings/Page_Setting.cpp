@@ -138,6 +138,12 @@ void Page_Setting::refresh() {
     }
 }
 
+void Page_Setting::update() {
+    if (regiestKova) {
+        regiestKova->tick();
+    }
+}
+
 void Page_Setting::OnClickExit() {
     if (selectSkin != GameConst::SkinName) {
         GameConst::UpdateSkin(selectSkin);

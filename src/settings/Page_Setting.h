@@ -54,6 +54,10 @@ public:
     /// Kept for the page's button vocabulary; does nothing.
     void OnClickContinue() {}
 
+protected:
+    /// Keeps the code-request button's resend wait up to date.
+    void update() override;
+
 private:
     void buildSkinList(engine::SceneObject& content);
     void loadSamples(engine::SceneObject& entry);
