@@ -248,7 +248,7 @@ void Page_Setting::RegiestKova::tick() {
     const int wait = resendWait();
     if (engine::Text* label = requestLabel.get(); label != nullptr && m_everSent) {
         const std::string words =
-            wait > 0 ? "重新发送（" + std::to_string(wait) + "秒）" : std::string("重新发送");
+            wait > 0 ? std::to_string(wait) + "秒后重发" : std::string("重新发送");
         if (label->text() != words) {
             label->setText(words);
         }

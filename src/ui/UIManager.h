@@ -59,6 +59,12 @@ public:
     /// (or are no object template), in the order they failed: such a page never shows.
     static inline std::vector<std::string> _failedTemplates;
 
+    /// How long a page takes to come in and to go, in seconds: short enough that nobody
+    /// waits for it, and input reaches the page on top at once all the same. Going is the
+    /// quicker: the player has already moved on to what is under it.
+    static constexpr float kOpenSeconds = 0.15f;
+    static constexpr float kCloseSeconds = 0.08f;
+
     UIManager() = default;
 
     /// Stores the design resolution and builds the UI root.
@@ -166,6 +172,9 @@ private:
     static void openPage(UIBase* page);
     static void closePage(UIBase* page, const std::string& name);
     static void rememberFocus(UIBase& page);
+    /// The page's picture comes in, or melts away over what is under it.
+    static void fadeIn(UIBase& page);
+    static void leaveAfterimage(UIBase& page);
     static void handFocusBack(UIBase& page);
     static void sendCall(UIBase* page, const std::string& name, const std::string& funcName,
                          std::any param);

@@ -394,15 +394,14 @@ TEST_F(CodeSentTest, ASentCodeSaysSoAndTheButtonCountsDownTheResendWait) {
     ASSERT_TRUE(shown("bg/Login/codeSent"));
     EXPECT_EQ(object("bg/Login/codeSent")->getComponent<engine::Text>()->text(), "验证码已发送");
     EXPECT_EQ(message(), "") << "nothing went wrong";
-    EXPECT_EQ(requestButton(), "重新发送（60秒）");
+    EXPECT_EQ(requestButton(), "60秒后重发");
     EXPECT_FALSE(requestLive());
 
     const struct {
         int after;
         const char* button;
         bool live;
-    } steps[] = {
-        {1, "重新发送（59秒）", false}, {29, "重新发送（30秒）", false}, {31, "重新发送", true}};
+    } steps[] = {{1, "59秒后重发", false}, {29, "30秒后重发", false}, {31, "重新发送", true}};
     for (const auto& step : steps) {
         seconds(step.after);
         EXPECT_EQ(requestButton(), step.button) << step.after;
@@ -420,7 +419,7 @@ TEST_F(CodeSentTest, ASentCodeSaysSoAndTheButtonCountsDownTheResendWait) {
     app->frames(20 * 60);
     UIManager::openUI<Page_Setting>();
     app->frames(1);
-    EXPECT_EQ(requestButton(), "重新发送（40秒）");
+    EXPECT_EQ(requestButton(), "40秒后重发");
 
     // A failure takes the place of the notice.
     fill("region/NumberInputField", "13900139000");
