@@ -7,6 +7,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventDispatcher.h"
 #include "engine/ui/Text.h"
 #include "ui/UIManager.h"
@@ -472,6 +473,48 @@ TEST_F(UIManagerTest, AClosedPageGivesTheFocusBackToWhatHadItWhenItOpened) {
         UIManager::closeUIInRoot<Page_Alpha>();
         events.setSelected(nullptr);
     }
+}
+
+// A page comes in and goes as a picture only: on its first frame its objects are as they stay
+// and a click lands; once closed it takes no pointer while its picture melts away.
+TEST_F(UIManagerTest, APageFadesInAndMeltsAwayInThePictureOnly) {
+    Page_Alpha* alpha = addAlpha();
+    waitLoaded(alpha);
+    engine::SceneObject& visual = *alpha->mUIShowObj;
+    UIManager::openUI<Page_Alpha>();
+    app->frames(1);
+    auto* group = visual.getComponent<engine::CanvasGroup>();
+    ASSERT_NE(group, nullptr) << "a page of its own fades in whole";
+    EXPECT_GT(group->alpha(), 0);
+    EXPECT_LT(group->alpha(), 1);
+    EXPECT_EQ(visual.find("Txt_Title")->getComponent<engine::Text>()->text(), "one");
+    const auto onThePage = [&visual] {
+        for (const engine::SceneObject* at = UIManager::eventSystem->raycast({640, 360});
+             at != nullptr; at = at->parent()) {
+            if (at == &visual) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(onThePage()) << "the pointer reaches the page at once";
+    app->frames(static_cast<int>(UIManager::kOpenSeconds * 60) + 1);
+    EXPECT_FLOAT_EQ(group->alpha(), 1);
+
+    UIManager::closeUIInRoot<Page_Alpha>();
+    const engine::Weak<engine::SceneObject> afterimage =
+        UIManager::_mUIRoot->find("Page_Alpha(Show)(Afterimage)");
+    ASSERT_TRUE(afterimage) << "the closed page leaves its picture";
+    EXPECT_FALSE(onThePage()) << "the picture left behind takes no pointer";
+    app->frames(static_cast<int>(UIManager::kCloseSeconds * 60) + 2);
+    EXPECT_FALSE(afterimage) << "and the picture goes";
+
+    UIManager::openUI<Page_Alpha>();
+    UIManager::openUI<Page_Alpha>();
+    app->frames(static_cast<int>(UIManager::kOpenSeconds * 60) + 1);
+    UIManager::openUI<Page_Alpha>();
+    app->frames(1);
+    EXPECT_FLOAT_EQ(group->alpha(), 1) << "a page that shows already does not fade again";
 }
 
 }  // namespace
