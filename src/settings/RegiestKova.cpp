@@ -104,9 +104,6 @@ Page_Setting::RegiestKova::RegiestKova(engine::SceneObject& node) : m_Root(&node
     errDetail = optional<engine::Text>("codeDetail");
     sentNotice = node.find("codeSent");
     requestLabel = optional<engine::Text>("region/Button/Text");
-    if (engine::Text* label = requestLabel.get()) {
-        m_requestWords = label->text();
-    }
     if (engine::SceneObject* notice = sentNotice.get()) {
         notice->setActive(false);
     }

@@ -130,8 +130,6 @@ private:
     engine::Weak<engine::Text> errDetail;
     engine::Weak<engine::SceneObject> sentNotice;
     engine::Weak<engine::Text> requestLabel;
-    /// The code-request button's own words, before any code was sent.
-    std::string m_requestWords;
     /// When another code can be asked for (real clock), for which number, and whether one
     /// was ever sent.
     double m_resendAt = 0;
