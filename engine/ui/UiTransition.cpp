@@ -20,7 +20,10 @@ UiTransition& UiTransition::fadeIn(SceneObject& object, float seconds) {
     transition->m_from = 0;
     transition->m_to = 1;
     transition->m_seconds = std::max(seconds, 0.0f);
-    transition->m_elapsed = 0;
+    // The frame about to be drawn is the fade's first step, whenever in the frame the fade
+    // starts: something of the object shows on it.
+    transition->m_elapsed =
+        std::min(transition->m_seconds, static_cast<float>(clockOf(object.host()).realDeltaTime));
     transition->setEnabled(true);
     transition->apply();
     return *transition;

@@ -145,7 +145,7 @@ void Page_Game::wireButtons() {
 
 void Page_Game::acceptAgreement() {
     m_beginPressed = false;
-    setActive(userAgreementRoot, false);
+    UIManager::showDialog(userAgreementRoot.get(), false);
     setActive(beginGameBtn, true);
     focus(beginGameBtn.get());
 }

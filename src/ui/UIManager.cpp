@@ -377,6 +377,28 @@ void UIManager::leaveAfterimage(UIBase& page) {
                               kCloseSeconds);
 }
 
+void UIManager::showDialog(engine::SceneObject* dialog, bool shown) {
+    if (dialog == nullptr || dialog->activeSelf() == shown) {
+        return;
+    }
+    engine::SceneObject* root = _mUIRoot.get();
+    if (!shown && root != nullptr) {
+        // It melts away on the canvas it was drawn on, over what it leaves uncovered.
+        int order = 0;
+        for (const engine::SceneObject* at = dialog; at != nullptr; at = at->parent()) {
+            if (const auto* canvas = at->getComponent<engine::Canvas>()) {
+                order = canvas->sortingOrder();
+                break;
+            }
+        }
+        engine::Afterimage::leave(*dialog, *root, order, kCloseSeconds);
+    }
+    dialog->setActive(shown);
+    if (shown && dialog->activeInHierarchy()) {
+        engine::UiTransition::fadeIn(*dialog, kOpenSeconds);
+    }
+}
+
 // ---- the remote's focus across pages ------------------------------------------------------
 
 void UIManager::rememberFocus(UIBase& page) {

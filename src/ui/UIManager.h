@@ -96,6 +96,10 @@ public:
         closePage(_getUIUnderRoot<T>(), pageName<T>());
     }
 
+    /// Shows or hides a dialog inside a page (a prompt over its title, say) with the pages'
+    /// own transitions: it comes in whole, and goes as a picture that melts away.
+    static void showDialog(engine::SceneObject* dialog, bool shown);
+
     /// The same by page name, for pages whose class the caller does not know; false (and an
     /// error line naming the page) when no page of that name is registered.
     static bool openUI(std::string_view name);

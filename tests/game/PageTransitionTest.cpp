@@ -51,4 +51,23 @@ TEST_F(PageWorld, TheTipPageShowsItsPictureWhileItFadesAndStaysUnopened) {
     EXPECT_EQ(tip->mUIShowObj->parent(), &tip->sceneObject()) << "back under its page";
 }
 
+TEST_F(PageWorld, TheAgreementPromptComesInAndMeltsAwayLikeAPage) {
+    UIManager::openUI<Page_Game>();
+    ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
+    engine::SceneObject* prompt = child("Tran_Begin/Tips");
+    EXPECT_GT(groupAlpha(prompt), 0) << "the prompt shows on its first frame";
+    EXPECT_LT(groupAlpha(prompt), 1) << "and is still coming in";
+    EXPECT_EQ(focused(), "YES");
+
+    input().pressKey(engine::KeyCode::RemoteSelect);
+    app->frames(1);
+    EXPECT_FALSE(shown("Tran_Begin/Tips")) << "OK agrees while the prompt comes in";
+    EXPECT_TRUE(shown("Tran_Begin/Button"));
+    const engine::Weak<engine::SceneObject> afterimage =
+        UIManager::_mUIRoot->find("Tips(Afterimage)");
+    ASSERT_TRUE(afterimage) << "the prompt's picture melts away";
+    app->frames(static_cast<int>(UIManager::kCloseSeconds * 60) + 2);
+    EXPECT_FALSE(afterimage);
+}
+
 }  // namespace
