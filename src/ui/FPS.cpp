@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "core/ServiceSlots.h"
 #include "engine/scene/Host.h"
 #include "engine/ui/Text.h"
+#include "core/ServiceSlots.h"
 
 float FPS::realTimeNow() {
     return static_cast<float>(engine::clockOf(ServiceSlots::host()).realTime);

@@ -2,10 +2,10 @@
 
 #include <initializer_list>
 
-#include "core/ServiceSlots.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Host.h"
+#include "core/ServiceSlots.h"
 
 namespace {
 
