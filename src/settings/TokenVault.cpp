@@ -3,12 +3,12 @@
 #include <string>
 #include <system_error>
 
-#include "core/ServiceSlots.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Host.h"
 #include "engine/store/SecretBox.h"
 #include "engine/store/SettingsStore.h"
+#include "core/ServiceSlots.h"
 
 std::filesystem::path TokenVault::keyFile() {
     engine::Host* app = ServiceSlots::host();
