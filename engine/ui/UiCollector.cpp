@@ -9,6 +9,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask.h"
 
@@ -61,16 +62,27 @@ bool clipContains(const PixelClip& clip, Vec2 pixel) {
 
 class Walker {
 public:
-    Walker(int width, int height, bool wantCommands, bool wantHits)
+    Walker(int width, int height, bool wantCommands, bool wantHits,
+           const SceneObject* branch = nullptr)
         : m_worldToPixels(RectLayout::worldToPixels(width, height)),
           m_wantCommands(wantCommands),
-          m_wantHits(wantHits) {}
+          m_wantHits(wantHits),
+          m_branch(branch) {}
+
+    /// What is passed down the tree besides the geometry.
+    struct Inherited {
+        /// The product of the CanvasGroup alphas above.
+        float alpha = 1;
+        /// Inside the branch being collected (everything is, when no branch is asked for).
+        bool inBranch = true;
+    };
 
     void walk(SceneObject& object, const Affine2& parentWorld, const Rect& parentRect,
-              PixelClip clip, int group, float canvasScale) {
+              PixelClip clip, int group, float canvasScale, Inherited inherited) {
         if (!object.activeSelf()) {
             return;
         }
+        inherited.inBranch = inherited.inBranch || &object == m_branch;
         // One look at each component: this pass runs on every frame, idle ones included.
         Canvas* canvas = nullptr;
         RectLayout* layout = nullptr;
@@ -87,6 +99,10 @@ public:
                 masks = masks || component->isActiveAndEnabled();
             } else if (type == typeid(Camera)) {
                 noteCamera(*static_cast<Camera*>(component));
+            } else if (type == typeid(CanvasGroup)) {
+                if (component->isActiveAndEnabled()) {
+                    inherited.alpha *= static_cast<CanvasGroup*>(component)->alpha();
+                }
             } else if (!draws && dynamic_cast<Graphic*>(component) != nullptr) {
                 draws = true;
             }
@@ -121,12 +137,12 @@ public:
                     return;
                 }
             }
-            if (draws) {
-                describe(object, toPixels, rect, clip, group, canvasScale);
+            if (draws && inherited.inBranch) {
+                describe(object, toPixels, rect, clip, group, canvasScale, inherited.alpha);
             }
         }
         for (size_t i = 0; i < object.childCount(); ++i) {
-            walk(*object.child(i), world, rect, clip, group, canvasScale);
+            walk(*object.child(i), world, rect, clip, group, canvasScale, inherited);
         }
     }
 
@@ -154,14 +170,20 @@ private:
     }
 
     void describe(SceneObject& object, const Affine2& toPixels, const Rect& rect,
-                  const PixelClip& clip, int group, float canvasScale) {
+                  const PixelClip& clip, int group, float canvasScale, float alpha) {
         for (size_t i = 0; i < object.componentCount(); ++i) {
             auto* graphic = dynamic_cast<Graphic*>(object.component(i));
             if (graphic == nullptr || !graphic->isActiveAndEnabled()) {
                 continue;
             }
-            if (m_wantCommands) {
-                graphic->describe({toPixels, rect, clip, canvasScale}, m_groups[group].commands);
+            // A faded-out group draws nothing, yet its controls still take the pointer.
+            if (m_wantCommands && alpha > 0) {
+                DrawList& commands = m_groups[group].commands;
+                const size_t first = commands.size();
+                graphic->describe({toPixels, rect, clip, canvasScale}, commands);
+                for (size_t c = first; alpha < 1 && c < commands.size(); ++c) {
+                    commands[c].color.a *= alpha;
+                }
             }
             if (m_wantHits && graphic->raycastTarget()) {
                 m_groups[group].hits.push_back(
@@ -173,6 +195,7 @@ private:
     Affine2 m_worldToPixels;
     bool m_wantCommands;
     bool m_wantHits;
+    const SceneObject* m_branch;
     std::vector<Group> m_groups;
     const Camera* m_camera = nullptr;
 };
@@ -209,11 +232,24 @@ void UiCollector::collect(Scene& scene, int renderWidth, int renderHeight, UiFra
     const Rect root{-RectLayout::kDefaultRootSize.x * 0.5f, -RectLayout::kDefaultRootSize.y * 0.5f,
                     RectLayout::kDefaultRootSize.x, RectLayout::kDefaultRootSize.y};
     for (size_t i = 0; i < scene.rootCount(); ++i) {
-        walker.walk(*scene.root(i), Affine2{}, root, PixelClip{}, -1, 1);
+        walker.walk(*scene.root(i), Affine2{}, root, PixelClip{}, -1, 1, {});
     }
     walker.finish(frame);
     frame.background =
         walker.camera() != nullptr ? walker.camera()->backgroundColor() : Color{0, 0, 0, 1};
+}
+
+void UiCollector::collectBranch(Scene& scene, const SceneObject& branch, int renderWidth,
+                                int renderHeight, DrawList& commands) {
+    Walker walker(renderWidth, renderHeight, true, false, &branch);
+    const Rect root{-RectLayout::kDefaultRootSize.x * 0.5f, -RectLayout::kDefaultRootSize.y * 0.5f,
+                    RectLayout::kDefaultRootSize.x, RectLayout::kDefaultRootSize.y};
+    for (size_t i = 0; i < scene.rootCount(); ++i) {
+        walker.walk(*scene.root(i), Affine2{}, root, PixelClip{}, -1, 1, {1, false});
+    }
+    UiFrame frame;
+    walker.finish(frame);
+    commands = std::move(frame.commands);
 }
 
 SceneObject* UiCollector::hitTest(const UiFrame& frame, Vec2 pixel) {

@@ -16,6 +16,9 @@ public:
     /// Collects the whole scene for a render area of the given size in pixels.
     static void collect(Scene& scene, int renderWidth, int renderHeight, UiFrame& frame,
                         bool wantCommands = true, bool wantHits = true);
+    /// What one branch of the scene draws now, in drawing order, laid out where it stands.
+    static void collectBranch(Scene& scene, const SceneObject& branch, int renderWidth,
+                              int renderHeight, DrawList& commands);
     /// The topmost hit target under a render pixel, or nullptr.
     static SceneObject* hitTest(const UiFrame& frame, Vec2 pixel);
     /// A render pixel in the units of an object in a scene (its rectangle's space).

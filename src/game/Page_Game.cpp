@@ -178,7 +178,7 @@ void Page_Game::wireButtons() {
 
 void Page_Game::acceptAgreement() {
     m_beginPressed = false;
-    setActive(userAgreementRoot, false);
+    UIManager::showDialog(userAgreementRoot.get(), false);
     setActive(beginGameBtn, true);
     focus(beginGameBtn.get());
 }
@@ -226,6 +226,7 @@ void Page_Game::refresh() {
     if (GameConst::IsLogin) {
         if (!GameMain::reset_game) {
             reset_game();
+            focusPanel();
             return;
         }
         GameMain::reset_game = false;
@@ -343,10 +344,9 @@ void Page_Game::BeginGame() {
         }
         setActive(self->Tran_Begin, false);
         setActive(self->Tran_Game, true);
-        // The hidden Begin button keeps no focus, so OK on a remote presses nothing by chance.
-        if (engine::EventDispatcher* dispatcher = UIManager::eventSystem.get()) {
-            dispatcher->setSelected(nullptr);
-        }
+        // The hidden Begin button keeps no focus; the board's own buttons take it, so a
+        // remote always shows where OK acts (the arrows never move tiles).
+        self->focusPanel();
         self->reset_game();
     });
 }
@@ -369,6 +369,21 @@ void Page_Game::focus(engine::Button* button) {
     if (engine::EventDispatcher* dispatcher = UIManager::eventSystem.get()) {
         dispatcher->setSelected(&button->sceneObject());
     }
+}
+
+void Page_Game::focusPanel() {
+    engine::EventDispatcher* dispatcher = UIManager::eventSystem.get();
+    if (dispatcher == nullptr || !sceneObject().activeInHierarchy()) {
+        return;
+    }
+    engine::SceneObject* held = dispatcher->selected();
+    for (const engine::Weak<engine::Button>& button : taskBtn) {
+        if (button && held == &button->sceneObject() && held->activeInHierarchy()) {
+            return;
+        }
+    }
+    dispatcher->setSelected(nullptr);
+    focus(btn_task0.get());
 }
 
 // ============================================================================================

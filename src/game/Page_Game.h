@@ -221,6 +221,9 @@ private:
     void playSound(const char* file);
     void showTitle();
     void focus(engine::Button* button);
+    /// Puts the remote's focus on the game view's first panel button, unless a panel button
+    /// holds it already.
+    void focusPanel();
     void startChannelLogin();
     void onLoginSuccess(const ChannelUser& user);
     void onLoginFailed(const ChannelError& error);

@@ -56,7 +56,7 @@ void Page_Game::onLoginSuccess(const ChannelUser& user) {
     GameConst::IsLogin = true;
     endLoginRound();
     engine::Log::info("onLoginSuccess --> UID:" + user.userId + " UserName:" + user.userName);
-    setActive(userAgreementRoot, true);
+    UIManager::showDialog(userAgreementRoot.get(), true);
     focus(userOkBtn.get());
 }
 
@@ -104,7 +104,7 @@ void Page_Game::retryLogin(unsigned round) {
 }
 
 void Page_Game::showLoginFailed(bool shown) {
-    setActive(loginFailedRoot, shown);
+    UIManager::showDialog(loginFailedRoot.get(), shown);
     if (shown) {
         focus(loginRetryBtn.get());
     }
@@ -128,6 +128,6 @@ void Page_Game::onSwitchAccount() {
     engine::Log::info("----------->>OnSwitchAccountEvent");
     GameConst::IsLogin = true;
     endLoginRound();
-    setActive(userAgreementRoot, true);
+    UIManager::showDialog(userAgreementRoot.get(), true);
     focus(userOkBtn.get());
 }

@@ -15,6 +15,7 @@ void Page_JoystickTip::OnAutoLoadedUIObj() {
 }
 
 void Page_JoystickTip::OnLoadedUIObj() {
+    showPicture(true);
     engine::Image* image = Img_Tips.get();
     engine::TweenStage* tweens = engine::stageOf<engine::TweenStage>(host());
     if (image != nullptr && tweens != nullptr) {
@@ -52,8 +53,22 @@ void Page_JoystickTip::fadeOut() {
     });
 }
 
+void Page_JoystickTip::showPicture(bool shown) {
+    engine::SceneObject* visual = mUIShowObj.get();
+    engine::SceneObject* root = UIManager::_mUIRoot.get();
+    if (visual == nullptr || root == nullptr) {
+        return;
+    }
+    // The page itself is never opened: nothing of the page manager's (the page on top, the
+    // Back key's target) changes for it. Its picture stands on the UI root while it fades,
+    // and goes home to the hidden page when the fade is over.
+    visual->setParent(shown ? root : &sceneObject());
+}
+
 void Page_JoystickTip::onFadedOut() {
     UIManager::closeUIInRoot<Page_JoystickTip>();
+    // The page manager has taken the picture's last look to melt away over the game page.
+    showPicture(false);
     if (GameMain::isFirst()) {
         if (engine::Host* host = this->host()) {
             host->settings().setInt("isFirst", 1);

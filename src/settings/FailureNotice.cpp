@@ -93,12 +93,24 @@ std::string FailureNotice::reasonOf(Step step, std::string_view failure) {
     return bodyReason(step, failure);
 }
 
+std::string FailureNotice::lead(Step step, std::string_view failure) {
+    return fitted(std::string(titleOf(step)) + "：" + reasonOf(step, failure), kColumns);
+}
+
+std::string FailureNotice::detail(std::string_view failure) {
+    // "The request failed" is what the lead says in Chinese; what follows is the news.
+    const std::string_view failed = HttpUtil::kFailed;
+    if (failure.starts_with(failed) && failure.size() > failed.size()) {
+        failure.remove_prefix(failed.size());
+    }
+    return fitted(engine::PrintableText::oneLine(failure), kDetailColumns);
+}
+
 std::string FailureNotice::forPlayer(Step step, std::string_view failure) {
-    std::string notice =
-        fitted(std::string(titleOf(step)) + "：" + reasonOf(step, failure), kColumns);
-    const std::string detail = engine::PrintableText::oneLine(failure);
-    if (!detail.empty()) {
-        notice += "\n" + fitted(detail, kColumns);
+    std::string notice = lead(step, failure);
+    const std::string more = detail(failure);
+    if (!more.empty()) {
+        notice += "\n" + more;
     }
     return notice;
 }

@@ -176,7 +176,7 @@ void Page_Setting::OnLoadedUIObj() {
         m_runOutConnection =
             countdown->onRunOut().connect([] { BoardHandover::settleAfterClick(); });
     }
-    clearFocus();
+    focusFirstControl();
 }
 
 // ============================================================================================
@@ -188,7 +188,13 @@ void Page_Setting::refresh() {
     showPanelForToken();
     GameMain::if_game_over = true;
     if (bShowUILoaded()) {
-        clearFocus();
+        focusFirstControl();
+    }
+}
+
+void Page_Setting::update() {
+    if (regiestKova) {
+        regiestKova->tick();
     }
 }
 
@@ -245,11 +251,11 @@ void Page_Setting::showSkinList() {
     setShown(sc.get(), true);
     // The control that had the remote's focus is hidden now; the list takes it over.
     if (registering && bShowUILoaded()) {
-        clearFocus();
+        focusFirstControl();
     }
 }
 
-void Page_Setting::clearFocus() {
+void Page_Setting::focusFirstControl() {
     engine::EventDispatcher* events = dispatcher();
     if (events == nullptr) {
         return;
@@ -258,10 +264,20 @@ void Page_Setting::clearFocus() {
     if (!sceneObject().activeInHierarchy()) {
         return;
     }
-    events->setSelected(nullptr);
     const bool skinList = sc && sc->activeSelf();
-    engine::SceneObject* first = skinList      ? m_firstEntry.get()
+    engine::SceneObject* first = skinList      ? markedEntry()
                                  : regiestKova ? regiestKova->firstControl()
                                                : nullptr;
     events->setFirstSelected(first);
+    // The focus frame shows at once: a player at three metres sees where OK will act before
+    // pressing anything. Cleared first, so that the control hears a fresh select.
+    events->setSelected(nullptr);
+    events->setSelected(first);
+}
+
+engine::SceneObject* Page_Setting::markedEntry() const {
+    const auto marked = selectDic.find(selectSkin);
+    engine::SceneObject* marker = marked != selectDic.end() ? marked->second.get() : nullptr;
+    engine::SceneObject* entry = marker != nullptr ? marker->parent() : nullptr;
+    return entry != nullptr ? entry : m_firstEntry.get();
 }

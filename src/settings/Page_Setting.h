@@ -55,6 +55,10 @@ public:
     /// Kept for the page's button vocabulary; does nothing.
     void OnClickContinue() {}
 
+protected:
+    /// Keeps the code-request button's resend wait up to date.
+    void update() override;
+
 private:
     void buildSkinList(engine::SceneObject& content);
     void loadSamples(engine::SceneObject& entry);
@@ -64,9 +68,11 @@ private:
     /// Shows the skin list when a token is stored, the registration panel otherwise.
     void showPanelForToken();
     void showSkinList();
-    /// No control has the remote's focus; the first direction key picks the panel's first
-    /// control.
-    void clearFocus();
+    /// Gives the remote's focus to the control a player starts on: the marked skin in the
+    /// list, the first field of the registration step shown.
+    void focusFirstControl();
+    /// The skin entry whose marker shows, or the first entry.
+    engine::SceneObject* markedEntry() const;
     /// The page's countdown, if its template has one.
     cd* findCountdown() const;
 

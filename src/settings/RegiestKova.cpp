@@ -1,5 +1,6 @@
 #include "settings/RegiestKova.h"
 
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "account/SDKManager.h"
 #include "engine/base/Utf8.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Host.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventDispatcher.h"
 #include "engine/ui/InputField.h"
@@ -85,6 +87,9 @@ Page_Setting::RegiestKova::RegiestKova(engine::SceneObject& node) : m_Root(&node
     numberInput = control<engine::InputField>("region/NumberInputField");
     regionBtn = control<engine::Button>("region/Button");
     m_regionConnection = wire(regionBtn, &RegiestKova::RegiestNumber);
+    if (engine::InputField* field = numberInput.get()) {
+        m_numberEdited = field->onValueChanged().connect([this](const std::string&) { tick(); });
+    }
     codeInput = control<engine::InputField>("region/CodeInputField");
     sendCodeBtn = control<engine::Button>("region/CodeButton");
     m_sendCodeConnection = wire(sendCodeBtn, &RegiestKova::SendCode);
@@ -96,6 +101,12 @@ Page_Setting::RegiestKova::RegiestKova(engine::SceneObject& node) : m_Root(&node
         name->setActive(false);
     }
     errTips = control<engine::Text>("codeError");
+    errDetail = optional<engine::Text>("codeDetail");
+    sentNotice = node.find("codeSent");
+    requestLabel = optional<engine::Text>("region/Button/Text");
+    if (engine::SceneObject* notice = sentNotice.get()) {
+        notice->setActive(false);
+    }
 
     m_applyCallback.OnFailEvent = [this](const std::string& message) {
         m_phoneNumber.clear();
@@ -103,7 +114,7 @@ Page_Setting::RegiestKova::RegiestKova(engine::SceneObject& node) : m_Root(&node
     };
     m_applyCallback.OnSuccessEvent = [this](const std::string&, const std::string& sentTo) {
         m_phoneNumber = sentTo;
-        clearMessage();
+        codeSent();
     };
     m_loginCallback.OnSuccessEvent = [this](const kova::sdk::LoginResult& record) {
         onLoggedIn(record);
@@ -127,6 +138,13 @@ engine::SceneObject* Page_Setting::RegiestKova::child(const std::string& path) c
         engine::Log::error("Page_Setting: the registration panel has no \"" + path + "\"");
     }
     return found;
+}
+
+template <class T>
+engine::Weak<T> Page_Setting::RegiestKova::optional(const std::string& path) const {
+    engine::SceneObject* root = m_Root.get();
+    engine::SceneObject* found = root != nullptr ? root->find(path) : nullptr;
+    return found != nullptr ? found->getComponent<T>() : nullptr;
 }
 
 template <class T>
@@ -183,8 +201,60 @@ engine::SceneObject* Page_Setting::RegiestKova::firstControl() const {
 }
 
 void Page_Setting::RegiestKova::showError(const std::string& message) {
+    showMessage(message, "");
+}
+
+void Page_Setting::RegiestKova::showMessage(const std::string& lead, const std::string& detail) {
+    if (engine::SceneObject* notice = sentNotice.get()) {
+        notice->setActive(false);
+    }
+    engine::Text* small = errDetail.get();
     if (engine::Text* line = errTips.get()) {
-        line->setText(message);
+        // A panel without the detail line keeps the detail below the lead in its one line.
+        line->setText(small != nullptr || detail.empty() ? lead : lead + "\n" + detail);
+    }
+    if (small != nullptr) {
+        small->setText(detail);
+    }
+}
+
+void Page_Setting::RegiestKova::codeSent() {
+    clearMessage();
+    if (engine::SceneObject* notice = sentNotice.get()) {
+        notice->setActive(true);
+    }
+    m_everSent = true;
+    m_waitNumber = m_phoneNumber;
+    m_resendAt = now() + kResendSeconds;
+    tick();
+}
+
+double Page_Setting::RegiestKova::now() {
+    return engine::clockOf(ServiceSlots::host()).realTime;
+}
+
+int Page_Setting::RegiestKova::resendWait() const {
+    if (m_waitNumber.empty() || textOf(numberInput) != m_waitNumber) {
+        return 0;
+    }
+    const double left = m_resendAt - now();
+    return left > 0 ? static_cast<int>(std::ceil(left)) : 0;
+}
+
+void Page_Setting::RegiestKova::tick() {
+    const int wait = resendWait();
+    if (engine::Text* label = requestLabel.get(); label != nullptr && m_everSent) {
+        const std::string words =
+            wait > 0 ? std::to_string(wait) + "秒后重发" : std::string("重新发送");
+        if (label->text() != words) {
+            label->setText(words);
+        }
+    }
+    if (engine::Button* request = regionBtn.get()) {
+        const bool live = wait == 0 && !waiting();
+        if (request->isInteractable() != live) {
+            request->setInteractable(live);
+        }
     }
 }
 
@@ -194,7 +264,7 @@ void Page_Setting::RegiestKova::clearMessage() {
 }
 
 void Page_Setting::RegiestKova::showFailure(FailureNotice::Step step, const std::string& failure) {
-    showError(FailureNotice::forPlayer(step, failure));
+    showMessage(FailureNotice::lead(step, failure), FailureNotice::detail(failure));
 }
 
 // ============================================================================================
@@ -218,11 +288,13 @@ void Page_Setting::RegiestKova::answered() {
 }
 
 void Page_Setting::RegiestKova::setButtonsLive(bool live) {
-    for (const engine::Weak<engine::Button>* button : {&regionBtn, &sendCodeBtn, &nameBtn}) {
+    for (const engine::Weak<engine::Button>* button : {&sendCodeBtn, &nameBtn}) {
         if (engine::Button* control = button->get()) {
             control->setInteractable(live);
         }
     }
+    // The code request also waits out the resend time.
+    tick();
 }
 
 // ============================================================================================
@@ -230,7 +302,7 @@ void Page_Setting::RegiestKova::setButtonsLive(bool live) {
 // ============================================================================================
 
 void Page_Setting::RegiestKova::RegiestNumber() {
-    if (waiting()) {
+    if (waiting() || resendWait() > 0) {
         return;  // one request at a time: the answer to the last one decides the next step
     }
     const std::string number = textOf(numberInput);
@@ -263,6 +335,7 @@ void Page_Setting::RegiestKova::onLoggedIn(const kova::sdk::LoginResult& record)
         throw std::runtime_error("the login answer carries no token");
     }
     m_tempJWT = token;
+    m_waitNumber.clear();
     clearMessage();
     if (!kova::sdk::SDKManager::CheckUserIsOkByLoginData(record)) {
         ShowSetName();

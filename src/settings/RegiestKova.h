@@ -71,6 +71,15 @@ public:
     /// The token of the last successful login; empty before.
     const std::string& tempJWT() const { return m_tempJWT; }
 
+    /// Seconds a player waits after a code was sent before another can be asked for.
+    static constexpr int kResendSeconds = 60;
+    /// Seconds left until another code can be asked for the number in the field; 0 when one
+    /// can be. A corrected number can ask at once, and a login ends the wait: its code has
+    /// done its job.
+    int resendWait() const;
+    /// Brings the code-request button up to date with the wait; the page calls it each frame.
+    void tick();
+
 private:
     void RegiestNumber();
     void SendCode();
@@ -79,6 +88,11 @@ private:
     void onLoggedIn(const kova::sdk::LoginResult& record);
     void complete();
     void showError(const std::string& message);
+    /// The message line with its smaller detail line below; the "code sent" notice goes.
+    void showMessage(const std::string& lead, const std::string& detail);
+    void codeSent();
+    /// Seconds on the real clock, which keeps going while the page is closed.
+    static double now();
     /// Empties the message line once a step has succeeded.
     void clearMessage();
     /// Shows and logs a failure of the service for the player.
@@ -93,6 +107,9 @@ private:
     engine::SceneObject* child(const std::string& path) const;
     template <class T>
     engine::Weak<T> control(const std::string& path) const;
+    /// The control at `path` when the panel has it; nothing is said when it has not.
+    template <class T>
+    engine::Weak<T> optional(const std::string& path) const;
     engine::Connection wire(const engine::Weak<engine::Button>& button,
                             void (RegiestKova::*handler)());
 
@@ -108,9 +125,21 @@ private:
     engine::Weak<engine::InputField> nameInput;
     engine::Weak<engine::Button> nameBtn;
     engine::Weak<engine::Text> errTips;
+    /// Optional parts of the panel: the detail line below the message, the "code sent"
+    /// notice, and the code-request button's label, which carries the wait.
+    engine::Weak<engine::Text> errDetail;
+    engine::Weak<engine::SceneObject> sentNotice;
+    engine::Weak<engine::Text> requestLabel;
+    /// When another code can be asked for (real clock), for which number, and whether one
+    /// was ever sent.
+    double m_resendAt = 0;
+    std::string m_waitNumber;
+    bool m_everSent = false;
     engine::Connection m_regionConnection;
     engine::Connection m_sendCodeConnection;
     engine::Connection m_nameConnection;
+    /// A corrected number may ask for its code at once.
+    engine::Connection m_numberEdited;
     /// The callbacks of the code request and the login: they must outlive the request.
     LoginApplyCallback m_applyCallback;
     LoginCallback m_loginCallback;

@@ -41,6 +41,9 @@ public:
     bool _mbShowUILoaded = false;
     /// Must also be true for the page to count as loaded.
     bool isPreLoaded = false;
+    /// What held the remote's focus when the page opened (the button that opened it, as a
+    /// rule); it gets the focus back when the page closes.
+    engine::Weak<engine::SceneObject> _mFocusBeforeOpen;
 
     /// The visual is loaded and the page is ready to be touched.
     bool bShowUILoaded() const { return _mbShowUILoaded && isPreLoaded; }

@@ -13,8 +13,12 @@
 #include "engine/scene/Host.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Afterimage.h"
 #include "engine/ui/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventDispatcher.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiTransition.h"
 #include "resources/ResourceLoadManager.h"
 
 namespace {
@@ -219,6 +223,9 @@ void UIManager::_OnLoadedUIAddToRoot(std::any o, eLoadedNotify loadedNotify) {
     clone->transform().setLocalPosition({0, 0, 0});
     engine::SceneObject& visual = page->sceneObject().addChild(std::move(clone));
     page->mUIShowObj = &visual;
+    if (page->sceneObject().activeInHierarchy()) {
+        fadeIn(*page);
+    }
     const engine::Weak<UIBase> handle(page);
     page->_OnLoadedShowUI();
     if (handle) {
@@ -320,7 +327,12 @@ void UIManager::openPage(UIBase* page) {
     }
     const engine::Weak<UIBase> handle(page);
     engine::Log::info("打开了" + page->sceneObject().name());
+    rememberFocus(*page);
+    const bool wasShown = page->sceneObject().activeInHierarchy();
     page->sceneObject().setActive(true);
+    if (!wasShown) {
+        fadeIn(*page);
+    }
     _SuperpositionUIList.push_back(handle);
     mCurOpenUI = handle;
     if (handle) {
@@ -337,6 +349,7 @@ void UIManager::closePage(UIBase* page, const std::string& name) {
         return;
     }
     const engine::Weak<UIBase> handle(page);
+    leaveAfterimage(*page);
     page->sceneObject().setActive(false);
     if (!handle) {
         return;
@@ -349,6 +362,103 @@ void UIManager::closePage(UIBase* page, const std::string& name) {
     if (!_SuperpositionUIList.empty()) {
         mCurOpenUI = _SuperpositionUIList.back();
     }
+    handFocusBack(*page);
+}
+
+// ---- transitions --------------------------------------------------------------------------
+
+namespace {
+
+/// The backdrop a page lays over the screen: a child of its visual that draws itself over
+/// the whole of it and holds nothing else ("Mask" on the pages that cover the board).
+engine::SceneObject* backdropOf(engine::SceneObject& visual) {
+    for (size_t i = 0; i < visual.childCount(); ++i) {
+        engine::SceneObject& child = *visual.child(i);
+        const auto* layout = child.getComponent<engine::RectLayout>();
+        const bool stretched = layout != nullptr && layout->anchorMin() == engine::Vec2{0, 0} &&
+                               layout->anchorMax() == engine::Vec2{1, 1} &&
+                               layout->sizeDelta() == engine::Vec2{0, 0};
+        if (stretched && child.childCount() == 0 &&
+            child.getComponent<engine::Graphic>() != nullptr) {
+            return &child;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void UIManager::fadeIn(UIBase& page) {
+    engine::SceneObject* visual = page.mUIShowObj.get();
+    if (visual == nullptr) {
+        return;
+    }
+    // A page over another comes up whole on its first frame, where the player (and whoever
+    // reads the page) finds every control as it will stay; only its backdrop dims the
+    // screen in. A page of its own fades in whole.
+    engine::SceneObject* backdrop = backdropOf(*visual);
+    engine::UiTransition::fadeIn(backdrop != nullptr ? *backdrop : *visual, kOpenSeconds);
+}
+
+void UIManager::leaveAfterimage(UIBase& page) {
+    engine::SceneObject* visual = page.mUIShowObj.get();
+    engine::SceneObject* root = _mUIRoot.get();
+    if (visual == nullptr || root == nullptr || !visual->activeInHierarchy()) {
+        return;
+    }
+    const engine::Canvas* canvas = page._mCanvas.get();
+    engine::Afterimage::leave(*visual, *root, canvas != nullptr ? canvas->sortingOrder() : 0,
+                              kCloseSeconds);
+}
+
+void UIManager::showDialog(engine::SceneObject* dialog, bool shown) {
+    if (dialog == nullptr || dialog->activeSelf() == shown) {
+        return;
+    }
+    engine::SceneObject* root = _mUIRoot.get();
+    if (!shown && root != nullptr) {
+        // It melts away on the canvas it was drawn on, over what it leaves uncovered.
+        int order = 0;
+        for (const engine::SceneObject* at = dialog; at != nullptr; at = at->parent()) {
+            if (const auto* canvas = at->getComponent<engine::Canvas>()) {
+                order = canvas->sortingOrder();
+                break;
+            }
+        }
+        engine::Afterimage::leave(*dialog, *root, order, kCloseSeconds);
+    }
+    dialog->setActive(shown);
+    if (shown && dialog->activeInHierarchy()) {
+        engine::UiTransition::fadeIn(*dialog, kOpenSeconds);
+    }
+}
+
+// ---- the remote's focus across pages ------------------------------------------------------
+
+void UIManager::rememberFocus(UIBase& page) {
+    // A page opened again while it shows keeps what it found the first time: its own
+    // control holds the focus by now.
+    if (page.sceneObject().activeSelf()) {
+        return;
+    }
+    engine::EventDispatcher* events = eventSystem.get();
+    page._mFocusBeforeOpen = events != nullptr ? events->selected() : nullptr;
+}
+
+void UIManager::handFocusBack(UIBase& page) {
+    engine::EventDispatcher* events = eventSystem.get();
+    engine::SceneObject* opener = page._mFocusBeforeOpen.get();
+    page._mFocusBeforeOpen.reset();
+    if (events == nullptr || opener == nullptr || !opener->activeInHierarchy()) {
+        return;
+    }
+    // Something the closing page's own action chose for the focus (a page it opened, say)
+    // stays; a focus left on the page that is gone is as good as none.
+    engine::SceneObject* held = events->selected();
+    if (held != nullptr && held->activeInHierarchy()) {
+        return;
+    }
+    events->setSelected(opener);
 }
 
 void UIManager::sendCall(UIBase* page, const std::string& name, const std::string& funcName,

@@ -60,6 +60,12 @@ public:
     /// failed: such a page never shows.
     static inline std::vector<std::string> _failedTemplates;
 
+    /// How long a page takes to come in and to go, in seconds: short enough that nobody
+    /// waits for it, and input reaches the page on top at once all the same. Going is the
+    /// quicker: the player has already moved on to what is under it.
+    static constexpr float kOpenSeconds = 0.15f;
+    static constexpr float kCloseSeconds = 0.08f;
+
     UIManager() = default;
 
     /// Stores the design resolution and builds the UI root.
@@ -90,6 +96,10 @@ public:
     static void closeUIInRoot() {
         closePage(_getUIUnderRoot<T>(), pageName<T>());
     }
+
+    /// Shows or hides a dialog inside a page (a prompt over its title, say) with the pages'
+    /// own transitions: it comes in whole, and goes as a picture that melts away.
+    static void showDialog(engine::SceneObject* dialog, bool shown);
 
     /// The same by page name, for pages whose class the caller does not know; false (and an
     /// error line naming the page) when no page of that name is registered.
@@ -166,6 +176,11 @@ private:
     static void requestLooseVisual(UIBase& page, const std::string& path);
     static void openPage(UIBase* page);
     static void closePage(UIBase* page, const std::string& name);
+    static void rememberFocus(UIBase& page);
+    /// The page's picture comes in, or melts away over what is under it.
+    static void fadeIn(UIBase& page);
+    static void leaveAfterimage(UIBase& page);
+    static void handFocusBack(UIBase& page);
     static void sendCall(UIBase* page, const std::string& name, const std::string& funcName,
                          std::any param);
     static void invoke(UIBase& page, const FuncInfo& call);

@@ -224,6 +224,8 @@ std::string play() {
 
 // Colours of the game's look, as the pages draw them.
 constexpr unsigned kGold = 0xFFD166;
+/// The new record's own colour: gold belongs to the focus frame.
+constexpr unsigned kRecordCoral = 0xFF8A65;
 constexpr unsigned kTeal = 0x2EC4B6;
 
 /// The centre of board cell [row][column] in the picture, a little toward its top left so
@@ -299,7 +301,7 @@ const std::vector<Visit>& visits() {
              EXPECT_EQ(outcome.traced("game over").size(), 1u);
              EXPECT_GT(outcome.lastScore(), 0);
              EXPECT_EQ(storedInt(data, "Mark"), outcome.lastScore()) << "the first best score";
-             EXPECT_EQ(picture.rgb(985, 100), kGold) << "the new-record badge";
+             EXPECT_EQ(picture.rgb(985, 100), kRecordCoral) << "the new-record badge";
          }},
         {"new-game",
          kNewGame,
@@ -493,7 +495,7 @@ TEST_F(EndToEndTest, TheExitButtonEndsThePlayAndASecondStartKeepsWhatTheFirstSto
     EXPECT_EQ(storedInt(data, "isFirst"), 2) << "no new first-run mark";
     const std::unique_ptr<Picture> result = Picture::load(pictures / "second-result.png");
     ASSERT_NE(result, nullptr);
-    EXPECT_NE(result->rgb(985, 100), kGold) << "no record badge below the stored best";
+    EXPECT_NE(result->rgb(985, 100), kRecordCoral) << "no record badge below the stored best";
 }
 
 }  // namespace

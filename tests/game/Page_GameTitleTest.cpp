@@ -54,7 +54,8 @@ TEST_F(Page_GameTitleTest, LoginThenPromptThenBeginStartsANewGame) {
     seconds(0.2);
     EXPECT_FALSE(shown("Tran_Begin"));
     EXPECT_TRUE(shown("Tran_Game"));
-    EXPECT_EQ(focused(), "") << "OK presses nothing by chance in play";
+    EXPECT_EQ(focused(), "btn_task0") << "in play the focus frame shows on the panel";
+    EXPECT_TRUE(shown("Tran_Game/panel/funbutton/btn_task0/SelectedMark"));
     EXPECT_EQ(tiles(), 2);
     EXPECT_EQ(page->score, 0);
     EXPECT_FALSE(GameConst::Passed);

@@ -109,6 +109,27 @@ TEST(FailureNoticeTest, ShortensAtACharacterWithAnEllipsis) {
     }
 }
 
+TEST(FailureNoticeTest, TheDetailIsShortAndLeavesOutWhatTheLeadSays) {
+    const struct {
+        std::string failure;
+        std::string detail;
+    } cases[] = {
+        {"the request failed: Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect "
+         "to server",
+         "Failed to connect to 127.0.0.1 port 1 a…"},
+        {"the server answered with status 401 (Unauthorized)",
+         "the server answered with status 401 (Un…"},
+        {R"({"message":"try later"})", R"({"message":"try later"})"},
+        {"one\ntwo", "one two"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string detail = FailureNotice::detail(c.failure);
+        EXPECT_EQ(detail, c.detail) << c.failure;
+        EXPECT_LE(FailureNotice::columnsOf(detail), FailureNotice::kDetailColumns) << c.failure;
+    }
+}
+
 using ShownFailureTest = RegistrationWorld;
 
 TEST_F(ShownFailureTest, WhatTheServiceSaysReachesThePanelAsAFittingPrintableNotice) {

@@ -47,7 +47,6 @@ protected:
 
 TEST_F(Page_SettingLookTest, TheRegistrationPanelWearsTheGameColours) {
     openPage();
-    input().pressKey(engine::KeyCode::DownArrow);
     app->frames(3);
     keepPicture("settings-registration.png");
     expectColour(530, 248 - 8, "#FFD166", "the focus frame over the number field");
@@ -66,7 +65,6 @@ TEST_F(Page_SettingLookTest, TheSkinListWearsTheGameColoursAndMarksTheSkinInGold
         auto* image = tile != nullptr ? tile->getComponent<engine::Image>() : nullptr;
         return image != nullptr && image->sprite() != nullptr;
     }));
-    input().pressKey(engine::KeyCode::RightArrow);
     app->frames(3);
     keepPicture("settings-skins.png");
     expectColour(140 - 8, 430, "#FFD166", "the focus frame round the first entry");

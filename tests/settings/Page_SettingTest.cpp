@@ -154,14 +154,12 @@ TEST_F(Page_SettingTest, EveryEntryShowsSampleTilesOfItsOwnSkin) {
     }
 }
 
-// A remote has arrow keys and OK only: the first arrow picks the first control of the panel,
-// and every control can be reached and pressed from there.
+// A remote has arrow keys and OK only: the page opens with the focus frame on the marked
+// skin, and every control can be reached and pressed from there.
 TEST_F(Page_SettingTest, TheRemoteReachesAndPressesEverySkinAndTheExitButton) {
     storeToken();
     openPage();
-    EXPECT_EQ(focused(), "") << "nothing holds the focus when the page opens";
-    key(engine::KeyCode::RightArrow);
-    EXPECT_EQ(focused(), "def");
+    EXPECT_EQ(focused(), "def") << "the current skin holds the focus when the page opens";
     EXPECT_TRUE(shown("bg/Scroll View/Viewport/Content/def/SelectedMark"));
     for (const char* skin : {"ember", "neon", "contrast"}) {
         key(engine::KeyCode::RightArrow);
@@ -184,8 +182,8 @@ TEST_F(Page_SettingTest, TheRemoteReachesAndPressesEverySkinAndTheExitButton) {
 
 TEST_F(Page_SettingTest, TheRemoteReachesEveryFieldAndButtonOfTheRegistration) {
     openPage();
-    key(engine::KeyCode::DownArrow);
-    EXPECT_EQ(focused(), "NumberInputField");
+    EXPECT_EQ(focused(), "NumberInputField") << "the page opens on the phone number";
+    EXPECT_TRUE(shown("bg/Login/region/NumberInputField/SelectedMark"));
     // OK edits the field, typing goes in, OK again ends editing and the arrows move on.
     key(engine::KeyCode::Return);
     input().typeText("138");

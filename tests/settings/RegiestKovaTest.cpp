@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/store/SecretBox.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "settings/RegistrationWorld.h"
 #include "settings/TokenVault.h"
 
@@ -71,6 +73,9 @@ TEST_F(RegiestKovaTest, ASuccessfulCodeRequestClearsTheMessageAndAFailedOneForge
     EXPECT_EQ(flow().phoneNumber(), kNumber);
     EXPECT_TRUE(shown("bg/Login/region"));
 
+    // Another number: the one the code went to waits before it can ask again.
+    fill("region/NumberInputField", "13900139000");
+    app->frames(1);  // a player's typing takes frames; the button hears of the number on one
     service.setFault(kVerify, account_service::Fault{500, "busy", "text/plain"});
     clickAndWait("bg/Login/region/Button");
     EXPECT_EQ(flow().phoneNumber(), "");
@@ -351,6 +356,79 @@ TEST_F(RegiestKovaVaultTest, AKeyThatCannotBeUsedStoresNothingAndKeepsTheStep) {
     EXPECT_TRUE(log.contains("token not stored under \"kovaJWT\""));
     EXPECT_TRUE(shown("bg/Login/setname"));
     EXPECT_FALSE(shown("bg/Scroll View"));
+}
+
+}  // namespace
+
+namespace {
+
+class CodeSentTest : public RegistrationWorld {
+protected:
+    /// How many codes the service has sent to the number.
+    size_t codesSentTo(const std::string& number) {
+        std::lock_guard lock(outputMutex);
+        const std::string line = "SMS code for 86 " + number + ":";
+        size_t sent = 0;
+        for (const std::string& said : output) {
+            sent += said.starts_with(line) ? 1 : 0;
+        }
+        return sent;
+    }
+    std::string requestButton() {
+        return object("bg/Login/region/Button/Text")->getComponent<engine::Text>()->text();
+    }
+    bool requestLive() {
+        return object("bg/Login/region/Button")->getComponent<engine::Button>()->isInteractable();
+    }
+    void seconds(int count) { app->frames(count * 60); }
+};
+
+// A sent code says so, and the button carries the wait before the same number can ask again;
+// the wait goes on while the page is closed.
+TEST_F(CodeSentTest, ASentCodeSaysSoAndTheButtonCountsDownTheResendWait) {
+    EXPECT_EQ(requestButton(), "获取验证码");
+    fill("region/NumberInputField", kNumber);
+    clickAndWait("bg/Login/region/Button");
+    ASSERT_EQ(codesSentTo(kNumber), 1u);
+    app->frames(1);
+    ASSERT_TRUE(shown("bg/Login/codeSent"));
+    EXPECT_EQ(object("bg/Login/codeSent")->getComponent<engine::Text>()->text(), "验证码已发送");
+    EXPECT_EQ(message(), "") << "nothing went wrong";
+    EXPECT_EQ(requestButton(), "60秒后重发");
+    EXPECT_FALSE(requestLive());
+
+    const struct {
+        int after;
+        const char* button;
+        bool live;
+    } steps[] = {{1, "59秒后重发", false}, {29, "30秒后重发", false}, {31, "重新发送", true}};
+    for (const auto& step : steps) {
+        seconds(step.after);
+        EXPECT_EQ(requestButton(), step.button) << step.after;
+        EXPECT_EQ(requestLive(), step.live) << step.after;
+        if (!step.live) {
+            click("bg/Login/region/Button");
+            EXPECT_EQ(codesSentTo(kNumber), 1u) << "sent again during the wait";
+        }
+    }
+    clickAndWait("bg/Login/region/Button");
+    EXPECT_EQ(codesSentTo(kNumber), 2u) << "after the wait the same number asks again";
+
+    // Closed and opened again, the page shows the time that is really left.
+    UIManager::closeUIInRoot<Page_Setting>();
+    app->frames(20 * 60);
+    UIManager::openUI<Page_Setting>();
+    app->frames(1);
+    EXPECT_EQ(requestButton(), "40秒后重发");
+
+    // A failure takes the place of the notice.
+    fill("region/NumberInputField", "13900139000");
+    app->frames(1);
+    EXPECT_TRUE(requestLive()) << "a corrected number asks at once";
+    service.setFault(kVerify, account_service::Fault{500, "busy", "text/plain"});
+    clickAndWait("bg/Login/region/Button");
+    EXPECT_FALSE(shown("bg/Login/codeSent"));
+    EXPECT_TRUE(message().starts_with("验证码发送失败：")) << message();
 }
 
 }  // namespace

@@ -72,8 +72,17 @@ protected:
         found->getComponent<engine::InputField>()->setText(text);
     }
 
+    /// What the panel's message area says: the message line and, below it when it shows
+    /// something, the smaller detail line.
     std::string message() {
-        return object("bg/Login/codeError")->getComponent<engine::Text>()->text();
+        std::string said = object("bg/Login/codeError")->getComponent<engine::Text>()->text();
+        const std::string more = detail();
+        return more.empty() ? said : said + "\n" + more;
+    }
+
+    /// The smaller line below the message: the client's own words about a failure.
+    std::string detail() {
+        return object("bg/Login/codeDetail")->getComponent<engine::Text>()->text();
     }
 
     /// The SMS code the service printed last for the number, as the player reads it off.

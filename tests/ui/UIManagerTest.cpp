@@ -7,6 +7,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventDispatcher.h"
 #include "engine/ui/Text.h"
 #include "ui/UIManager.h"
@@ -417,6 +418,103 @@ TEST_F(UIManagerTest, BuildingTheRootRemovesEveryOtherEventDispatcher) {
     ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
     EXPECT_NE(UIManager::eventSystem.get(), nullptr);
     EXPECT_TRUE(oldRoot) << "only the dispatcher's object goes, the old root object stays";
+}
+
+// A remote's focus goes back to the control that had it when a page opened (the button that
+// opened it, as a rule) once that page closes; it never lands on something a player cannot see.
+TEST_F(UIManagerTest, AClosedPageGivesTheFocusBackToWhatHadItWhenItOpened) {
+    const struct {
+        const char* name;
+        /// Done while Beta is open, before it closes.
+        void (*meanwhile)(engine::SceneObject& opener, engine::SceneObject& other);
+        /// What holds the focus after Beta closes: "opener", "other" or "nothing".
+        const char* focused;
+    } cases[] = {
+        {"the opener is still shown", [](engine::SceneObject&, engine::SceneObject&) {}, "opener"},
+        {"Beta opened again while it shows",
+         [](engine::SceneObject&, engine::SceneObject&) { UIManager::openUI<Page_Beta>(); },
+         "opener"},
+        {"the opener was hidden meanwhile",
+         [](engine::SceneObject& opener, engine::SceneObject&) { opener.setActive(false); },
+         "nothing"},
+        {"the page's action focused another shown control",
+         [](engine::SceneObject&, engine::SceneObject& other) {
+             UIManager::eventSystem->setSelected(&other);
+         },
+         "other"},
+    };
+    Page_Alpha* alpha = addAlpha();
+    UIManager::addUIToRoot<Page_Beta>("gameui/Page_Beta");
+    Page_Beta* beta = UIManager::_getUIUnderRoot<Page_Beta>();
+    waitLoaded(alpha);
+    waitLoaded(beta);
+    engine::SceneObject& opener = *alpha->mUIShowObj->find("Btn_Ok");
+    engine::SceneObject& other = alpha->mUIShowObj->createChild("Btn_Other");
+    engine::SceneObject& inside = *beta->mUIShowObj->find("Btn_Back");
+    engine::EventDispatcher& events = *UIManager::eventSystem;
+    const auto name = [&](const engine::SceneObject* at) -> std::string {
+        return at == &opener   ? "opener"
+               : at == &other  ? "other"
+               : at == nullptr ? "nothing"
+                               : at->name();
+    };
+    for (const auto& c : cases) {
+        opener.setActive(true);
+        UIManager::openUI<Page_Alpha>();
+        events.setSelected(&opener);
+        UIManager::openUI<Page_Beta>();
+        events.setSelected(&inside);
+        c.meanwhile(opener, other);
+        while (UIManager::checkTargetUIActive<Page_Beta>()) {
+            UIManager::closeUIInRoot<Page_Beta>();
+        }
+        app->frames(1);
+        EXPECT_EQ(name(events.selected()), c.focused) << c.name;
+        UIManager::closeUIInRoot<Page_Alpha>();
+        events.setSelected(nullptr);
+    }
+}
+
+// A page comes in and goes as a picture only: on its first frame its objects are as they stay
+// and a click lands; once closed it takes no pointer while its picture melts away.
+TEST_F(UIManagerTest, APageFadesInAndMeltsAwayInThePictureOnly) {
+    Page_Alpha* alpha = addAlpha();
+    waitLoaded(alpha);
+    engine::SceneObject& visual = *alpha->mUIShowObj;
+    UIManager::openUI<Page_Alpha>();
+    app->frames(1);
+    auto* group = visual.getComponent<engine::CanvasGroup>();
+    ASSERT_NE(group, nullptr) << "a page of its own fades in whole";
+    EXPECT_GT(group->alpha(), 0);
+    EXPECT_LT(group->alpha(), 1);
+    EXPECT_EQ(visual.find("Txt_Title")->getComponent<engine::Text>()->text(), "one");
+    const auto onThePage = [&visual] {
+        for (const engine::SceneObject* at = UIManager::eventSystem->raycast({640, 360});
+             at != nullptr; at = at->parent()) {
+            if (at == &visual) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(onThePage()) << "the pointer reaches the page at once";
+    app->frames(static_cast<int>(UIManager::kOpenSeconds * 60) + 1);
+    EXPECT_FLOAT_EQ(group->alpha(), 1);
+
+    UIManager::closeUIInRoot<Page_Alpha>();
+    const engine::Weak<engine::SceneObject> afterimage =
+        UIManager::_mUIRoot->find("Page_Alpha(Show)(Afterimage)");
+    ASSERT_TRUE(afterimage) << "the closed page leaves its picture";
+    EXPECT_FALSE(onThePage()) << "the picture left behind takes no pointer";
+    app->frames(static_cast<int>(UIManager::kCloseSeconds * 60) + 2);
+    EXPECT_FALSE(afterimage) << "and the picture goes";
+
+    UIManager::openUI<Page_Alpha>();
+    UIManager::openUI<Page_Alpha>();
+    app->frames(static_cast<int>(UIManager::kOpenSeconds * 60) + 1);
+    UIManager::openUI<Page_Alpha>();
+    app->frames(1);
+    EXPECT_FLOAT_EQ(group->alpha(), 1) << "a page that shows already does not fade again";
 }
 
 }  // namespace
