@@ -24,39 +24,70 @@ Rect defaultRootRect() {
 
 }  // namespace
 
+// ---- placements ---------------------------------------------------------------------------
+
+void RectLayout::setUprightPlacement(const RectPlacement& placement) {
+    adoptExternalPosition();
+    m_upright = placement;
+    noteChange();
+    m_written = false;
+    writeTransform(parentRect());
+}
+
+bool RectLayout::uprightInForce() const {
+    if (!m_upright || !attached()) {
+        return false;
+    }
+    for (const SceneObject* object = &sceneObject(); object != nullptr; object = object->parent()) {
+        if (const RectRoot* root = rootOf(*object)) {
+            return root->designUpright();
+        }
+    }
+    return false;
+}
+
+RectPlacement& RectLayout::current() const {
+    return uprightInForce() ? *m_upright : m_wide;
+}
+
+RectPlacement RectLayout::placement() const {
+    adoptExternalPosition();
+    return current();
+}
+
 // ---- fields -------------------------------------------------------------------------------
 
 void RectLayout::setAnchorMin(Vec2 anchor) {
     adoptExternalPosition();
-    changeShown(m_anchorMin, anchor);
+    changeShown(current().anchorMin, anchor);
     writeTransform(parentRect());
 }
 
 void RectLayout::setAnchorMax(Vec2 anchor) {
     adoptExternalPosition();
-    changeShown(m_anchorMax, anchor);
+    changeShown(current().anchorMax, anchor);
     writeTransform(parentRect());
 }
 
 void RectLayout::setPivot(Vec2 pivot) {
     adoptExternalPosition();
-    changeShown(m_pivot, pivot);
+    changeShown(current().pivot, pivot);
     writeTransform(parentRect());
 }
 
 void RectLayout::setSizeDelta(Vec2 sizeDelta) {
     adoptExternalPosition();
-    changeShown(m_sizeDelta, sizeDelta);
+    changeShown(current().sizeDelta, sizeDelta);
     writeTransform(parentRect());
 }
 
 Vec2 RectLayout::anchoredPosition() const {
     adoptExternalPosition();
-    return m_anchoredPosition;
+    return current().anchoredPosition;
 }
 
 void RectLayout::setAnchoredPosition(Vec2 position) {
-    changeShown(m_anchoredPosition, position);
+    changeShown(current().anchoredPosition, position);
     m_written = false;
     writeTransform(parentRect());
 }
@@ -68,11 +99,12 @@ void RectLayout::setSize(Vec2 size) {
 
 void RectLayout::setSizeWithCurrentAnchors(int axis, float size) {
     const Rect parent = parentRect();
-    Vec2 delta = m_sizeDelta;
+    const RectPlacement& placed = current();
+    Vec2 delta = placed.sizeDelta;
     if (axis == 0) {
-        delta.x = size - (m_anchorMax.x - m_anchorMin.x) * parent.width;
+        delta.x = size - (placed.anchorMax.x - placed.anchorMin.x) * parent.width;
     } else {
-        delta.y = size - (m_anchorMax.y - m_anchorMin.y) * parent.height;
+        delta.y = size - (placed.anchorMax.y - placed.anchorMin.y) * parent.height;
     }
     setSizeDelta(delta);
 }
@@ -89,14 +121,20 @@ Rect RectLayout::parentRect() const {
     return defaultRootRect();
 }
 
+Rect RectLayout::sizedIn(const Rect& parent) const {
+    const RectPlacement& placed = current();
+    const float width =
+        (placed.anchorMax.x - placed.anchorMin.x) * parent.width + placed.sizeDelta.x;
+    const float height =
+        (placed.anchorMax.y - placed.anchorMin.y) * parent.height + placed.sizeDelta.y;
+    return {-placed.pivot.x * width, -placed.pivot.y * height, width, height};
+}
+
 Rect RectLayout::rect() const {
     if (const RectRoot* root = attached() ? rootOf(sceneObject()) : nullptr) {
         return root->rootRect();
     }
-    const Rect parent = parentRect();
-    const float width = (m_anchorMax.x - m_anchorMin.x) * parent.width + m_sizeDelta.x;
-    const float height = (m_anchorMax.y - m_anchorMin.y) * parent.height + m_sizeDelta.y;
-    return {-m_pivot.x * width, -m_pivot.y * height, width, height};
+    return sizedIn(parentRect());
 }
 
 Rect RectLayout::resolve(const Rect& parent) {
@@ -104,29 +142,29 @@ Rect RectLayout::resolve(const Rect& parent) {
         return root->rootRect();
     }
     writeTransform(parent);
-    const float width = (m_anchorMax.x - m_anchorMin.x) * parent.width + m_sizeDelta.x;
-    const float height = (m_anchorMax.y - m_anchorMin.y) * parent.height + m_sizeDelta.y;
-    return {-m_pivot.x * width, -m_pivot.y * height, width, height};
+    return sizedIn(parent);
 }
 
 Vec2 RectLayout::pivotPositionIn(const Rect& parent) const {
-    const Vec2 low{parent.x + m_anchorMin.x * parent.width,
-                   parent.y + m_anchorMin.y * parent.height};
-    const Vec2 high{parent.x + m_anchorMax.x * parent.width,
-                    parent.y + m_anchorMax.y * parent.height};
-    const Vec2 reference{low.x + (high.x - low.x) * m_pivot.x,
-                         low.y + (high.y - low.y) * m_pivot.y};
-    return reference + m_anchoredPosition;
+    const RectPlacement& placed = current();
+    const Vec2 low{parent.x + placed.anchorMin.x * parent.width,
+                   parent.y + placed.anchorMin.y * parent.height};
+    const Vec2 high{parent.x + placed.anchorMax.x * parent.width,
+                    parent.y + placed.anchorMax.y * parent.height};
+    const Vec2 reference{low.x + (high.x - low.x) * placed.pivot.x,
+                         low.y + (high.y - low.y) * placed.pivot.y};
+    return reference + placed.anchoredPosition;
 }
 
 void RectLayout::adoptExternalPosition() const {
     if (!m_written || !attached()) {
         return;
     }
-    const Vec2 current = sceneObject().transform().localPosition().xy();
-    if (current != m_writtenPosition) {
-        m_anchoredPosition = m_anchoredPosition + (current - m_writtenPosition);
-        m_writtenPosition = current;
+    const Vec2 now = sceneObject().transform().localPosition().xy();
+    if (now != m_writtenPosition) {
+        RectPlacement& placed = current();
+        placed.anchoredPosition = placed.anchoredPosition + (now - m_writtenPosition);
+        m_writtenPosition = now;
     }
 }
 
