@@ -50,11 +50,6 @@ RectPlacement& RectLayout::current() const {
     return uprightInForce() ? *m_upright : m_wide;
 }
 
-RectPlacement RectLayout::placement() const {
-    adoptExternalPosition();
-    return current();
-}
-
 // ---- fields -------------------------------------------------------------------------------
 
 void RectLayout::setAnchorMin(Vec2 anchor) {
@@ -162,7 +157,9 @@ void RectLayout::adoptExternalPosition() const {
     }
     const Vec2 now = sceneObject().transform().localPosition().xy();
     if (now != m_writtenPosition) {
-        RectPlacement& placed = current();
+        // The move belongs to the placement the transform was written from, even when the
+        // screen has turned since.
+        RectPlacement& placed = m_writtenUpright && m_upright ? *m_upright : m_wide;
         placed.anchoredPosition = placed.anchoredPosition + (now - m_writtenPosition);
         m_writtenPosition = now;
     }
@@ -180,6 +177,7 @@ void RectLayout::writeTransform(const Rect& parent) {
     local.y = position.y;
     transform.setLocalPosition(local);
     m_writtenPosition = position;
+    m_writtenUpright = uprightInForce();
     m_written = true;
 }
 

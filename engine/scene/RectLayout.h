@@ -70,11 +70,9 @@ public:
     /// The placement used in the upright design space; without one the object sits there as
     /// it does on a wide screen.
     void setUprightPlacement(const RectPlacement& placement);
-    bool hasUprightPlacement() const { return m_upright.has_value(); }
+    const std::optional<RectPlacement>& uprightPlacement() const { return m_upright; }
     /// Whether the upright placement is the one in force now.
     bool uprightInForce() const;
-    /// The placement in force, with any outside move of the transform taken in.
-    RectPlacement placement() const;
 
     /// The lower-left anchor, as fractions of the parent's rectangle.
     Vec2 anchorMin() const { return current().anchorMin; }
@@ -135,6 +133,7 @@ private:
     // The pivot position last written into the transform, to notice outside changes.
     mutable Vec2 m_writtenPosition{0, 0};
     mutable bool m_written = false;
+    mutable bool m_writtenUpright = false;
 };
 
 }  // namespace engine
