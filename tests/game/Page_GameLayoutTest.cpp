@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "GameWorld.h"
+#include "LayoutMeasure.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -17,30 +16,15 @@ namespace {
 
 class Page_GameLayoutTest : public GameWorld {
 protected:
-    /// The object's rectangle in render pixels, its canvas's scale included.
     static engine::Rect pixelRect(const engine::SceneObject& object) {
-        const auto* layout = object.getComponent<engine::RectLayout>();
-        EXPECT_NE(layout, nullptr) << object.name();
-        if (layout == nullptr) {
-            return {};
-        }
-        const engine::Rect local = layout->rect();
-        const engine::Affine2 toWorld = layout->localToWorld();
-        const engine::Vec2 low = toWorld.apply({local.x, local.y});
-        const engine::Vec2 high = toWorld.apply({local.x + local.width, local.y + local.height});
-        return {std::min(low.x, high.x), std::min(low.y, high.y), std::abs(high.x - low.x),
-                std::abs(high.y - low.y)};
+        EXPECT_NE(object.getComponent<engine::RectLayout>(), nullptr) << object.name();
+        return layout_measure::pixelRect(object);
     }
-    /// Whether `inner` lies inside a screen of `width` x `height` pixels centred on the origin.
     static bool onScreen(const engine::Rect& inner, int width, int height) {
-        const float slack = 0.5f;
-        return inner.x >= -width / 2.0f - slack && inner.y >= -height / 2.0f - slack &&
-               inner.x + inner.width <= width / 2.0f + slack &&
-               inner.y + inner.height <= height / 2.0f + slack;
+        return layout_measure::onScreen(inner, width, height);
     }
     static bool overlap(const engine::Rect& a, const engine::Rect& b) {
-        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-               b.y < a.y + a.height;
+        return layout_measure::overlap(a, b);
     }
 
     /// What the player reads or presses on the game view, by path below the page's visual.
