@@ -1,5 +1,5 @@
-// The result and exit pages on upright phones: the dialog spans the width, everything in it
-// stays whole on screen, and no two of its controls cover each other.
+// The result, exit and settings pages on upright phones: the dialog spans the width, everything in
+// it stays whole on screen, and no two of its controls cover each other.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "game/PageWorld.h"
 #include "game/Page_End.h"
 #include "game/Page_Exit.h"
+#include "settings/Page_Setting.h"
 
 namespace {
 
@@ -18,18 +19,20 @@ using layout_measure::overlap;
 using layout_measure::pixelRect;
 
 struct DialogCase {
+    const char* label;
     const char* page;
-    std::vector<std::string> controls;  // by path below the dialog
+    std::vector<std::string> controls;  // by path below the dialog, shown together
 
-    friend void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.page; }
+    friend void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class DialogPagesLayoutTest : public PageWorld, public testing::WithParamInterface<DialogCase> {
 protected:
     engine::SceneObject* dialog() {
-        UIBase* loaded = std::string(GetParam().page) == "Page_End"
-                             ? static_cast<UIBase*>(loadPage<Page_End>())
-                             : static_cast<UIBase*>(loadPage<Page_Exit>());
+        const std::string page = GetParam().page;
+        UIBase* loaded = page == "Page_End"    ? static_cast<UIBase*>(loadPage<Page_End>())
+                         : page == "Page_Exit" ? static_cast<UIBase*>(loadPage<Page_Exit>())
+                                               : static_cast<UIBase*>(loadPage<Page_Setting>());
         return loaded != nullptr && loaded->mUIShowObj ? loaded->mUIShowObj->find("bg") : nullptr;
     }
 };
@@ -53,6 +56,8 @@ TEST_P(DialogPagesLayoutTest, TheDialogSpansAnUprightScreenAndStaysWholeOnIt) {
         for (size_t i = 0; i < controls.size(); ++i) {
             const engine::SceneObject* control = bg->find(controls[i]);
             ASSERT_NE(control, nullptr) << controls[i];
+            EXPECT_TRUE(onScreen(pixelRect(*control), screen.width, screen.height))
+                << size << " " << controls[i];
             for (size_t j = i + 1; j < controls.size(); ++j) {
                 const engine::SceneObject* other = bg->find(controls[j]);
                 ASSERT_NE(other, nullptr) << controls[j];
@@ -65,12 +70,28 @@ TEST_P(DialogPagesLayoutTest, TheDialogSpansAnUprightScreenAndStaysWholeOnIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, DialogPagesLayoutTest,
-    testing::Values(DialogCase{"Page_End",
-                               {"Txt_Mark", "Txt_MaxCombo", "Txt_History", "Btn_Continue",
-                                "Btn_Exit"}},
-                    DialogCase{"Page_Exit",
-                               {"Txt_MusicLabel", "Sld_Music", "Txt_MusicLevel", "Txt_SoundLabel",
-                                "Sld_Sound", "Txt_SoundLevel", "Btn_Continue", "Btn_exit"}}),
-    [](const testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.page); });
+    testing::Values(
+        DialogCase{"Result",
+                   "Page_End",
+                   {"Txt_Mark", "Txt_MaxCombo", "Txt_History", "Btn_Continue", "Btn_Exit"}},
+        DialogCase{"Exit",
+                   "Page_Exit",
+                   {"Txt_MusicLabel", "Sld_Music", "Txt_MusicLevel", "Txt_SoundLabel", "Sld_Sound",
+                    "Txt_SoundLevel", "Btn_Continue", "Btn_exit"}},
+        DialogCase{"Skins",
+                   "Page_Setting",
+                   {"Title", "Btn_exit", "Tran_cd", "Scroll View/Hint",
+                    "Scroll View/Viewport/Content/def", "Scroll View/Viewport/Content/ember",
+                    "Scroll View/Viewport/Content/neon", "Scroll View/Viewport/Content/contrast"}},
+        DialogCase{"Registration",
+                   "Page_Setting",
+                   {"Title", "Btn_exit", "Tran_cd", "Login/Intro", "Login/region/Prefix",
+                    "Login/region/NumberInputField", "Login/region/Button",
+                    "Login/region/CodeInputField", "Login/region/CodeButton", "Login/codeError"}},
+        DialogCase{"Naming",
+                   "Page_Setting",
+                   {"Title", "Btn_exit", "Tran_cd", "Login/setname/NameLabel",
+                    "Login/setname/NameInputField", "Login/setname/NameBtn", "Login/codeError"}}),
+    [](const testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
