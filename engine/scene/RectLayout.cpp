@@ -46,8 +46,12 @@ bool RectLayout::uprightInForce() const {
     return false;
 }
 
+RectPlacement& RectLayout::placementFor(bool upright) const {
+    return upright && m_upright ? *m_upright : m_wide;
+}
+
 RectPlacement& RectLayout::current() const {
-    return uprightInForce() ? *m_upright : m_wide;
+    return placementFor(uprightInForce());
 }
 
 // ---- fields -------------------------------------------------------------------------------
@@ -116,8 +120,7 @@ Rect RectLayout::parentRect() const {
     return defaultRootRect();
 }
 
-Rect RectLayout::sizedIn(const Rect& parent) const {
-    const RectPlacement& placed = current();
+Rect RectLayout::sizedIn(const Rect& parent, const RectPlacement& placed) {
     const float width =
         (placed.anchorMax.x - placed.anchorMin.x) * parent.width + placed.sizeDelta.x;
     const float height =
@@ -129,19 +132,20 @@ Rect RectLayout::rect() const {
     if (const RectRoot* root = attached() ? rootOf(sceneObject()) : nullptr) {
         return root->rootRect();
     }
-    return sizedIn(parentRect());
+    return sizedIn(parentRect(), current());
 }
 
 Rect RectLayout::resolve(const Rect& parent) {
     if (const RectRoot* root = rootOf(sceneObject())) {
         return root->rootRect();
     }
-    writeTransform(parent);
-    return sizedIn(parent);
+    // The tree is walked for the orientation once: this runs for every object on every frame.
+    const bool upright = uprightInForce();
+    writeTransform(parent, upright);
+    return sizedIn(parent, placementFor(upright));
 }
 
-Vec2 RectLayout::pivotPositionIn(const Rect& parent) const {
-    const RectPlacement& placed = current();
+Vec2 RectLayout::pivotPositionIn(const Rect& parent, const RectPlacement& placed) {
     const Vec2 low{parent.x + placed.anchorMin.x * parent.width,
                    parent.y + placed.anchorMin.y * parent.height};
     const Vec2 high{parent.x + placed.anchorMax.x * parent.width,
@@ -166,18 +170,22 @@ void RectLayout::adoptExternalPosition() const {
 }
 
 void RectLayout::writeTransform(const Rect& parent) {
+    writeTransform(parent, uprightInForce());
+}
+
+void RectLayout::writeTransform(const Rect& parent, bool upright) {
     if (!attached()) {
         return;
     }
     adoptExternalPosition();
-    const Vec2 position = pivotPositionIn(parent);
+    const Vec2 position = pivotPositionIn(parent, placementFor(upright));
     Transform& transform = sceneObject().transform();
     Vec3 local = transform.localPosition();
     local.x = position.x;
     local.y = position.y;
     transform.setLocalPosition(local);
     m_writtenPosition = position;
-    m_writtenUpright = uprightInForce();
+    m_writtenUpright = upright;
     m_written = true;
 }
 
@@ -214,7 +222,8 @@ Affine2 RectLayout::objectToWorld(const SceneObject& object) {
         const Rect parent =
             object.parent() != nullptr ? objectRect(*object.parent()) : defaultRootRect();
         layout->adoptExternalPosition();
-        local = Affine2::fromParts(layout->pivotPositionIn(parent), transform.localRotation().z,
+        local = Affine2::fromParts(pivotPositionIn(parent, layout->current()),
+                                   transform.localRotation().z,
                                    {transform.localScale().x, transform.localScale().y});
     }
     return object.parent() != nullptr ? objectToWorld(*object.parent()) * local : local;

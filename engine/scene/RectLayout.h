@@ -121,11 +121,13 @@ public:
                                   std::string_view role);
 
 private:
+    RectPlacement& placementFor(bool upright) const;
     RectPlacement& current() const;
-    Rect sizedIn(const Rect& parentRect) const;
-    Vec2 pivotPositionIn(const Rect& parentRect) const;
+    static Rect sizedIn(const Rect& parentRect, const RectPlacement& placement);
+    static Vec2 pivotPositionIn(const Rect& parentRect, const RectPlacement& placement);
     void adoptExternalPosition() const;
     void writeTransform(const Rect& parentRect);
+    void writeTransform(const Rect& parentRect, bool upright);
 
     // Mutable: reading the anchored position takes in outside moves of the transform.
     mutable RectPlacement m_wide;
