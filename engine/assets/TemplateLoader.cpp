@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <utility>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -149,20 +148,20 @@ private:
                     json.size() == 3 ? json[2].get<float>() : 1.0f};
     }
 
-    /// Reads the "rect" block into a layout; members left out keep the layout's defaults.
-    Status rect(const Json& json, const std::string& path, RectLayout& layout) const {
+    /// Reads a "rect" or "rectUpright" block over `placement`: members left out keep the
+    /// values they had.
+    Status rect(const Json& json, const std::string& path, RectPlacement& placement) const {
         if (!json.is_object()) {
             return fail(path, "an object is required");
         }
-        const std::pair<const char*, void (RectLayout::*)(Vec2)> fields[] = {
-            {"anchorMin", &RectLayout::setAnchorMin},
-            {"anchorMax", &RectLayout::setAnchorMax},
-            {"pivot", &RectLayout::setPivot},
-            {"size", &RectLayout::setSizeDelta},
-            {"pos", &RectLayout::setAnchoredPosition}};
-        // Parsed first, then applied in this order: the position is placed by the others.
-        std::vector<std::pair<void (RectLayout::*)(Vec2), Vec2>> values;
-        for (const auto& [key, setter] : fields) {
+        const std::pair<const char*, Vec2 RectPlacement::*> fields[] = {
+            {"anchorMin", &RectPlacement::anchorMin},
+            {"anchorMax", &RectPlacement::anchorMax},
+            {"pivot", &RectPlacement::pivot},
+            {"size", &RectPlacement::sizeDelta},
+            {"pos", &RectPlacement::anchoredPosition}};
+        RectPlacement read = placement;
+        for (const auto& [key, member] : fields) {
             if (!json.contains(key)) {
                 continue;
             }
@@ -170,11 +169,9 @@ private:
             if (!value) {
                 return Error{value.error()};
             }
-            values.emplace_back(setter, *value);
+            read.*member = *value;
         }
-        for (const auto& [setter, value] : values) {
-            (layout.*setter)(value);
-        }
+        placement = read;
         return {};
     }
 
@@ -186,14 +183,37 @@ private:
             }
             node.transform().setLocalScale(*value);
         }
+        if (!json.contains("rect") && !json.contains("rectUpright")) {
+            return {};
+        }
+        RectPlacement wide;
         if (json.contains("rect")) {
-            auto layout = std::make_unique<RectLayout>();
-            if (auto status = rect(json["rect"], joinPath(path, "rect"), *layout); !status) {
+            if (auto status = rect(json["rect"], joinPath(path, "rect"), wide); !status) {
                 return status;
             }
-            node.addComponent(std::move(layout));
         }
+        auto layout = std::make_unique<RectLayout>();
+        applyPlacement(wide, *layout);
+        if (json.contains("rectUpright")) {
+            // The upright placement is the wide one with the members it names changed.
+            RectPlacement upright = wide;
+            if (auto status = rect(json["rectUpright"], joinPath(path, "rectUpright"), upright);
+                !status) {
+                return status;
+            }
+            layout->setUprightPlacement(upright);
+        }
+        node.addComponent(std::move(layout));
         return {};
+    }
+
+    /// Applied in this order: the position is placed by the others.
+    static void applyPlacement(const RectPlacement& placement, RectLayout& layout) {
+        layout.setAnchorMin(placement.anchorMin);
+        layout.setAnchorMax(placement.anchorMax);
+        layout.setPivot(placement.pivot);
+        layout.setSizeDelta(placement.sizeDelta);
+        layout.setAnchoredPosition(placement.anchoredPosition);
     }
 
     Status components(const Json& json, const std::string& path, SceneObject& node) {

@@ -20,13 +20,15 @@ using SpriteLookup = std::function<std::shared_ptr<const Sprite>(std::string_vie
 ///   {"name": "Btn_OK", "active": true, "layer": 5,
 ///    "rect": {"anchorMin": [x, y], "anchorMax": [x, y], "pivot": [x, y], "size": [w, h],
 ///             "pos": [x, y]},
+///    "rectUpright": {...the same members},
 ///    "scale": [x, y, z] (or [x, y], or one number),
 ///    "components": [{"type": "Image", ...fields}], "children": [ ...objects ]}
 /// and every member is optional. "rect" becomes the object's RectLayout ("size" is its size
-/// delta, "pos" its anchored position). Component types are looked up in the registry; a factory
-/// reports a bad field as "field: what is wrong", which the loader puts after the JSON path.
-/// A template holds at most kMaxObjects objects and names of at most kMaxNameBytes.
-/// Every error names the template and the JSON path, e.g.
+/// delta, "pos" its anchored position). "rectUpright" is the placement used while the tree is
+/// laid out upright: the members it names replace those of "rect", the others are kept. Component
+/// types are looked up in the registry; a factory reports a bad field as "field: what is wrong",
+/// which the loader puts after the JSON path. A template holds at most kMaxObjects objects and
+/// names of at most kMaxNameBytes. Every error names the template and the JSON path, e.g.
 ///   Menu: children[1].components[2].type: unknown component type "Foo"
 class TemplateLoader {
 public:

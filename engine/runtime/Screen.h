@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 namespace engine {
 
 /// The screen as the game sees it: the current resolution (window or device pixels) and the
@@ -11,10 +13,16 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    /// The window or device changed size.
+    /// The window or device changed size. A turn from wide to upright or back turns the render
+    /// resolution with it, so that the picture fills the turned screen instead of being
+    /// letterboxed into it and upright layouts take over at once.
     void setCurrentResolution(int width, int height) {
         m_width = width;
         m_height = height;
+        if (isUpright(width, height) != isUpright(m_renderWidth, m_renderHeight) &&
+            width != height && m_renderWidth != m_renderHeight) {
+            std::swap(m_renderWidth, m_renderHeight);
+        }
     }
 
     int renderWidth() const { return m_renderWidth; }
@@ -31,6 +39,8 @@ public:
     }
 
 private:
+    static bool isUpright(int width, int height) { return height > width; }
+
     int m_width;
     int m_height;
     int m_renderWidth;

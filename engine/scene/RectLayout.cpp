@@ -24,39 +24,69 @@ Rect defaultRootRect() {
 
 }  // namespace
 
+// ---- placements ---------------------------------------------------------------------------
+
+void RectLayout::setUprightPlacement(const RectPlacement& placement) {
+    adoptExternalPosition();
+    m_upright = placement;
+    noteChange();
+    m_written = false;
+    writeTransform(parentRect());
+}
+
+bool RectLayout::uprightInForce() const {
+    if (!m_upright || !attached()) {
+        return false;
+    }
+    for (const SceneObject* object = &sceneObject(); object != nullptr; object = object->parent()) {
+        if (const RectRoot* root = rootOf(*object)) {
+            return root->designUpright();
+        }
+    }
+    return false;
+}
+
+RectPlacement& RectLayout::placementFor(bool upright) const {
+    return upright && m_upright ? *m_upright : m_wide;
+}
+
+RectPlacement& RectLayout::current() const {
+    return placementFor(uprightInForce());
+}
+
 // ---- fields -------------------------------------------------------------------------------
 
 void RectLayout::setAnchorMin(Vec2 anchor) {
     adoptExternalPosition();
-    changeShown(m_anchorMin, anchor);
+    changeShown(current().anchorMin, anchor);
     writeTransform(parentRect());
 }
 
 void RectLayout::setAnchorMax(Vec2 anchor) {
     adoptExternalPosition();
-    changeShown(m_anchorMax, anchor);
+    changeShown(current().anchorMax, anchor);
     writeTransform(parentRect());
 }
 
 void RectLayout::setPivot(Vec2 pivot) {
     adoptExternalPosition();
-    changeShown(m_pivot, pivot);
+    changeShown(current().pivot, pivot);
     writeTransform(parentRect());
 }
 
 void RectLayout::setSizeDelta(Vec2 sizeDelta) {
     adoptExternalPosition();
-    changeShown(m_sizeDelta, sizeDelta);
+    changeShown(current().sizeDelta, sizeDelta);
     writeTransform(parentRect());
 }
 
 Vec2 RectLayout::anchoredPosition() const {
     adoptExternalPosition();
-    return m_anchoredPosition;
+    return current().anchoredPosition;
 }
 
 void RectLayout::setAnchoredPosition(Vec2 position) {
-    changeShown(m_anchoredPosition, position);
+    changeShown(current().anchoredPosition, position);
     m_written = false;
     writeTransform(parentRect());
 }
@@ -68,11 +98,12 @@ void RectLayout::setSize(Vec2 size) {
 
 void RectLayout::setSizeWithCurrentAnchors(int axis, float size) {
     const Rect parent = parentRect();
-    Vec2 delta = m_sizeDelta;
+    const RectPlacement& placed = current();
+    Vec2 delta = placed.sizeDelta;
     if (axis == 0) {
-        delta.x = size - (m_anchorMax.x - m_anchorMin.x) * parent.width;
+        delta.x = size - (placed.anchorMax.x - placed.anchorMin.x) * parent.width;
     } else {
-        delta.y = size - (m_anchorMax.y - m_anchorMin.y) * parent.height;
+        delta.y = size - (placed.anchorMax.y - placed.anchorMin.y) * parent.height;
     }
     setSizeDelta(delta);
 }
@@ -89,59 +120,72 @@ Rect RectLayout::parentRect() const {
     return defaultRootRect();
 }
 
+Rect RectLayout::sizedIn(const Rect& parent, const RectPlacement& placed) {
+    const float width =
+        (placed.anchorMax.x - placed.anchorMin.x) * parent.width + placed.sizeDelta.x;
+    const float height =
+        (placed.anchorMax.y - placed.anchorMin.y) * parent.height + placed.sizeDelta.y;
+    return {-placed.pivot.x * width, -placed.pivot.y * height, width, height};
+}
+
 Rect RectLayout::rect() const {
     if (const RectRoot* root = attached() ? rootOf(sceneObject()) : nullptr) {
         return root->rootRect();
     }
-    const Rect parent = parentRect();
-    const float width = (m_anchorMax.x - m_anchorMin.x) * parent.width + m_sizeDelta.x;
-    const float height = (m_anchorMax.y - m_anchorMin.y) * parent.height + m_sizeDelta.y;
-    return {-m_pivot.x * width, -m_pivot.y * height, width, height};
+    return sizedIn(parentRect(), current());
 }
 
 Rect RectLayout::resolve(const Rect& parent) {
     if (const RectRoot* root = rootOf(sceneObject())) {
         return root->rootRect();
     }
-    writeTransform(parent);
-    const float width = (m_anchorMax.x - m_anchorMin.x) * parent.width + m_sizeDelta.x;
-    const float height = (m_anchorMax.y - m_anchorMin.y) * parent.height + m_sizeDelta.y;
-    return {-m_pivot.x * width, -m_pivot.y * height, width, height};
+    // The tree is walked for the orientation once: this runs for every object on every frame.
+    const bool upright = uprightInForce();
+    writeTransform(parent, upright);
+    return sizedIn(parent, placementFor(upright));
 }
 
-Vec2 RectLayout::pivotPositionIn(const Rect& parent) const {
-    const Vec2 low{parent.x + m_anchorMin.x * parent.width,
-                   parent.y + m_anchorMin.y * parent.height};
-    const Vec2 high{parent.x + m_anchorMax.x * parent.width,
-                    parent.y + m_anchorMax.y * parent.height};
-    const Vec2 reference{low.x + (high.x - low.x) * m_pivot.x,
-                         low.y + (high.y - low.y) * m_pivot.y};
-    return reference + m_anchoredPosition;
+Vec2 RectLayout::pivotPositionIn(const Rect& parent, const RectPlacement& placed) {
+    const Vec2 low{parent.x + placed.anchorMin.x * parent.width,
+                   parent.y + placed.anchorMin.y * parent.height};
+    const Vec2 high{parent.x + placed.anchorMax.x * parent.width,
+                    parent.y + placed.anchorMax.y * parent.height};
+    const Vec2 reference{low.x + (high.x - low.x) * placed.pivot.x,
+                         low.y + (high.y - low.y) * placed.pivot.y};
+    return reference + placed.anchoredPosition;
 }
 
 void RectLayout::adoptExternalPosition() const {
     if (!m_written || !attached()) {
         return;
     }
-    const Vec2 current = sceneObject().transform().localPosition().xy();
-    if (current != m_writtenPosition) {
-        m_anchoredPosition = m_anchoredPosition + (current - m_writtenPosition);
-        m_writtenPosition = current;
+    const Vec2 now = sceneObject().transform().localPosition().xy();
+    if (now != m_writtenPosition) {
+        // The move belongs to the placement the transform was written from, even when the
+        // screen has turned since.
+        RectPlacement& placed = m_writtenUpright && m_upright ? *m_upright : m_wide;
+        placed.anchoredPosition = placed.anchoredPosition + (now - m_writtenPosition);
+        m_writtenPosition = now;
     }
 }
 
 void RectLayout::writeTransform(const Rect& parent) {
+    writeTransform(parent, uprightInForce());
+}
+
+void RectLayout::writeTransform(const Rect& parent, bool upright) {
     if (!attached()) {
         return;
     }
     adoptExternalPosition();
-    const Vec2 position = pivotPositionIn(parent);
+    const Vec2 position = pivotPositionIn(parent, placementFor(upright));
     Transform& transform = sceneObject().transform();
     Vec3 local = transform.localPosition();
     local.x = position.x;
     local.y = position.y;
     transform.setLocalPosition(local);
     m_writtenPosition = position;
+    m_writtenUpright = upright;
     m_written = true;
 }
 
@@ -178,7 +222,8 @@ Affine2 RectLayout::objectToWorld(const SceneObject& object) {
         const Rect parent =
             object.parent() != nullptr ? objectRect(*object.parent()) : defaultRootRect();
         layout->adoptExternalPosition();
-        local = Affine2::fromParts(layout->pivotPositionIn(parent), transform.localRotation().z,
+        local = Affine2::fromParts(pivotPositionIn(parent, layout->current()),
+                                   transform.localRotation().z,
                                    {transform.localScale().x, transform.localScale().y});
     }
     return object.parent() != nullptr ? objectToWorld(*object.parent()) * local : local;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,20 @@ public:
     virtual Rect rootRect() const = 0;
     /// The map from the tree's units into the UI world (render pixels, origin at the centre).
     virtual Affine2 rootToWorld() const = 0;
+    /// Whether the tree is laid out in the upright design space (a screen taller than wide),
+    /// where layouts with an upright placement use it.
+    virtual bool designUpright() const { return false; }
+};
+
+/// Where a rectangle sits within its parent's: anchors, pivot, size delta and anchored
+/// position, as RectLayout describes them.
+struct RectPlacement {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 sizeDelta{100, 100};
+    Vec2 anchoredPosition{0, 0};
+    friend bool operator==(const RectPlacement&, const RectPlacement&) = default;
 };
 
 /// The rectangle of a UI object, placed within its parent's rectangle. The anchors are
@@ -44,22 +59,32 @@ public:
 /// from its reference point between the anchors. The object's transform keeps the resolved
 /// pivot position, so code that reads or sets the local position sees layout results, and a
 /// local position set from outside moves the anchored position along with it.
+/// A layout may carry a second placement for the upright design space; while its tree is laid
+/// out upright that placement is in force, and every read and write goes to it, so one
+/// template serves both orientations and a rotation moves the object at once.
 class RectLayout : public Cloneable<RectLayout> {
 public:
     /// The rectangle objects without a layout above them resolve in (the design size).
     static constexpr Vec2 kDefaultRootSize{1280, 720};
 
+    /// The placement used in the upright design space; without one the object sits there as
+    /// it does on a wide screen.
+    void setUprightPlacement(const RectPlacement& placement);
+    const std::optional<RectPlacement>& uprightPlacement() const { return m_upright; }
+    /// Whether the upright placement is the one in force now.
+    bool uprightInForce() const;
+
     /// The lower-left anchor, as fractions of the parent's rectangle.
-    Vec2 anchorMin() const { return m_anchorMin; }
+    Vec2 anchorMin() const { return current().anchorMin; }
     void setAnchorMin(Vec2 anchor);
     /// The upper-right anchor, as fractions of the parent's rectangle.
-    Vec2 anchorMax() const { return m_anchorMax; }
+    Vec2 anchorMax() const { return current().anchorMax; }
     void setAnchorMax(Vec2 anchor);
     /// The point the rectangle is placed and turned by, as fractions of its own size.
-    Vec2 pivot() const { return m_pivot; }
+    Vec2 pivot() const { return current().pivot; }
     void setPivot(Vec2 pivot);
     /// What the rectangle adds to the span between its anchors.
-    Vec2 sizeDelta() const { return m_sizeDelta; }
+    Vec2 sizeDelta() const { return current().sizeDelta; }
     void setSizeDelta(Vec2 sizeDelta);
     /// The pivot's offset from its reference point between the anchors.
     Vec2 anchoredPosition() const;
@@ -96,18 +121,21 @@ public:
                                   std::string_view role);
 
 private:
-    Vec2 pivotPositionIn(const Rect& parentRect) const;
+    RectPlacement& placementFor(bool upright) const;
+    RectPlacement& current() const;
+    static Rect sizedIn(const Rect& parentRect, const RectPlacement& placement);
+    static Vec2 pivotPositionIn(const Rect& parentRect, const RectPlacement& placement);
     void adoptExternalPosition() const;
     void writeTransform(const Rect& parentRect);
+    void writeTransform(const Rect& parentRect, bool upright);
 
-    Vec2 m_anchorMin{0.5f, 0.5f};
-    Vec2 m_anchorMax{0.5f, 0.5f};
-    Vec2 m_pivot{0.5f, 0.5f};
-    Vec2 m_sizeDelta{100, 100};
-    mutable Vec2 m_anchoredPosition{0, 0};
+    // Mutable: reading the anchored position takes in outside moves of the transform.
+    mutable RectPlacement m_wide;
+    mutable std::optional<RectPlacement> m_upright;
     // The pivot position last written into the transform, to notice outside changes.
     mutable Vec2 m_writtenPosition{0, 0};
     mutable bool m_written = false;
+    mutable bool m_writtenUpright = false;
 };
 
 }  // namespace engine

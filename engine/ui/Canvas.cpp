@@ -15,6 +15,24 @@ void Canvas::setReferenceResolution(Vec2 size) {
     }
 }
 
+void Canvas::setUprightReferenceResolution(Vec2 size) {
+    if (size.x >= 0 && size.y >= 0) {
+        changeShown(m_uprightReference, size);
+    }
+}
+
+bool Canvas::designUpright() const {
+    if (m_uprightReference.x <= 0 || m_uprightReference.y <= 0) {
+        return false;
+    }
+    const Vec2 size = renderSize();
+    return size.y > size.x;
+}
+
+Vec2 Canvas::referenceInForce() const {
+    return designUpright() ? m_uprightReference : m_referenceResolution;
+}
+
 void Canvas::setMatchWidthOrHeight(float match) {
     changeShown(m_match, std::clamp(match, 0.0f, 1.0f));
 }
@@ -33,13 +51,14 @@ float Canvas::scaleFactor() const {
         return 1;
     }
     const Vec2 size = renderSize();
+    const Vec2 reference = referenceInForce();
     if (m_screenMatch == ScreenMatch::Expand) {
-        return std::min(size.x / m_referenceResolution.x, size.y / m_referenceResolution.y);
+        return std::min(size.x / reference.x, size.y / reference.y);
     }
     // Blending in log space keeps the factor symmetric: twice as wide and half as high
     // gives 1 at a match of 0.5.
-    const float logWidth = std::log2(size.x / m_referenceResolution.x);
-    const float logHeight = std::log2(size.y / m_referenceResolution.y);
+    const float logWidth = std::log2(size.x / reference.x);
+    const float logHeight = std::log2(size.y / reference.y);
     return std::exp2(logWidth + (logHeight - logWidth) * m_match);
 }
 

@@ -36,6 +36,10 @@ public:
     /// The design size the canvas is laid out in (1280 x 720 unless set).
     Vec2 referenceResolution() const { return m_referenceResolution; }
     void setReferenceResolution(Vec2 size);
+    /// The design size used instead while the render area is taller than wide; (0, 0), the
+    /// default, keeps the reference size in every orientation.
+    Vec2 uprightReferenceResolution() const { return m_uprightReference; }
+    void setUprightReferenceResolution(Vec2 size);
     /// 0 matches the reference width, 1 its height, values between blend the two.
     float matchWidthOrHeight() const { return m_match; }
     void setMatchWidthOrHeight(float match);
@@ -50,16 +54,19 @@ public:
     bool isRootRect() const override { return isRootCanvas(); }
     Rect rootRect() const override;
     Affine2 rootToWorld() const override;
+    bool designUpright() const override;
 
     void remapReferences(const CloneMap& map) override { m_camera = map.remap(m_camera); }
 
 private:
     Vec2 renderSize() const;
+    Vec2 referenceInForce() const;
 
     int m_sortingOrder = 0;
     Weak<Camera> m_camera;
     ScaleMode m_scaleMode = ScaleMode::ScaleWithScreenSize;
     Vec2 m_referenceResolution{1280, 720};
+    Vec2 m_uprightReference{0, 0};
     float m_match = 0.5f;
     ScreenMatch m_screenMatch = ScreenMatch::Blend;
 };

@@ -92,6 +92,14 @@ Made makeCanvas(const Json& fields, TemplateContext&) {
         }
         canvas->setReferenceResolution(size);
     });
+    read.vec2("uprightReferenceResolution", [&](Vec2 size) {
+        if (size.x <= 0 || size.y <= 0 || size.y <= size.x) {
+            read.fail("uprightReferenceResolution",
+                      "a width and height above 0, the height the larger, are required");
+            return;
+        }
+        canvas->setUprightReferenceResolution(size);
+    });
     read.number("matchWidthOrHeight", [&](float match) {
         if (match < 0 || match > 1) {
             read.fail("matchWidthOrHeight", "a number from 0 to 1 is required");

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
+#include <vector>
 
 #include "GameWorld.h"
+#include "LayoutMeasure.h"
 #include "engine/scene/RectLayout.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -18,30 +18,63 @@ namespace {
 
 class Page_GameLayoutTest : public GameWorld {
 protected:
-    /// The object's rectangle in render pixels, its canvas's scale included.
     static engine::Rect pixelRect(const engine::SceneObject& object) {
-        const auto* layout = object.getComponent<engine::RectLayout>();
-        EXPECT_NE(layout, nullptr) << object.name();
-        if (layout == nullptr) {
-            return {};
-        }
-        const engine::Rect local = layout->rect();
-        const engine::Affine2 toWorld = layout->localToWorld();
-        const engine::Vec2 low = toWorld.apply({local.x, local.y});
-        const engine::Vec2 high = toWorld.apply({local.x + local.width, local.y + local.height});
-        return {std::min(low.x, high.x), std::min(low.y, high.y), std::abs(high.x - low.x),
-                std::abs(high.y - low.y)};
+        EXPECT_NE(object.getComponent<engine::RectLayout>(), nullptr) << object.name();
+        return layout_measure::pixelRect(object);
     }
-    /// Whether `inner` lies inside a screen of `width` x `height` pixels centred on the origin.
     static bool onScreen(const engine::Rect& inner, int width, int height) {
-        const float slack = 0.5f;
-        return inner.x >= -width / 2.0f - slack && inner.y >= -height / 2.0f - slack &&
-               inner.x + inner.width <= width / 2.0f + slack &&
-               inner.y + inner.height <= height / 2.0f + slack;
+        return layout_measure::onScreen(inner, width, height);
     }
     static bool overlap(const engine::Rect& a, const engine::Rect& b) {
-        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-               b.y < a.y + a.height;
+        return layout_measure::overlap(a, b);
+    }
+
+    /// What the player reads or presses on the game view, by path below the page's visual.
+    static std::vector<std::string> playedParts() {
+        std::vector<std::string> parts = {"Tran_Game/gameRoot",
+                                          "Tran_Game/panel/Lbl_Score",
+                                          "Tran_Game/panel/Txt_Score",
+                                          "Tran_Game/panel/Lbl_Mark",
+                                          "Tran_Game/panel/Txt_Mark",
+                                          "Tran_Game/panel/Lbl_Task",
+                                          "Tran_Game/panel/funbutton/btn_task0",
+                                          "Tran_Game/panel/funbutton/btn_task1"};
+        for (int task = 0; task < 3; ++task) {
+            parts.push_back("Tran_Game/panel/Img_taskIcon" + std::to_string(task));
+            parts.push_back("Tran_Game/panel/Txt_task" + std::to_string(task));
+        }
+        return parts;
+    }
+
+    /// The rectangle of the object at `path`, failing the test when there is none.
+    engine::Rect partRect(const std::string& path) const {
+        const engine::SceneObject* object = child(path);
+        EXPECT_NE(object, nullptr) << path;
+        return object != nullptr ? pixelRect(*object) : engine::Rect{};
+    }
+
+    /// Every pair of `paths` whose rectangles overlap, and every one not whole on screen.
+    std::vector<std::string> layoutFaults(const std::vector<std::string>& paths, int width,
+                                          int height) const {
+        std::vector<std::string> faults;
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const engine::Rect shown = partRect(paths[i]);
+            if (!onScreen(shown, width, height)) {
+                faults.push_back(paths[i] + " leaves the screen");
+            }
+            for (size_t j = i + 1; j < paths.size(); ++j) {
+                if (overlap(shown, partRect(paths[j]))) {
+                    faults.push_back(paths[i] + " overlaps " + paths[j]);
+                }
+            }
+        }
+        return faults;
+    }
+
+    void showOn(int width, int height) {
+        app->app().screen().setCurrentResolution(width, height);
+        app->app().screen().setResolution(width, height, false);
+        seconds(0.05);
     }
 };
 
@@ -114,6 +147,70 @@ TEST_F(Page_GameLayoutTest, ThePointsOfAMoveNeverCoverTheScoreOrItsLabel) {
         }
         EXPECT_GT(framesSeen, 5) << size << ": the points were in sight for a moment";
         EXPECT_FALSE(gain->activeInHierarchy()) << size << ": and went";
+    }
+}
+
+// Upright phones: the board spans the width, with the scores, the tasks and the buttons
+// above or below it, none over another and all on screen.
+TEST_F(Page_GameLayoutTest, AnUprightScreenPutsTheBoardAcrossTheWidth) {
+    startGame();
+    const struct { int width, height; } screens[] = {{720, 1280}, {1080, 2340}, {1080, 1920}};
+    for (const auto& screen : screens) {
+        showOn(screen.width, screen.height);
+        const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+        EXPECT_GE(partRect("Tran_Game/gameRoot").width, 0.9f * screen.width) << size;
+        EXPECT_EQ(layoutFaults(playedParts(), screen.width, screen.height),
+                  std::vector<std::string>{})
+            << size;
+    }
+}
+
+// Turning the phone switches the layout on the next frame, and turning it back restores the
+// wide one exactly; a button is pressed by its path in either.
+TEST_F(Page_GameLayoutTest, TurningTheScreenSwitchesTheLayoutAtOnce) {
+    startGame();
+    showOn(1280, 720);
+    const engine::Rect wideBoard = partRect("Tran_Game/gameRoot");
+    EXPECT_LT(wideBoard.width, 0.6f * 1280);
+
+    app->app().screen().setCurrentResolution(720, 1280);
+    seconds(0.02);
+    EXPECT_EQ(app->app().screen().renderWidth(), 720);
+    EXPECT_GE(partRect("Tran_Game/gameRoot").width, 0.9f * 720);
+    const engine::SceneObject* board = child("Tran_Game/gameRoot");
+    ASSERT_NE(board, nullptr);
+    EXPECT_GT(board->transform().localPosition().y, 0) << "the board sits above the centre";
+    ASSERT_TRUE(page->btn_task1);
+    int clicks = 0;
+    engine::Connection counted = page->btn_task1->onClick().connect([&] { ++clicks; });
+    click("Tran_Game/panel/funbutton/btn_task1");
+    EXPECT_EQ(clicks, 1) << "the press by path missed the turned button";
+
+    app->app().screen().setCurrentResolution(1280, 720);
+    seconds(0.02);
+    EXPECT_EQ(partRect("Tran_Game/gameRoot"), wideBoard);
+    EXPECT_EQ(board->transform().localPosition().y, 0);
+}
+
+// The companion's bubble comes every few seconds: it must leave the board, the scores and the
+// tasks readable in both orientations.
+TEST_F(Page_GameLayoutTest, TheTalkBubbleLeavesTheBoardScoresAndTasksFree) {
+    startGame();
+    page->showTalk();
+    const struct {
+        int width, height;
+    } screens[] = {{1280, 720}, {1281, 720}, {1561, 720}, {720, 1280}, {1080, 2340}};
+    for (const auto& screen : screens) {
+        showOn(screen.width, screen.height);
+        const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+        ASSERT_TRUE(shown("Tran_Game/Tran_tips")) << size;
+        const engine::Rect bubble = partRect("Tran_Game/Tran_tips");
+        EXPECT_TRUE(onScreen(bubble, screen.width, screen.height)) << size;
+        for (const std::string& part : playedParts()) {
+            if (part.find("btn_task") == std::string::npos) {
+                EXPECT_FALSE(overlap(bubble, partRect(part))) << size << " " << part;
+            }
+        }
     }
 }
 

@@ -87,6 +87,28 @@ TEST(TemplateLoader, BuildsTheTreeWithItsComponents) {
     EXPECT_NE(copy->find("Img_bg")->getComponent<engine::SpriteDisplay>(), nullptr);
 }
 
+TEST(TemplateLoader, AnUprightPlacementChangesOnlyTheMembersItNames) {
+    const ComponentRegistry types = registry();
+    const char* json = R"({
+        "rect": {"anchorMin": [0, 1], "anchorMax": [0, 1], "size": [630, 630], "pos": [-240, 0]},
+        "rectUpright": {"size": [680, 680], "pos": [0, 115]},
+        "children": [{"name": "Plain", "rect": {"size": [10, 10]}},
+                     {"name": "OnlyUpright", "rectUpright": {"pivot": [0, 0]}}]})";
+    auto loaded = TemplateLoader::load("Page_Game", json, types, oneSprite());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const engine::SceneObject& root = loaded.value()->root();
+    const auto& layout = *root.getComponent<engine::RectLayout>();
+    EXPECT_EQ(layout.sizeDelta(), (engine::Vec2{630, 630}));
+    ASSERT_TRUE(layout.uprightPlacement());
+    const engine::RectPlacement expected{{0, 1}, {0, 1}, {0.5f, 0.5f}, {680, 680}, {0, 115}};
+    EXPECT_EQ(*layout.uprightPlacement(), expected);
+    EXPECT_FALSE(root.find("Plain")->getComponent<engine::RectLayout>()->uprightPlacement());
+    const auto* onlyUpright = root.find("OnlyUpright")->getComponent<engine::RectLayout>();
+    ASSERT_NE(onlyUpright, nullptr);
+    EXPECT_EQ(onlyUpright->uprightPlacement()->pivot, (engine::Vec2{0, 0}));
+    EXPECT_EQ(onlyUpright->pivot(), (engine::Vec2{0.5f, 0.5f}));
+}
+
 TEST(TemplateLoader, AMissingImageIsLoggedAndLeavesTheDisplayEmpty) {
     const ComponentRegistry types = registry();
     engine::LogCapture log;
@@ -219,6 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadTemplate{"NameNotText", R"({"name": 4})", "Page_Game: name: a text is required"},
         BadTemplate{"BadRect", R"({"rect": {"pivot": [0.5]}})",
                     "Page_Game: rect.pivot: two numbers [x, y] are required"},
+        BadTemplate{"BadUprightRect", R"({"rect": {}, "rectUpright": {"size": [1, "x"]}})",
+                    "Page_Game: rectUpright.size: two numbers [x, y] are required"},
         BadTemplate{"BadScale", R"({"scale": "big"})",
                     "Page_Game: scale: a number or two or three numbers are required"},
         BadTemplate{"ChildrenNotList", R"({"children": {}})",

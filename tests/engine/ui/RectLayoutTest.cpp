@@ -163,6 +163,77 @@ TEST(RectLayoutTest, RootCanvasCoversTheRenderAreaInReferenceUnits) {
     }
 }
 
+// A canvas with an upright design size lays out in it on a render area taller than wide, and
+// layouts there use their upright placement; a screen that turns takes the render area along.
+TEST(RectLayoutTest, UprightPlacementsRuleWhileTheCanvasIsUpright) {
+    struct Case {
+        const char* what;
+        Vec2 uprightReference;
+        int screenWidth, screenHeight;
+        float expectedScale;
+        Vec2 expectedPixelCenter;
+        float expectedPixelWidth;
+    };
+    // Wide: 200 units at 100 right of the centre. Upright: 600 units at 300 below it.
+    const Case cases[] = {
+        {"wide screen", {720, 1280}, 1280, 720, 1, {740, 360}, 200},
+        {"wide screen at twice the size", {720, 1280}, 2560, 1440, 2, {1480, 720}, 400},
+        {"upright screen", {720, 1280}, 720, 1280, 1, {360, 940}, 600},
+        {"taller upright screen", {720, 1280}, 1080, 2340, 1.5f, {540, 1620}, 900},
+        {"a canvas without an upright size", {0, 0}, 720, 1280, 0.5625f, {416.25f, 640}, 112.5f},
+    };
+    for (const Case& c : cases) {
+        UiTestScene ui;
+        ui.canvas.setScreenMatch(engine::Canvas::ScreenMatch::Expand);
+        ui.canvas.setUprightReferenceResolution(c.uprightReference);
+        ui.app().screen().setResolution(1280, 720, false);
+        engine::SceneObject& object = ui.place(ui.canvasObject, "Board", {200, 200}, {100, 0});
+        auto& layout = *object.getComponent<RectLayout>();
+        layout.setUprightPlacement(
+            {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 600}, {0, -300}});
+        ui.app().screen().setCurrentResolution(c.screenWidth, c.screenHeight);
+        ui.app().screen().setResolution(c.screenWidth, c.screenHeight, false);
+        ui.test.frames(1);
+        EXPECT_NEAR(ui.canvas.scaleFactor(), c.expectedScale, 1e-4) << c.what;
+        const Vec2 centre = engine::UiCollector::localToPixel(object, layout.rect().center());
+        EXPECT_NEAR(centre.x, c.expectedPixelCenter.x, 0.01) << c.what;
+        EXPECT_NEAR(centre.y, c.expectedPixelCenter.y, 0.01) << c.what;
+        EXPECT_NEAR(layout.size().x * c.expectedScale, c.expectedPixelWidth, 0.01) << c.what;
+    }
+}
+
+TEST(RectLayoutTest, ATurnedScreenSwitchesPlacementsAndKeepsMovesToEach) {
+    UiTestScene ui;
+    ui.canvas.setScreenMatch(engine::Canvas::ScreenMatch::Expand);
+    ui.canvas.setUprightReferenceResolution({720, 1280});
+    ui.app().screen().setCurrentResolution(1280, 720);
+    ui.app().screen().setResolution(1280, 720, false);
+    engine::SceneObject& object = ui.place(ui.canvasObject, "Bubble", {200, 50}, {0, 300});
+    auto& layout = *object.getComponent<RectLayout>();
+    layout.setUprightPlacement({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 90}, {0, -500}});
+    // A move from outside while wide belongs to the wide placement.
+    object.transform().setLocalPosition({20, 300, 0});
+
+    ui.app().screen().setCurrentResolution(720, 1280);
+    EXPECT_EQ(ui.app().screen().renderWidth(), 720);
+    EXPECT_EQ(ui.app().screen().renderHeight(), 1280);
+    ui.test.frames(1);
+    EXPECT_TRUE(layout.uprightInForce());
+    EXPECT_EQ(object.transform().localPosition().xy(), (Vec2{0, -500}));
+    EXPECT_EQ(layout.size(), (Vec2{600, 90}));
+    layout.setAnchoredPosition({0, -520});
+
+    ui.app().screen().setCurrentResolution(1280, 720);
+    ui.test.frames(1);
+    EXPECT_FALSE(layout.uprightInForce());
+    EXPECT_EQ(object.transform().localPosition().xy(), (Vec2{20, 300}));
+    EXPECT_EQ(layout.size(), (Vec2{200, 50}));
+
+    ui.app().screen().setCurrentResolution(720, 1280);
+    ui.test.frames(1);
+    EXPECT_EQ(layout.anchoredPosition(), (Vec2{0, -520}));
+}
+
 TEST(RectLayoutTest, ObjectsOutsideAnyCanvasResolveInTheDesignSize) {
     engine::SceneObject detached("Holder");
     auto& layout = detached.addComponent<RectLayout>();
