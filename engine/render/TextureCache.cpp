@@ -232,6 +232,16 @@ const TextureCache::Entry* TextureCache::scaled(const Sprite& sprite, const Mate
     return &made.entry;
 }
 
+int64_t TextureCache::copyBytes() const {
+    int64_t total = 0;
+    for (const auto& [key, copy] : m_scaled) {
+        if (copy.entry.texture != nullptr) {
+            total += int64_t{4} * key.width * key.height;
+        }
+    }
+    return total;
+}
+
 void TextureCache::sweep(int64_t mostIdleBytes) {
     ++m_sweeps;
     for (auto it = m_entries.begin(); it != m_entries.end();) {

@@ -56,6 +56,8 @@ public:
     void sweep(int64_t mostIdleBytes);
     /// Textures held.
     size_t size() const { return m_entries.size(); }
+    /// The pixels of the resampled copies held, in bytes.
+    int64_t copyBytes() const;
 
     /// The largest resampled copy, in pixels; a larger image is scaled as it is drawn.
     static constexpr int64_t kMostScaledPixels = 1024 * 1024;
