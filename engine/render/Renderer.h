@@ -87,7 +87,7 @@ public:
     static constexpr int kMostTextPixels = 512;
     /// Text runs and resampled copies not drawn by the last frame are each kept within this
     /// fraction of the picture's bytes.
-    static constexpr int64_t kIdleCacheShare = 16;
+    static constexpr int64_t kIdleCacheShare = 32;
     /// Whether hidden pixels and unchanged places are left undrawn (the default). Off, every
     /// frame is cleared and every command drawn whole: the same picture at a higher cost, for
     /// comparisons.

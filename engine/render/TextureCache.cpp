@@ -212,14 +212,16 @@ const TextureCache::Entry* TextureCache::scaled(const Sprite& sprite, const Mate
         argb.data(), inside.w, inside.h, 32, inside.w * 4, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* resampled =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Texture* texture = nullptr;
-    if (source != nullptr && resampled != nullptr &&
-        SDL_SoftStretchLinear(source, nullptr, resampled, nullptr) == 0) {
-        texture = SDL_CreateTextureFromSurface(m_renderer, resampled);
-    }
+    const bool stretched = source != nullptr && resampled != nullptr &&
+                           SDL_SoftStretchLinear(source, nullptr, resampled, nullptr) == 0;
+    // The part's pixels go before the texture is made: a pop makes a copy in many of its
+    // frames, and the most memory held at once is what counts.
     if (source != nullptr) {
         SDL_FreeSurface(source);
     }
+    std::vector<uint32_t>().swap(argb);
+    SDL_Texture* texture =
+        stretched ? SDL_CreateTextureFromSurface(m_renderer, resampled) : nullptr;
     if (resampled != nullptr) {
         SDL_FreeSurface(resampled);
     }

@@ -191,7 +191,7 @@ TEST(TextureCache, CopiesAndTextsNoLongerDrawnAreLetGoPastAShareOfThePicture) {
     const auto [animatedBytes, animatedPicture] = restingAfter(true);
     const auto [restingBytes, restingPicture] = restingAfter(false);
     ASSERT_GT(restingBytes, 0);
-    // Each cache may keep a sixteenth of the picture's bytes of what it no longer draws.
+    // Each cache may keep a share of the picture's bytes of what it no longer draws.
     const int64_t idleShare = int64_t{4} * 1280 * 720 / engine::Renderer::kIdleCacheShare;
     EXPECT_LE(animatedBytes, restingBytes + 2 * idleShare);
     EXPECT_TRUE(animatedPicture == restingPicture);
