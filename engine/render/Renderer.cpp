@@ -478,9 +478,13 @@ void Renderer::render(bool whole) {
     SDL_RenderSetClipRect(m_renderer, nullptr);
     m_activeClip = {};
     remember();
-    m_texts->endFrame();
-    // Unused resampled copies may hold as many pixels as the picture itself.
-    m_textures->sweep(int64_t{4} * m_outputWidth * m_outputHeight);
+    // Runs and copies no longer drawn are kept only within a small share of the picture's
+    // own pixels: a score or a page left seldom comes back soon, and a pop passes through
+    // sizes that differ by a pixel from one pop to the next, so most copies kept for them
+    // were never drawn again while they held up to a picture's worth of memory.
+    const int64_t idleBytes = int64_t{4} * m_outputWidth * m_outputHeight / kIdleCacheShare;
+    m_texts->endFrame(idleBytes);
+    m_textures->sweep(idleBytes);
     m_framesDrawn += 1;
     m_presentNeeded = true;
 }
@@ -1078,6 +1082,10 @@ Color Renderer::pixelAt(int x, int y) {
     }
     return {((value >> 16) & 0xFF) / 255.0f, ((value >> 8) & 0xFF) / 255.0f,
             (value & 0xFF) / 255.0f, ((value >> 24) & 0xFF) / 255.0f};
+}
+
+int64_t Renderer::cachedBytes() const {
+    return (m_texts ? m_texts->bytes() : 0) + (m_textures ? m_textures->copyBytes() : 0);
 }
 
 std::vector<uint32_t> Renderer::outputPixels() {

@@ -85,6 +85,9 @@ public:
     static constexpr int64_t kMostOutputPixels = 7680LL * 4320LL;
     /// The largest font size a text is rasterised at; a larger one is stretched from it.
     static constexpr int kMostTextPixels = 512;
+    /// Text runs and resampled copies not drawn by the last frame are each kept within this
+    /// fraction of the picture's bytes.
+    static constexpr int64_t kIdleCacheShare = 32;
     /// Whether hidden pixels and unchanged places are left undrawn (the default). Off, every
     /// frame is cleared and every command drawn whole: the same picture at a higher cost, for
     /// comparisons.
@@ -95,6 +98,8 @@ public:
     Color pixelAt(int x, int y);
     /// Every output pixel of the last drawn frame, row by row, as 0xAARRGGBB.
     std::vector<uint32_t> outputPixels();
+    /// The bytes of pixels the caches hold beside the picture: text runs and resampled copies.
+    int64_t cachedBytes() const;
     /// Writes the last drawn frame as a PNG file (drawing one first if none was drawn), to a
     /// file that screenshotTarget() accepts.
     Status saveScreenshot(const std::filesystem::path& file);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/base/Utf8.h"
 #include "engine/log/Log.h"
@@ -493,19 +495,51 @@ int TextCache::lineHeight(int pixels) {
     return main != nullptr ? TTF_FontLineSkip(main) : pixels;
 }
 
-void TextCache::endFrame() {
-    ++m_frame;
-    if (m_runs.size() <= kKeptRuns) {
-        return;
+namespace {
+int64_t bytesOf(const TextCache::Run& run) {
+    return int64_t{4} * run.width * run.height;
+}
+}  // namespace
+
+int64_t TextCache::bytes() const {
+    int64_t total = 0;
+    for (const auto& [key, run] : m_runs) {
+        total += bytesOf(run);
     }
+    return total;
+}
+
+void TextCache::endFrame(int64_t mostIdleBytes) {
+    // Every text on screen is laid out each drawn frame, so a run this frame did not use is
+    // not on screen: a score passed, a page left. A few are kept for when they come back.
+    using Runs = decltype(m_runs);
+    std::vector<std::pair<uint64_t, Runs::iterator>> idle;
+    int64_t idleBytes = 0;
+    const bool many = m_runs.size() > kKeptRuns;
     for (auto it = m_runs.begin(); it != m_runs.end();) {
-        if (m_frame - it->second.lastUsed > kIdleFrames) {
+        const uint64_t unused = m_frame - it->second.lastUsed;
+        if (many && unused >= kIdleFrames) {
             SDL_DestroyTexture(it->second.texture);
             it = m_runs.erase(it);
-        } else {
-            ++it;
+            continue;
         }
+        if (unused > 0) {
+            idle.emplace_back(it->second.lastUsed, it);
+            idleBytes += bytesOf(it->second);
+        }
+        ++it;
     }
+    std::sort(idle.begin(), idle.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [lastUsed, it] : idle) {
+        if (idleBytes <= mostIdleBytes) {
+            break;
+        }
+        idleBytes -= bytesOf(it->second);
+        SDL_DestroyTexture(it->second.texture);
+        m_runs.erase(it);
+    }
+    ++m_frame;
 }
 
 }  // namespace engine

@@ -60,10 +60,13 @@ public:
     int measure(const std::string& text, int pixels);
     /// The height of a line at a size.
     int lineHeight(int pixels);
-    /// Called once per frame: forgets runs unused for a while.
-    void endFrame();
+    /// Called once per frame: forgets runs unused for a while and, longest unused first, runs
+    /// past `mostIdleBytes` of runs this frame did not use.
+    void endFrame(int64_t mostIdleBytes);
     /// Runs held.
     size_t size() const { return m_runs.size(); }
+    /// The pixels of the runs held, in bytes.
+    int64_t bytes() const;
 
 private:
     struct Segment {

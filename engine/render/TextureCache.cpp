@@ -175,6 +175,39 @@ const TextureCache::Entry* TextureCache::get(const Sprite& sprite, const Materia
     return entry;
 }
 
+SDL_Texture* TextureCache::resampledTexture(SDL_Surface* source, int width, int height) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(m_renderer, &info);
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        // A software texture's pixels are its own surface's: resampled straight into them,
+        // the copy is never held twice, which in a pop's frames is the most memory held.
+        SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_STREAMING, width, height);
+        SDL_Surface* pixels = nullptr;
+        if (texture != nullptr && SDL_LockTextureToSurface(texture, nullptr, &pixels) == 0) {
+            const bool stretched = SDL_SoftStretchLinear(source, nullptr, pixels, nullptr) == 0;
+            SDL_UnlockTexture(texture);
+            if (stretched) {
+                return texture;
+            }
+        }
+        if (texture != nullptr) {
+            SDL_DestroyTexture(texture);
+        }
+        return nullptr;
+    }
+    SDL_Surface* resampled =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* texture = nullptr;
+    if (resampled != nullptr && SDL_SoftStretchLinear(source, nullptr, resampled, nullptr) == 0) {
+        texture = SDL_CreateTextureFromSurface(m_renderer, resampled);
+    }
+    if (resampled != nullptr) {
+        SDL_FreeSurface(resampled);
+    }
+    return texture;
+}
+
 const TextureCache::Entry* TextureCache::scaled(const Sprite& sprite, const MaterialAsset* material,
                                                 const SpriteRect& part, int width, int height) {
     const std::shared_ptr<const Texture>& colour = sprite.texture;
@@ -210,18 +243,9 @@ const TextureCache::Entry* TextureCache::scaled(const Sprite& sprite, const Mate
     }
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
         argb.data(), inside.w, inside.h, 32, inside.w * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* resampled =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Texture* texture = nullptr;
-    if (source != nullptr && resampled != nullptr &&
-        SDL_SoftStretchLinear(source, nullptr, resampled, nullptr) == 0) {
-        texture = SDL_CreateTextureFromSurface(m_renderer, resampled);
-    }
+    SDL_Texture* texture = source != nullptr ? resampledTexture(source, width, height) : nullptr;
     if (source != nullptr) {
         SDL_FreeSurface(source);
-    }
-    if (resampled != nullptr) {
-        SDL_FreeSurface(resampled);
     }
     if (texture == nullptr) {
         return nullptr;
@@ -230,6 +254,16 @@ const TextureCache::Entry* TextureCache::scaled(const Sprite& sprite, const Mate
     made.entry.texture = texture;
     made.entry.opaque = opaque;
     return &made.entry;
+}
+
+int64_t TextureCache::copyBytes() const {
+    int64_t total = 0;
+    for (const auto& [key, copy] : m_scaled) {
+        if (copy.entry.texture != nullptr) {
+            total += int64_t{4} * key.width * key.height;
+        }
+    }
+    return total;
 }
 
 void TextureCache::sweep(int64_t mostIdleBytes) {

@@ -9,6 +9,7 @@
 #include "engine/assets/Sprite.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
@@ -56,6 +57,8 @@ public:
     void sweep(int64_t mostIdleBytes);
     /// Textures held.
     size_t size() const { return m_entries.size(); }
+    /// The pixels of the resampled copies held, in bytes.
+    int64_t copyBytes() const;
 
     /// The largest resampled copy, in pixels; a larger image is scaled as it is drawn.
     static constexpr int64_t kMostScaledPixels = 1024 * 1024;
@@ -80,6 +83,8 @@ private:
     /// Notes that a texture's pixels were read now, so that they are kept a while.
     void notePixelsRead(const std::shared_ptr<const Texture>& texture);
     void sweepScaled(int64_t mostIdleBytes);
+    /// A texture of `source` resampled to `width` x `height`; nullptr when it cannot be made.
+    SDL_Texture* resampledTexture(SDL_Surface* source, int width, int height);
     void releaseIdlePixels();
 
     SDL_Renderer* m_renderer;

@@ -3,11 +3,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/log/Log.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/RectLayout.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiTestScene.h"
 
 namespace {
@@ -138,6 +141,60 @@ TEST(TextureCache, AnImageThatLetsItsPixelsGoDrawsAsOneThatKeepsThem) {
     for (size_t i = 0; i < kept.size(); ++i) {
         EXPECT_TRUE(kept[i] == released[i]) << steps[i];
     }
+    EXPECT_EQ(log.texts(), std::vector<std::string>());
+}
+
+// A tile and a score on a 1280 x 720 picture, shown at a size and a value.
+struct TileAndScore {
+    UiTestScene ui;
+    engine::RectLayout* tile = nullptr;
+    engine::Text* score = nullptr;
+
+    TileAndScore() {
+        ui.app().screen().setCurrentResolution(1280, 720);
+        ui.app().screen().setResolution(1280, 720, false);
+        ui.canvasObject.createChild("Camera");
+        auto texture = std::make_shared<engine::Texture>("tile", 64, 64, gradient(true));
+        engine::Image& image = ui.box(ui.canvasObject, "Tile", {100, 100}, {-300, 0}, {1, 1, 1, 1});
+        image.setSprite(spriteOf(texture));
+        tile = image.sceneObject().getComponent<engine::RectLayout>();
+        score =
+            &ui.place(ui.canvasObject, "Score", {600, 200}, {300, 0}).addComponent<engine::Text>();
+        score->setFontSize(96);
+    }
+
+    void show(int size, int value) {
+        tile->setSizeDelta({static_cast<float>(size), static_cast<float>(size)});
+        score->setText(std::to_string(value));
+        ui.renderer().invalidate();
+        ui.test.frames(1);
+    }
+};
+
+// What the caches hold and the picture once a tile and a score rest at a size and a value,
+// after popping through thirty sizes while counting through thirty values, or not.
+std::pair<int64_t, std::vector<uint32_t>> restingAfter(bool animated) {
+    TileAndScore page;
+    for (int i = 0; animated && i <= 30; ++i) {
+        page.show(100 + i * 10, i * 7);
+    }
+    for (int i = 0; i < 3; ++i) {
+        page.show(200, 999);
+    }
+    return {page.ui.renderer().cachedBytes(), page.ui.renderer().outputPixels()};
+}
+
+// Once the pop and the count are over, the caches hold little more than for a page that only
+// ever showed the resting state, and draw it the same.
+TEST(TextureCache, CopiesAndTextsNoLongerDrawnAreLetGoPastAShareOfThePicture) {
+    engine::LogCapture log;
+    const auto [animatedBytes, animatedPicture] = restingAfter(true);
+    const auto [restingBytes, restingPicture] = restingAfter(false);
+    ASSERT_GT(restingBytes, 0);
+    // Each cache may keep a share of the picture's bytes of what it no longer draws.
+    const int64_t idleShare = int64_t{4} * 1280 * 720 / engine::Renderer::kIdleCacheShare;
+    EXPECT_LE(animatedBytes, restingBytes + 2 * idleShare);
+    EXPECT_TRUE(animatedPicture == restingPicture);
     EXPECT_EQ(log.texts(), std::vector<std::string>());
 }
 
