@@ -16,11 +16,9 @@ engine::TweenStage* ScoreFloat::tweens() const {
 void ScoreFloat::attach(engine::Text* gain) {
     snap();
     m_gain = engine::Weak<engine::Text>(gain);
+    m_rest = {};
     if (gain == nullptr) {
         return;
-    }
-    if (const auto* layout = gain->sceneObject().getComponent<engine::RectLayout>()) {
-        m_rest = layout->anchoredPosition();
     }
     m_color = gain->color();
     gain->sceneObject().setActive(false);
@@ -54,9 +52,14 @@ void ScoreFloat::raise(float rise) {
     engine::Text* gain = m_gain.get();
     auto* layout =
         gain != nullptr ? gain->sceneObject().getComponent<engine::RectLayout>() : nullptr;
-    if (layout != nullptr) {
-        layout->setAnchoredPosition(m_rest + engine::Vec2{0, rise});
+    if (layout == nullptr) {
+        return;
     }
+    std::optional<engine::Vec2>& rest = m_rest[layout->uprightInForce() ? 1 : 0];
+    if (!rest) {
+        rest = layout->anchoredPosition();
+    }
+    layout->setAnchoredPosition(*rest + engine::Vec2{0, rise});
 }
 
 void ScoreFloat::snap() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include "engine/base/Vectors.h"
 #include "engine/scene/Weak.h"
 
@@ -37,7 +40,9 @@ private:
 
     const engine::Component& m_owner;
     engine::Weak<engine::Text> m_gain;
-    /// Where the text rests in its layout and how it looks there, as the template has it.
-    engine::Vec2 m_rest{};
+    /// Where the text rests, wide and upright: each is read from the layout before the float
+    /// first moves the text in that orientation, since the layout writes to the one in force.
+    std::array<std::optional<engine::Vec2>, 2> m_rest{};
+    /// How the text looks at rest, as the template has it.
     engine::Color m_color{};
 };

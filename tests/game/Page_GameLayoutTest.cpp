@@ -142,6 +142,8 @@ TEST_F(Page_GameLayoutTest, ThePointsOfAMoveNeverCoverTheScoreOrItsLabel) {
                 << size << " frame " << framesSeen << " over the digits";
             EXPECT_FALSE(overlap(shown, pixelRect(*label)))
                 << size << " frame " << framesSeen << " over the label";
+            EXPECT_FALSE(overlap(shown, partRect("Tran_Game/gameRoot")))
+                << size << " frame " << framesSeen << " over the board";
             app->frames(1);
             ++framesSeen;
         }
@@ -154,13 +156,18 @@ TEST_F(Page_GameLayoutTest, ThePointsOfAMoveNeverCoverTheScoreOrItsLabel) {
 // above or below it, none over another and all on screen.
 TEST_F(Page_GameLayoutTest, AnUprightScreenPutsTheBoardAcrossTheWidth) {
     startGame();
+    // The record tag shows once the score passes the best: it belongs with the scores too.
+    engine::SceneObject* recordTag = child("Tran_Game/panel/Tran_BestNew");
+    ASSERT_NE(recordTag, nullptr);
+    recordTag->setActive(true);
+    std::vector<std::string> parts = playedParts();
+    parts.push_back("Tran_Game/panel/Tran_BestNew");
     const struct { int width, height; } screens[] = {{720, 1280}, {1080, 2340}, {1080, 1920}};
     for (const auto& screen : screens) {
         showOn(screen.width, screen.height);
         const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
         EXPECT_GE(partRect("Tran_Game/gameRoot").width, 0.9f * screen.width) << size;
-        EXPECT_EQ(layoutFaults(playedParts(), screen.width, screen.height),
-                  std::vector<std::string>{})
+        EXPECT_EQ(layoutFaults(parts, screen.width, screen.height), std::vector<std::string>{})
             << size;
     }
 }
