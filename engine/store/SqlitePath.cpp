@@ -13,9 +13,12 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kAsGivenVfs = "vornex-as-given";
 /// The longest suffix SQLite appends to a database's name for the files beside it.
 constexpr size_t kLongestSuffix = sizeof("-journal") - 1;
+
+// A long path is reached through a handle on its folder, which only Linux's /proc offers.
+#if defined(__linux__) && defined(O_PATH)
+constexpr const char* kAsGivenVfs = "vornex-as-given";
 
 /// Names are taken as they are: resolving the folder handle's link would give the long path.
 int fullPathnameAsGiven(sqlite3_vfs* /*vfs*/, const char* path, int size, char* out) {
@@ -45,6 +48,7 @@ const char* asGivenVfs() {
     }();
     return registered ? kAsGivenVfs : nullptr;
 }
+#endif
 
 }  // namespace
 
