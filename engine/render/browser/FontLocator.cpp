@@ -8,6 +8,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace engine {
@@ -24,6 +25,7 @@ constexpr const char* kShippedFonts[] = {
 struct Answers {
     std::mutex lock;
     std::map<std::u32string, std::optional<std::filesystem::path>> known;
+    std::set<std::filesystem::path> refused;
 };
 
 Answers& answers() {
@@ -61,7 +63,7 @@ std::optional<std::filesystem::path> FontLocator::covering(std::u32string_view c
     }
     std::optional<std::filesystem::path> found;
     for (const char* file : kShippedFonts) {
-        if (covers(file, characters)) {
+        if (!all.refused.contains(file) && covers(file, characters)) {
             found = file;
             break;
         }
@@ -74,10 +76,18 @@ void FontLocator::rememberIn(const std::filesystem::path& /*file*/) {
     // Asking the shipped fonts costs no more than reading a memo would.
 }
 
+void FontLocator::refuse(const std::filesystem::path& file) {
+    Answers& all = answers();
+    const std::lock_guard guard(all.lock);
+    all.refused.insert(file);
+    std::erase_if(all.known, [&file](const auto& answer) { return answer.second == file; });
+}
+
 void FontLocator::resetStatics() {
     Answers& all = answers();
     const std::lock_guard guard(all.lock);
     all.known.clear();
+    all.refused.clear();
 }
 
 }  // namespace engine
