@@ -35,19 +35,24 @@ async function openTitle(browser, url) {
   return { page, log };
 }
 
+/// The browser's own PNG decoder, as a function living in the page: base64 text of a PNG to
+/// its ImageData. Handed to page.evaluate as an argument, it serves every measure below.
+function pngDecoder(page) {
+  return page.evaluateHandle(() => async (base64) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + base64;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return context.getImageData(0, 0, image.width, image.height);
+  });
+}
+
 /// The share of pixels of two PNG files (as bytes) that differ by more than `tolerance` in a
 /// channel, measured by the browser's own decoder.
 async function differingShare(page, first, second, tolerance) {
-  return page.evaluate(async (a, b, limit) => {
-    const pixels = async (base64) => {
-      const image = new Image();
-      image.src = 'data:image/png;base64,' + base64;
-      await image.decode();
-      const canvas = new OffscreenCanvas(image.width, image.height);
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      return context.getImageData(0, 0, image.width, image.height);
-    };
+  return page.evaluate(async (pixels, a, b, limit) => {
     const [one, two] = [await pixels(a), await pixels(b)];
     if (one.width !== two.width || one.height !== two.height) {
       return 1;
@@ -61,7 +66,7 @@ async function differingShare(page, first, second, tolerance) {
       }
     }
     return differing / (one.width * one.height);
-  }, first.toString('base64'), second.toString('base64'), tolerance);
+  }, await pngDecoder(page), first.toString('base64'), second.toString('base64'), tolerance);
 }
 
 /// The local account service (build/account_service) on a free port; resolves to { url,
@@ -105,20 +110,15 @@ function startAccountService(certificates) {
 
 /// The share of a PNG's pixels (as bytes) that are bright: text on the game's dark backdrops.
 async function brightShare(page, picture) {
-  return page.evaluate(async (base64) => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + base64;
-    await image.decode();
-    const canvas = new OffscreenCanvas(image.width, image.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+  return page.evaluate(async (pixelsOf, base64) => {
+    const image = await pixelsOf(base64);
+    const pixels = image.data;
     let bright = 0;
     for (let i = 0; i < pixels.length; i += 4) {
       bright += pixels[i] + pixels[i + 1] + pixels[i + 2] > 300 ? 1 : 0;
     }
     return bright / (image.width * image.height);
-  }, picture.toString('base64'));
+  }, await pngDecoder(page), picture.toString('base64'));
 }
 
 // The cases run four at a time, each in its own browser; the longest plays a whole script.
