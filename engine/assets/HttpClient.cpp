@@ -170,43 +170,6 @@ void HttpClient::begin(Exchange& exchange) {
     }
 }
 
-bool HttpClient::cancel(Id id) {
-    for (auto it = m_exchanges.begin(); it != m_exchanges.end(); ++it) {
-        if ((*it)->id == id) {
-            release(**it);
-            m_exchanges.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool HttpClient::afterDelivery(Id id, std::function<void()> then) {
-    for (const std::unique_ptr<Exchange>& exchange : m_exchanges) {
-        if (exchange->id == id) {
-            exchange->then = std::move(then);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool HttpClient::isPending(Id id) const {
-    for (const std::unique_ptr<Exchange>& exchange : m_exchanges) {
-        if (exchange->id == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void HttpClient::cancelAll() {
-    for (const std::unique_ptr<Exchange>& exchange : m_exchanges) {
-        release(*exchange);
-    }
-    m_exchanges.clear();
-}
-
 void HttpClient::release(Exchange& exchange) {
     if (exchange.easy == nullptr && exchange.headers == nullptr) {
         return;
@@ -301,3 +264,6 @@ void HttpClient::wait(int milliseconds) {
 }
 
 }  // namespace engine
+
+// The shared bookkeeping, now that Exchange is complete.
+#include "engine/assets/HttpClientExchanges.inl"

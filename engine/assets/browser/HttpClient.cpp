@@ -206,43 +206,6 @@ void HttpClient::begin(Exchange& exchange) {
     }
 }
 
-bool HttpClient::cancel(Id id) {
-    for (auto it = m_exchanges.begin(); it != m_exchanges.end(); ++it) {
-        if ((*it)->id == id) {
-            release(**it);
-            m_exchanges.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool HttpClient::afterDelivery(Id id, std::function<void()> then) {
-    for (const std::unique_ptr<Exchange>& exchange : m_exchanges) {
-        if (exchange->id == id) {
-            exchange->then = std::move(then);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool HttpClient::isPending(Id id) const {
-    for (const std::unique_ptr<Exchange>& exchange : m_exchanges) {
-        if (exchange->id == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void HttpClient::cancelAll() {
-    for (const std::unique_ptr<Exchange>& exchange : m_exchanges) {
-        release(*exchange);
-    }
-    m_exchanges.clear();
-}
-
 void HttpClient::release(Exchange& exchange) {
     if (exchange.state.fetch != nullptr) {
         // Closing an exchange in flight aborts it; its callbacks no longer run.
@@ -282,3 +245,6 @@ void HttpClient::wait(int /*milliseconds*/) {
 }
 
 }  // namespace engine
+
+// The shared bookkeeping, now that Exchange is complete.
+#include "engine/assets/HttpClientExchanges.inl"
