@@ -24,6 +24,7 @@
 #include "account/SDKManager.h"
 #include "channel/ChannelScriptVerb.h"
 #include "core/ConstValue.h"
+#include "core/GameState.h"
 #include "engine/app/App.h"
 #include "engine/app/Window.h"
 #include "engine/base/NumberText.h"
@@ -333,6 +334,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--frame-cpu", options.frameCpu,
                  "Write the main thread's CPU time of each drawn frame to standard error");
     cli.add_flag("--fps", options.fps, "Show the frame rate in the top left corner");
+    // The game's shared state, before any option writes to it; the app carries it from its
+    // start to its end.
+    auto state = std::make_unique<GameState>();
     AccountOptions accountOptions;
     addAccountOptions(cli, accountOptions);
     try {
@@ -415,6 +419,8 @@ int main(int argc, char** argv) {
     }
 
     engine::App app(appOptions);
+    state->setHost(&app.runtime());
+    app.addStage(std::move(state));
     // The account requests' answers arrive at the start of a frame, on the main thread.
     app.addStage(std::make_unique<kova::sdk::AccountRequestStage>());
     if (script) {

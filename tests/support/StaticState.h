@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "account/HttpOptions.h"
+#include "core/GameState.h"
 
 namespace testing_support {
 
@@ -14,12 +17,22 @@ void resetAllStatics();
 /// that takes seconds on a loaded emulated machine is slow, not broken.
 kova::sdk::HttpOptions patientHttpOptions();
 
-/// Resets the static state before and after every test of the program, so no test sees what
-/// another left behind. The shared test main installs it.
+/// Gives every test of the program a fresh game state of its own, and resets what statics are
+/// left before and after it, so no test sees what another left behind. The shared test main
+/// installs it.
 class StaticStateReset : public testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const testing::TestInfo& /*test*/) override { resetAllStatics(); }
-    void OnTestEnd(const testing::TestInfo& /*test*/) override { resetAllStatics(); }
+    void OnTestStart(const testing::TestInfo& /*test*/) override {
+        m_state = std::make_unique<GameState>();
+        resetAllStatics();
+    }
+    void OnTestEnd(const testing::TestInfo& /*test*/) override {
+        resetAllStatics();
+        m_state.reset();
+    }
+
+private:
+    std::unique_ptr<GameState> m_state;
 };
 
 }  // namespace testing_support
