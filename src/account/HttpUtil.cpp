@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "account/HttpError.h"
+#include "core/GameState.h"
 #include "engine/assets/FileBytes.h"
 
 namespace kova::sdk {
@@ -112,7 +113,7 @@ Outcome outcomeOf(engine::HttpResult result, size_t limit) {
 
 engine::HttpRequest requestFor(const std::string& url, const std::string* postData,
                                const HeaderList& headers, const std::string& contentType) {
-    const HttpOptions& options = HttpUtil::Options;
+    const HttpOptions& options = HttpUtil::Options();
     engine::HttpRequest request;
     request.url = url;
     request.protocols = "https";
@@ -135,12 +136,19 @@ engine::HttpRequest requestFor(const std::string& url, const std::string* postDa
     return request;
 }
 
-engine::HttpClient& client() {
-    static engine::HttpClient requests;
-    return requests;
+}  // namespace
+
+HttpUtil::State& HttpUtil::state() {
+    return GameState::current().part<State>();
 }
 
-}  // namespace
+HttpOptions& HttpUtil::Options() {
+    return state().Options;
+}
+
+engine::HttpClient& HttpUtil::client() {
+    return state().requests;
+}
 
 HttpUtil::Request HttpUtil::HttpPost(const std::string& url, const std::string& data,
                                      const HeaderList& headDic, const std::string& contentType,
@@ -148,7 +156,7 @@ HttpUtil::Request HttpUtil::HttpPost(const std::string& url, const std::string& 
     if (const std::string refused = refusedHeader(headDic, contentType); !refused.empty()) {
         throw HttpError(kNotSent + refused);
     }
-    const size_t limit = Options.maxReplyBytes;
+    const size_t limit = Options().maxReplyBytes;
     return client().start(requestFor(url, &data, headDic, contentType),
                           [limit, onReply = std::move(onReply),
                            onUnsent = std::move(onUnsent)](engine::HttpResult result) {
@@ -169,7 +177,7 @@ HttpUtil::Request HttpUtil::HttpPost(const std::string& url, const std::string& 
 
 HttpUtil::Request HttpUtil::HttpGet(const std::string& url, const HeaderList& headDic,
                                     const std::string& contentType, ReplyHandler onReply) {
-    const size_t limit = Options.maxReplyBytes;
+    const size_t limit = Options().maxReplyBytes;
     auto deliver = [limit, onReply = std::move(onReply)](engine::HttpResult result) {
         if (onReply) {
             onReply(outcomeOf(std::move(result), limit).text);
@@ -237,16 +245,11 @@ engine::Status HttpUtil::AddTrustedCaFile(const std::filesystem::path& file) {
         return engine::Error{"the certificate authority file " + file.string() +
                              " holds no PEM certificate"};
     }
-    Options.extraCaPem += pem;
+    Options().extraCaPem += pem;
     if (!pem.ends_with('\n')) {
-        Options.extraCaPem += '\n';
+        Options().extraCaPem += '\n';
     }
     return engine::Status::success();
-}
-
-void HttpUtil::resetStatics() {
-    client().cancelAll();
-    Options = HttpOptions{};
 }
 
 }  // namespace kova::sdk

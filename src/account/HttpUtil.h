@@ -10,7 +10,6 @@
 
 #include "account/HttpError.h"
 #include "account/HttpOptions.h"
-#include "core/StaticResets.h"
 #include "engine/assets/HttpClient.h"
 #include "engine/base/Result.h"
 
@@ -72,8 +71,10 @@ public:
     /// network has nothing; for tools and tests that have no frame loop. False on time-out.
     static bool WaitForAll(std::chrono::milliseconds limit);
 
-    /// Time-outs, extra trusted authorities and the reply size limit of every later request.
-    static inline HttpOptions Options;
+    /// Time-outs, extra trusted authorities and the reply size limit of every later request,
+    /// kept in the game state. A request takes its own copy of them when it is made, so its
+    /// transfer never reads them again.
+    static HttpOptions& Options();
 
     /// The largest certificate authority file read: all the public authorities of a system
     /// bundle take about 220 KB.
@@ -84,10 +85,15 @@ public:
     /// read or holds no certificate is an error.
     static engine::Status AddTrustedCaFile(const std::filesystem::path& file);
 
-    /// Back to the default options; requests not answered yet are dropped.
-    static void resetStatics();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
+private:
+    /// The game state's share: the options and the requests of that game, which are dropped
+    /// unanswered when it ends.
+    struct State {
+        HttpOptions Options;
+        engine::HttpClient requests;
+    };
+    static State& state();
+    static engine::HttpClient& client();
 };
 
 }  // namespace kova::sdk

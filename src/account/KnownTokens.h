@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "account/JwtBlanker.h"
-#include "core/StaticResets.h"
 
 namespace kova::sdk {
 
@@ -26,13 +25,12 @@ public:
     /// The known tokens, oldest first.
     static const std::vector<std::string>& All();
 
-    /// Forgets every token.
-    static void resetStatics();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
-
 private:
-    static inline std::vector<std::string> s_tokens;
+    /// The game state's share: the tokens, oldest first.
+    struct State {
+        std::vector<std::string> s_tokens;
+    };
+    static std::vector<std::string>& s_tokens();
 };
 
 }  // namespace kova::sdk

@@ -11,6 +11,7 @@
 #include "account/LoggedText.h"
 #include "account/LoginApplyResult.h"
 #include "account/RecordError.h"
+#include "core/GameState.h"
 #include "engine/log/Log.h"
 
 namespace kova::sdk {
@@ -22,7 +23,7 @@ constexpr const char* kPostContentType = "application/x-www-form-urlencoded";
 constexpr const char* kTempPrefix = "temp-";
 
 std::string url(const char* pathAndQuery) {
-    return SDKManager::KOVA_API_HOST + pathAndQuery;
+    return SDKManager::KOVA_API_HOST() + pathAndQuery;
 }
 
 HeaderList bearer(const std::string& jwt) {
@@ -73,6 +74,10 @@ HttpUtil::UnsentHandler unsentTo(SDKManager::UnsentCallback callback, std::strin
 
 }  // namespace
 
+std::string& SDKManager::KOVA_API_HOST() {
+    return GameState::current().part<State>().KOVA_API_HOST;
+}
+
 engine::Status SDKManager::UseApiHost(const std::string& url) {
     std::string host = url;
     while (host.ends_with('/')) {
@@ -96,7 +101,7 @@ engine::Status SDKManager::UseApiHost(const std::string& url) {
         return engine::Error{
             "the account service URL must not carry a user name or password (user:password@)"};
     }
-    KOVA_API_HOST = host;
+    KOVA_API_HOST() = host;
     return engine::Status::success();
 }
 
@@ -204,10 +209,6 @@ bool SDKManager::CheckUserIsOkByLoginData(const LoginResult& result) {
 
 bool SDKManager::CheckUserNameLegitimate(const std::string& name) {
     return !name.starts_with(kTempPrefix);
-}
-
-void SDKManager::resetStatics() {
-    KOVA_API_HOST = kDefaultApiHost;
 }
 
 }  // namespace kova::sdk

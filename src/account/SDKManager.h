@@ -9,7 +9,6 @@
 #include "account/ILoginInterface.h"
 #include "account/LoginResult.h"
 #include "account/UserMeResult.h"
-#include "core/StaticResets.h"
 #include "engine/base/Result.h"
 
 namespace kova::sdk {
@@ -35,8 +34,8 @@ public:
 
     /// The base URL every run starts with: the local account service's default address.
     static constexpr const char* kDefaultApiHost = "https://127.0.0.1:8443";
-    /// The service's base URL, https, without a trailing "/".
-    static inline std::string KOVA_API_HOST = kDefaultApiHost;
+    /// The service's base URL, https, without a trailing "/"; kept in the game state.
+    static std::string& KOVA_API_HOST();
 
     /// Sets KOVA_API_HOST; only an https URL with a host is accepted (a trailing "/" is
     /// dropped), anything else is an error and leaves the host as it was.
@@ -72,10 +71,11 @@ public:
     /// Whether a name may be chosen: it does not begin with "temp-" (case-sensitive).
     static bool CheckUserNameLegitimate(const std::string& name);
 
-    /// Back to the default host.
-    static void resetStatics();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
+private:
+    /// The game state's share.
+    struct State {
+        std::string KOVA_API_HOST = kDefaultApiHost;
+    };
 };
 
 }  // namespace kova::sdk

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/GameState.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Host.h"
@@ -23,6 +24,10 @@ bool isThereButNotARegularFile(const std::filesystem::path& file) {
 
 }  // namespace
 
+engine::Weak<AudioCenter>& AudioCenter::instance() {
+    return GameState::current().part<State>().instance;
+}
+
 int32_t AudioCenter::SoundId(std::string_view soundName) {
     uint32_t hash = 2166136261u;
     for (char c : soundName) {
@@ -33,11 +38,11 @@ int32_t AudioCenter::SoundId(std::string_view soundName) {
 }
 
 void AudioCenter::awake() {
-    if (instance && instance.get() != this) {
+    if (instance() && instance().get() != this) {
         destroy();
         return;
     }
-    instance = engine::Weak<AudioCenter>(this);
+    instance() = engine::Weak<AudioCenter>(this);
     audioSource =
         engine::Weak<engine::AudioPlayer>(&sceneObject().addComponent<engine::AudioPlayer>());
 }
@@ -45,7 +50,7 @@ void AudioCenter::awake() {
 void AudioCenter::onEnable() {
     // The rest of the creation: it starts frame tasks, which a component can host only once
     // it is live, right after awake.
-    if (m_effectsRequested || instance.get() != this) {
+    if (m_effectsRequested || instance().get() != this) {
         return;
     }
     m_effectsRequested = true;

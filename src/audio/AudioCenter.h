@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/StaticResets.h"
 #include "engine/assets/Downloader.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioPlayer.h"
@@ -20,12 +19,8 @@
 /// AudioCenter; a second one removes itself.
 class AudioCenter : public engine::Component {
 public:
-    /// The one live AudioCenter.
-    static inline engine::Weak<AudioCenter> instance;
-    /// Forgets the live AudioCenter, as at the start of a run.
-    static void resetStatics() { instance.reset(); }
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
+    /// The one live AudioCenter of the current game state.
+    static engine::Weak<AudioCenter>& instance();
     /// The effects player, on this component's object.
     engine::Weak<engine::AudioPlayer> audioSource;
     /// Sound name to sound ID, for every sound registered with loadSound.
@@ -68,6 +63,11 @@ private:
     std::string fileOf(const std::string& soundName) const;
     std::string urlOf(const std::string& soundName) const;
     void reportOnce(const std::string& line);
+
+    /// The game state's share: the live AudioCenter.
+    struct State {
+        engine::Weak<AudioCenter> instance;
+    };
 
     engine::Downloader m_downloader;
     bool m_effectsRequested = false;

@@ -41,10 +41,10 @@ void MusicManager::Initialize() {
     audioListener = listener != nullptr ? listener : &self.addComponent<engine::AudioListener>();
     // Every effect goes through the AudioCenter; when the first scene brought none, the music
     // manager's own object carries it, so that it exists before it is taken here.
-    if (!AudioCenter::instance) {
+    if (!AudioCenter::instance()) {
         self.addComponent<AudioCenter>();
     }
-    audioCenter = AudioCenter::instance;
+    audioCenter = AudioCenter::instance();
     engine::Weak<MusicManager> weakSelf(this);
     m_sceneLoaded = host()->sceneLoaded().connect([weakSelf](engine::Scene& scene) {
         if (weakSelf) {

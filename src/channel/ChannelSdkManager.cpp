@@ -1,13 +1,14 @@
 #include "channel/ChannelSdkManager.h"
 
+#include "core/GameState.h"
 #include "engine/log/Log.h"
 
-void ChannelSdkManager::resetStatics() {
-    Instance = engine::Weak<ChannelSdkManager>();
+engine::Weak<ChannelSdkManager>& ChannelSdkManager::Instance() {
+    return GameState::current().part<State>().Instance;
 }
 
 void ChannelSdkManager::awake() {
-    Instance = this;
+    Instance() = this;
 }
 
 void ChannelSdkManager::OnInit() {

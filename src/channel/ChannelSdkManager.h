@@ -5,7 +5,6 @@
 
 #include "channel/ChannelSdkListener.h"
 #include "channel/LocalChannelSdk.h"
-#include "core/StaticResets.h"
 #include "engine/scene/Weak.h"
 
 /// The game's adapter to the channel SDK: registers itself as the SDK's listener, logs the
@@ -14,8 +13,9 @@
 /// payments and the SDK's other services are not used.
 class ChannelSdkManager : public ChannelSdkListener {
 public:
-    /// The adapter; set when the component is created (a later one replaces it).
-    static inline engine::Weak<ChannelSdkManager> Instance;
+    /// The adapter of the current game state; set when the component is created (a later one
+    /// replaces it).
+    static engine::Weak<ChannelSdkManager>& Instance();
 
     std::function<void(const ChannelUser&)> OnLoginSuccessEvent;
     std::function<void(const ChannelError&)> OnLoginFailedEvent;
@@ -41,14 +41,14 @@ public:
     void onPayCancel(const ChannelPayResult& result) override;
     void onExitSuccess() override;
 
-    /// Forgets the adapter, for a fresh run.
-    static void resetStatics();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
-
 protected:
     void awake() override;
 
 private:
+    /// The game state's share.
+    struct State {
+        engine::Weak<ChannelSdkManager> Instance;
+    };
+
     LocalChannelSdk* m_sdk = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "channel/ChannelSdkListener.h"
+#include "core/GameState.h"
 #include "engine/log/Log.h"
 
 namespace {
@@ -21,13 +22,12 @@ std::string randomToken() {
 
 }  // namespace
 
-LocalChannelSdk& LocalChannelSdk::getInstance() {
-    static LocalChannelSdk instance;
-    return instance;
-}
+struct LocalChannelSdk::State {
+    LocalChannelSdk instance;
+};
 
-void LocalChannelSdk::resetStatics() {
-    getInstance() = LocalChannelSdk();
+LocalChannelSdk& LocalChannelSdk::getInstance() {
+    return GameState::current().part<State>().instance;
 }
 
 void LocalChannelSdk::setListener(ChannelSdkListener& listener) {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "channel/ChannelRecords.h"
-#include "core/StaticResets.h"
 #include "engine/scene/Weak.h"
 
 class ChannelSdkListener;
@@ -15,7 +14,7 @@ class ChannelSdkListener;
 /// out or to switch to another account (tests and input scripts do that).
 class LocalChannelSdk {
 public:
-    /// The SDK's single instance.
+    /// The SDK's single instance, one per game state.
     static LocalChannelSdk& getInstance();
 
     /// The component that receives the callbacks; registering again replaces it.
@@ -39,12 +38,10 @@ public:
     /// The player currently logged in (empty id when nobody is).
     const ChannelUser& currentUser() const { return m_user; }
 
-    /// Forgets listener, player and requests, for a fresh run.
-    static void resetStatics();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
-
 private:
+    /// The game state's share: the instance (defined where it is made).
+    struct State;
+
     LocalChannelSdk() = default;
     ChannelUser makeUser(int account) const;
 

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <atomic>
+#include <memory>
 #include <mutex>
 #include <type_traits>
+
+#include "core/GameState.h"
 
 /// Base of a lazily created single instance: `class PoolMgr : public TSingleton<PoolMgr>`.
 ///
@@ -12,19 +14,18 @@
 /// so that this base, and only this base, can build it. A T that is publicly default-
 /// constructible fails to compile with "class must contain a private constructor".
 ///
-/// The instance is created on the first call of Instance(), under a lock with a second test
-/// inside it, so callers on different threads get the same object. If T's constructor throws,
-/// nothing is stored, the exception reaches the caller and the next call tries again.
-///
-/// The instance is never destroyed: it lives for the whole run, and leaving it alone at exit
-/// spares it from being torn down after objects it may still refer to.
+/// The instance belongs to the current game state: it is created on the first call of
+/// Instance() in that state and destroyed with it, so a new game (or a test case) starts from
+/// a fresh one. It is created under a lock, so callers on different threads get the same
+/// object. If T's constructor throws, nothing is stored, the exception reaches the caller and
+/// the next call tries again.
 template <class T>
 class TSingleton {
 public:
     TSingleton(const TSingleton&) = delete;
     TSingleton& operator=(const TSingleton&) = delete;
 
-    /// The single instance, created on first use.
+    /// The single instance of the current game state, created on first use.
     static T& Instance();
 
 protected:
@@ -35,8 +36,22 @@ protected:
     virtual void registerMsgFunc() {}
 
 private:
-    static inline std::atomic<T*> _instance{nullptr};
-    static inline std::mutex syslock;
+    /// The game state's share: the instance, absent until first use.
+    struct State {
+        /// Destroys through the base, whose destructor only this class may call.
+        struct Release {
+            void operator()(T* instance) const { delete static_cast<TSingleton<T>*>(instance); }
+        };
+        std::unique_ptr<T, Release> _instance;
+    };
+
+    /// The lock of the first creation, one per T for the whole process. It is also held while
+    /// the share is looked up, because a game state's shares are not otherwise guarded.
+    /// Recursive, so a hook that reaches Instance() itself finds its object.
+    static std::recursive_mutex& syslock() {
+        static std::recursive_mutex lock;
+        return lock;
+    }
 };
 
 template <class T>
@@ -45,18 +60,15 @@ T& TSingleton<T>::Instance() {
     static_assert(std::is_base_of_v<TSingleton<T>, T>, "T must derive from TSingleton<T>");
     static_assert(!std::is_default_constructible_v<T>, "class must contain a private constructor");
 
-    if (T* existing = _instance.load(std::memory_order_acquire)) {
-        return *existing;
+    GameState& game = GameState::current();
+    std::lock_guard<std::recursive_mutex> guard(syslock());
+    State& state = game.part<State>();
+    if (state._instance == nullptr) {
+        // Stored before the hook runs, so a hook that reaches Instance() itself finds the
+        // object instead of making a second one.
+        state._instance.reset(new T());
+        // Through the base, so a hook that T overrides privately is still reachable.
+        static_cast<TSingleton<T>&>(*state._instance).registerMsgFunc();
     }
-    std::lock_guard<std::mutex> guard(syslock);
-    if (T* existing = _instance.load(std::memory_order_relaxed)) {
-        return *existing;
-    }
-    T* created = new T();
-    // Stored before the hook runs, so a hook that reaches Instance() itself finds the object
-    // instead of waiting on the lock it already holds.
-    _instance.store(created, std::memory_order_release);
-    // Through the base, so a hook that T overrides privately is still reachable.
-    static_cast<TSingleton<T>*>(created)->registerMsgFunc();
-    return *created;
+    return *state._instance;
 }

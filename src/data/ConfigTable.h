@@ -46,13 +46,6 @@ public:
     }
 
 protected:
-    /// Back to unloaded: no table, an empty index.
-    void forgetTable() {
-        config.reset();
-        id2indexDic.clear();
-        m_bLoadTalbe = false;
-    }
-
     /// ConvertIDToIndex by a key taken from each record: the first record of a key wins.
     template <class KeyOf>
     void indexItemsBy(KeyOf keyOf) {

@@ -73,10 +73,6 @@ public:
     /// Whether a load of the table is in flight.
     bool isLoading() const { return m_loadingPath.has_value(); }
 
-    /// Puts the game's reader back to unloaded, as at the start of a run. An answer to a load
-    /// started before is ignored.
-    static void resetStatics() { T::Instance().forget(); }
-
 protected:
     DataReaderBase() = default;
 
@@ -89,13 +85,6 @@ protected:
     const T2* itemByID(uint32_t itemID) const { return this->itemByKey(itemID); }
 
 private:
-    void forget() {
-        this->forgetTable();
-        m_loadingPath.reset();
-        m_waiting.clear();
-        m_life = std::make_shared<const int>(0);
-    }
-
     void waitForLoadInFlight(const std::string& dataPath, LoadSuccess func) {
         if (dataPath != *m_loadingPath) {
             engine::Log::error("load Table" + dataPath +
@@ -143,6 +132,7 @@ private:
     std::optional<std::string> m_loadingPath;
     /// The callbacks of every LoadTable waiting for that load, in call order.
     std::vector<LoadSuccess> m_waiting;
-    /// Read by the load handler, which may outlive a reader made by hand.
+    /// Read by the load handler, which may outlive the reader: a reader goes with its game
+    /// state, or with the test that made it by hand.
     std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
 };

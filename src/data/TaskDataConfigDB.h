@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "core/StaticResets.h"
 #include "data/DataCfg.h"
 #include "data/DataReaderBase.h"
 
@@ -22,6 +21,4 @@ protected:
 
 private:
     friend class TSingleton<TaskDataConfigDB>;
-    /// Registers the reader's reset wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&TaskDataConfigDB::resetStatics);
 };

@@ -21,7 +21,7 @@ using Page_GameParts::setActive;
 // ============================================================================================
 
 void Page_Game::startChannelLogin() {
-    ChannelSdkManager* channel = ChannelSdkManager::Instance.get();
+    ChannelSdkManager* channel = ChannelSdkManager::Instance().get();
     if (channel == nullptr) {
         engine::Log::error("Page_Game: no channel adapter is running, so nobody can log in");
         return;
@@ -83,7 +83,7 @@ void Page_Game::onLoginFailed(const ChannelError& error) {
 
 void Page_Game::requestLogin() {
     endLoginRound();
-    if (ChannelSdkManager* channel = ChannelSdkManager::Instance.get(); channel && channel->SDK()) {
+    if (ChannelSdkManager* channel = ChannelSdkManager::Instance().get(); channel && channel->SDK()) {
         channel->SDK()->login();
     }
 }
@@ -98,7 +98,7 @@ void Page_Game::retryLogin(unsigned round) {
     if (round != m_loginRound) {
         return;
     }
-    if (ChannelSdkManager* channel = ChannelSdkManager::Instance.get(); channel && channel->SDK()) {
+    if (ChannelSdkManager* channel = ChannelSdkManager::Instance().get(); channel && channel->SDK()) {
         channel->SDK()->login();
     }
 }

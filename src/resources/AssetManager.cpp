@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/ConstValue.h"
+#include "core/GameState.h"
 #include "core/LogManager.h"
 #include "core/ServiceSlots.h"
 #include "core/util/Util.h"
@@ -13,28 +14,54 @@
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Host.h"
 
-namespace {
-
-engine::Downloader*& downloaderSlot() {
-    static engine::Downloader* downloader = nullptr;
-    return downloader;
+AssetManager::State& AssetManager::state() {
+    return GameState::current().part<State>();
 }
 
-std::optional<engine::BundleCache>& cacheSlot() {
-    static std::optional<engine::BundleCache> cache;
-    return cache;
+std::string& AssetManager::m_BaseLoadingURL() {
+    return state().m_BaseLoadingURL;
 }
 
-}  // namespace
+std::shared_ptr<engine::BundleManifest>& AssetManager::m_AssetBundleManifest() {
+    return state().m_AssetBundleManifest;
+}
+
+std::map<std::string, std::shared_ptr<AssetBundleInfo>>& AssetManager::m_LoadedAssetBundles() {
+    return state().m_LoadedAssetBundles;
+}
+
+std::map<std::string, std::shared_ptr<engine::BundleRequest>>& AssetManager::m_DownloadingWWWs() {
+    return state().m_DownloadingWWWs;
+}
+
+std::map<std::string, std::string>& AssetManager::m_DownloadingErrors() {
+    return state().m_DownloadingErrors;
+}
+
+std::map<std::string, std::vector<std::string>>& AssetManager::m_Dependencies() {
+    return state().m_Dependencies;
+}
+
+std::vector<std::shared_ptr<AssetBundleOperation>>& AssetManager::m_InProgressOperations() {
+    return state().m_InProgressOperations;
+}
+
+bool& AssetManager::IsInitializeManifest() {
+    return state().IsInitializeManifest;
+}
+
+std::set<std::string>& AssetManager::m_LoggedErrors() {
+    return state().m_LoggedErrors;
+}
 
 // ---- fetching bundles -------------------------------------------------------------------
 
 engine::Downloader& AssetManager::Downloads() {
-    // Never destroyed: transfers may still be running when statics are torn down at exit.
-    if (downloaderSlot() == nullptr) {
-        downloaderSlot() = new engine::Downloader();
+    std::unique_ptr<engine::Downloader>& downloads = state().downloads;
+    if (downloads == nullptr) {
+        downloads = std::make_unique<engine::Downloader>();
     }
-    return *downloaderSlot();
+    return *downloads;
 }
 
 engine::BundleCache& AssetManager::cache() {
@@ -42,29 +69,19 @@ engine::BundleCache& AssetManager::cache() {
     const engine::Host* host = ServiceSlots::host();
     const std::filesystem::path folder =
         host != nullptr ? host->folders().cachePath : std::filesystem::temp_directory_path();
-    if (!cacheSlot() || cacheSlot()->folder() != engine::BundleCache(folder).folder()) {
-        cacheSlot().emplace(folder);
+    std::optional<engine::BundleCache>& cache = state().cache;
+    if (!cache || cache->folder() != engine::BundleCache(folder).folder()) {
+        cache.emplace(folder);
     }
-    return *cacheSlot();
+    return *cache;
 }
 
 void AssetManager::ResetAll() {
-    m_BaseLoadingURL.clear();
-    m_AssetBundleManifest.reset();
-    m_LoadedAssetBundles.clear();
-    m_DownloadingWWWs.clear();
-    m_DownloadingErrors.clear();
-    m_Dependencies.clear();
-    m_InProgressOperations.clear();
-    IsInitializeManifest = false;
-    m_LoggedErrors.clear();
-    delete downloaderSlot();
-    downloaderSlot() = nullptr;
-    cacheSlot().reset();
+    state() = State();
 }
 
 void AssetManager::LogErrorOnce(const std::string& error) {
-    if (m_LoggedErrors.insert(error).second) {
+    if (m_LoggedErrors().insert(error).second) {
         engine::Log::error(error);
     }
 }
@@ -75,7 +92,7 @@ std::shared_ptr<AssetBundleManifestOperation> AssetManager::LoadManifestAsync(
     auto operation = std::make_shared<AssetBundleManifestOperation>(
         manifestAssetBundleName, std::string(engine::BundleManifest::kAssetName),
         engine::AssetKind::Manifest);
-    m_InProgressOperations.push_back(operation);
+    m_InProgressOperations().push_back(operation);
     return operation;
 }
 
@@ -84,7 +101,7 @@ std::shared_ptr<AssetBundleAssetOperation> AssetManager::LoadAssetAsync(
     LoadAssetBundle(assetBundleName, false);
     auto operation =
         std::make_shared<AssetBundleLoadAssetOperation>(assetBundleName, assetName, type);
-    m_InProgressOperations.push_back(operation);
+    m_InProgressOperations().push_back(operation);
     return operation;
 }
 
@@ -99,53 +116,53 @@ void AssetManager::LoadAssetBundle(const std::string& assetBundleName,
 
 bool AssetManager::LoadAssetBundleInternal(const std::string& assetBundleName,
                                            bool isLoadingAssetBundleManifest) {
-    if (auto loaded = m_LoadedAssetBundles.find(assetBundleName);
-        loaded != m_LoadedAssetBundles.end()) {
+    if (auto loaded = m_LoadedAssetBundles().find(assetBundleName);
+        loaded != m_LoadedAssetBundles().end()) {
         loaded->second->m_ReferencedCount += 1;
         return true;
     }
-    if (m_DownloadingWWWs.contains(assetBundleName)) {
+    if (m_DownloadingWWWs().contains(assetBundleName)) {
         return true;
     }
     // A failed name stays failed for the run: its waiting loads read the recorded error.
-    if (m_DownloadingErrors.contains(assetBundleName)) {
+    if (m_DownloadingErrors().contains(assetBundleName)) {
         return true;
     }
     // The name becomes part of a URL and a file path: only a plain relative name may.
     if (auto plain = engine::BundleName::check(assetBundleName); !plain) {
         engine::Log::error(plain.error());
-        m_DownloadingErrors[assetBundleName] = plain.error();
+        m_DownloadingErrors()[assetBundleName] = plain.error();
         return true;
     }
-    const std::string url = m_BaseLoadingURL + assetBundleName;
+    const std::string url = m_BaseLoadingURL() + assetBundleName;
     if (isLoadingAssetBundleManifest) {
         // The manifest has a limit of its own, far below a bundle's.
-        m_DownloadingWWWs[assetBundleName] = engine::BundleRequest::download(
+        m_DownloadingWWWs()[assetBundleName] = engine::BundleRequest::download(
             Downloads(), assetBundleName, url, engine::BundleManifest::kMaxBytes);
         return false;
     }
-    if (!m_AssetBundleManifest) {
+    if (!m_AssetBundleManifest()) {
         LogManager::LogError(kNoManifestMessage);
         return true;
     }
     // The manifest's size for the bundle caps its download; without one the Downloader's own
     // limit does.
-    m_DownloadingWWWs[assetBundleName] = engine::BundleRequest::cached(
-        Downloads(), cache(), assetBundleName, url, m_AssetBundleManifest->hash(assetBundleName),
-        m_AssetBundleManifest->size(assetBundleName));
+    m_DownloadingWWWs()[assetBundleName] = engine::BundleRequest::cached(
+        Downloads(), cache(), assetBundleName, url, m_AssetBundleManifest()->hash(assetBundleName),
+        m_AssetBundleManifest()->size(assetBundleName));
     return false;
 }
 
 void AssetManager::LoadDependencies(const std::string& assetBundleName) {
-    if (!m_AssetBundleManifest) {
+    if (!m_AssetBundleManifest()) {
         LogManager::LogError(kNoManifestMessage);
         return;
     }
-    std::vector<std::string> dependencies = m_AssetBundleManifest->allDependencies(assetBundleName);
+    std::vector<std::string> dependencies = m_AssetBundleManifest()->allDependencies(assetBundleName);
     if (dependencies.empty()) {
         return;
     }
-    m_Dependencies[assetBundleName] = dependencies;
+    m_Dependencies()[assetBundleName] = dependencies;
     for (const std::string& dependency : dependencies) {
         LoadAssetBundleInternal(dependency, false);
     }
@@ -154,7 +171,7 @@ void AssetManager::LoadDependencies(const std::string& assetBundleName) {
 // ---- readiness --------------------------------------------------------------------------
 
 std::string AssetManager::unavailableReason(const std::string& assetBundleName) {
-    if (!m_AssetBundleManifest) {
+    if (!m_AssetBundleManifest()) {
         return "bundle \"" + assetBundleName + "\" was not fetched: no manifest is loaded";
     }
     return "bundle \"" + assetBundleName + "\" is not loaded";
@@ -162,34 +179,34 @@ std::string AssetManager::unavailableReason(const std::string& assetBundleName) 
 
 AssetBundleInfo* AssetManager::GetLoadedAssetBundle(const std::string& assetBundleName,
                                                     std::string& error) {
-    if (auto failed = m_DownloadingErrors.find(assetBundleName);
-        failed != m_DownloadingErrors.end()) {
+    if (auto failed = m_DownloadingErrors().find(assetBundleName);
+        failed != m_DownloadingErrors().end()) {
         error = failed->second;
         return nullptr;
     }
     error.clear();
-    auto loaded = m_LoadedAssetBundles.find(assetBundleName);
-    if (loaded == m_LoadedAssetBundles.end()) {
+    auto loaded = m_LoadedAssetBundles().find(assetBundleName);
+    if (loaded == m_LoadedAssetBundles().end()) {
         // Neither loaded nor on its way (the fetch was refused, or it was unloaded): waiting
         // would never end, so the load ends with the reason.
-        if (!m_DownloadingWWWs.contains(assetBundleName)) {
+        if (!m_DownloadingWWWs().contains(assetBundleName)) {
             error = unavailableReason(assetBundleName);
         }
         return nullptr;
     }
-    auto recorded = m_Dependencies.find(assetBundleName);
-    if (recorded == m_Dependencies.end()) {
+    auto recorded = m_Dependencies().find(assetBundleName);
+    if (recorded == m_Dependencies().end()) {
         return loaded->second.get();
     }
     for (const std::string& dependency : recorded->second) {
-        if (auto failed = m_DownloadingErrors.find(dependency);
-            failed != m_DownloadingErrors.end()) {
+        if (auto failed = m_DownloadingErrors().find(dependency);
+            failed != m_DownloadingErrors().end()) {
             error = "bundle \"" + assetBundleName + "\" cannot be used: its dependency \"" +
                     dependency + "\" failed: " + failed->second;
             return nullptr;
         }
-        if (!m_LoadedAssetBundles.contains(dependency)) {
-            if (!m_DownloadingWWWs.contains(dependency)) {
+        if (!m_LoadedAssetBundles().contains(dependency)) {
+            if (!m_DownloadingWWWs().contains(dependency)) {
                 error = "bundle \"" + assetBundleName +
                         "\" cannot be used: " + unavailableReason(dependency);
             }
@@ -204,10 +221,10 @@ engine::BundleLoadContext AssetManager::LoadContextFor(const std::string& assetB
     if (engine::Host* host = ServiceSlots::host()) {
         context.components = &host->componentTypes();
     }
-    if (auto recorded = m_Dependencies.find(assetBundleName); recorded != m_Dependencies.end()) {
+    if (auto recorded = m_Dependencies().find(assetBundleName); recorded != m_Dependencies().end()) {
         for (const std::string& dependency : recorded->second) {
-            if (auto loaded = m_LoadedAssetBundles.find(dependency);
-                loaded != m_LoadedAssetBundles.end()) {
+            if (auto loaded = m_LoadedAssetBundles().find(dependency);
+                loaded != m_LoadedAssetBundles().end()) {
                 context.dependencies.push_back(loaded->second->m_AssetBundle);
             }
         }
@@ -232,20 +249,20 @@ void AssetManager::UnloadAssetBundleInternal(const std::string& assetBundleName)
     if (bundle->m_ReferencedCount == 0) {
         // Assets already loaded from it are shared and stay alive with their holders.
         bundle->m_AssetBundle->unload();
-        m_LoadedAssetBundles.erase(assetBundleName);
+        m_LoadedAssetBundles().erase(assetBundleName);
     }
 }
 
 void AssetManager::UnloadDependencies(const std::string& assetBundleName) {
-    auto recorded = m_Dependencies.find(assetBundleName);
-    if (recorded == m_Dependencies.end()) {
+    auto recorded = m_Dependencies().find(assetBundleName);
+    if (recorded == m_Dependencies().end()) {
         return;
     }
     const std::vector<std::string> dependencies = recorded->second;
     for (const std::string& dependency : dependencies) {
         UnloadAssetBundleInternal(dependency);
     }
-    m_Dependencies.erase(assetBundleName);
+    m_Dependencies().erase(assetBundleName);
 }
 
 // ---- per frame --------------------------------------------------------------------------
@@ -260,7 +277,7 @@ void AssetManager::update() {
     AdvanceLoads();
     // Transfers still running advance by being polled here, not by a frame task or a change
     // on screen.
-    if (!m_InProgressOperations.empty() || !m_DownloadingWWWs.empty() ||
+    if (!m_InProgressOperations().empty() || !m_DownloadingWWWs().empty() ||
         Downloads().activeCount() > 0) {
         if (engine::Host* running = host()) {
             running->keepAwake();
@@ -270,31 +287,31 @@ void AssetManager::update() {
 
 void AssetManager::updateDownloads() {
     std::vector<std::string> finished;
-    for (auto& [name, request] : m_DownloadingWWWs) {
+    for (auto& [name, request] : m_DownloadingWWWs()) {
         if (!request->isDone()) {
             continue;
         }
         if (!request->error().empty()) {
-            m_DownloadingErrors[name] = request->error();
+            m_DownloadingErrors()[name] = request->error();
         } else {
-            m_LoadedAssetBundles[name] = std::make_shared<AssetBundleInfo>(request->bundle());
+            m_LoadedAssetBundles()[name] = std::make_shared<AssetBundleInfo>(request->bundle());
         }
         finished.push_back(name);
     }
     for (const std::string& name : finished) {
-        m_DownloadingWWWs.erase(name);
+        m_DownloadingWWWs().erase(name);
     }
 }
 
 void AssetManager::updateOperations() {
     size_t index = 0;
-    while (index < m_InProgressOperations.size()) {
+    while (index < m_InProgressOperations().size()) {
         // Held here, so the operation lives through its own Update.
-        std::shared_ptr<AssetBundleOperation> operation = m_InProgressOperations[index];
+        std::shared_ptr<AssetBundleOperation> operation = m_InProgressOperations()[index];
         if (operation->Update()) {
             ++index;
         } else {
-            m_InProgressOperations.erase(m_InProgressOperations.begin() +
+            m_InProgressOperations().erase(m_InProgressOperations().begin() +
                                          static_cast<std::ptrdiff_t>(index));
         }
     }
@@ -308,7 +325,7 @@ void AssetManager::failInactive(const std::string& abname, const std::string& as
 }
 
 engine::FrameTask AssetManager::InitializeManifest() {
-    if (IsInitializeManifest) {
+    if (IsInitializeManifest()) {
         co_return;
     }
     BaseLoadingURL(Util::GetRelativePath());

@@ -5,11 +5,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "core/StaticResets.h"
 #include "engine/assets/Bundle.h"
 #include "engine/assets/BundleCache.h"
 #include "engine/assets/BundleManifest.h"
@@ -35,35 +35,35 @@ public:
     static constexpr const char* kNoManifestMessage =
         "Please initialize AssetBundleManifest by calling AssetBundleManager.Initialize()";
 
-    // ---- process-wide bookkeeping ---------------------------------------------------------
+    // ---- the game's bookkeeping, kept in its game state -----------------------------------
     /// Prefix of every bundle URL; set by the manifest step.
-    static inline std::string m_BaseLoadingURL;
+    static std::string& m_BaseLoadingURL();
     /// The loaded manifest, or nullptr.
-    static inline std::shared_ptr<engine::BundleManifest> m_AssetBundleManifest;
+    static std::shared_ptr<engine::BundleManifest>& m_AssetBundleManifest();
     /// Bundles loaded and usable.
-    static inline std::map<std::string, std::shared_ptr<AssetBundleInfo>> m_LoadedAssetBundles;
+    static std::map<std::string, std::shared_ptr<AssetBundleInfo>>& m_LoadedAssetBundles();
     /// Fetches in flight, at most one per bundle name.
-    static inline std::map<std::string, std::shared_ptr<engine::BundleRequest>> m_DownloadingWWWs;
+    static std::map<std::string, std::shared_ptr<engine::BundleRequest>>& m_DownloadingWWWs();
     /// The error of each failed fetch; kept for the rest of the run.
-    static inline std::map<std::string, std::string> m_DownloadingErrors;
+    static std::map<std::string, std::string>& m_DownloadingErrors();
     /// Dependency lists recorded when a bundle's fetch was started.
-    static inline std::map<std::string, std::vector<std::string>> m_Dependencies;
+    static std::map<std::string, std::vector<std::string>>& m_Dependencies();
     /// Operations still updated every frame, in start order.
-    static inline std::vector<std::shared_ptr<AssetBundleOperation>> m_InProgressOperations;
+    static std::vector<std::shared_ptr<AssetBundleOperation>>& m_InProgressOperations();
     /// When true the manifest step is skipped.
-    static inline bool IsInitializeManifest = false;
+    static bool& IsInitializeManifest();
     /// The load errors already written to the log.
-    static inline std::set<std::string> m_LoggedErrors;
+    static std::set<std::string>& m_LoggedErrors();
 
     /// Sprites fetched by GetSprite, by image name.
     std::map<std::string, std::shared_ptr<const engine::Sprite>> SpritePool;
 
     // ---- properties -----------------------------------------------------------------------
-    static const std::string& BaseLoadingURL() { return m_BaseLoadingURL; }
-    static void BaseLoadingURL(std::string url) { m_BaseLoadingURL = std::move(url); }
+    static const std::string& BaseLoadingURL() { return m_BaseLoadingURL(); }
+    static void BaseLoadingURL(std::string url) { m_BaseLoadingURL() = std::move(url); }
     /// Stores the manifest that later fetches take hashes and dependencies from.
     static void AssetBundleManifestObject(std::shared_ptr<engine::BundleManifest> manifest) {
-        m_AssetBundleManifest = std::move(manifest);
+        m_AssetBundleManifest() = std::move(manifest);
     }
 
     // ---- static operations ----------------------------------------------------------------
@@ -91,10 +91,9 @@ public:
     /// Writes `error` to the engine log unless it was written before in this run: every load
     /// waiting for a bundle that failed ends with the same reason, and the log tells it once.
     static void LogErrorOnce(const std::string& error);
-    /// Forgets every bundle, fetch, error and operation, as at the start of a run.
+    /// Forgets every bundle, fetch, error and operation of the current game state, as at the
+    /// start of a run; a benchmark measures a cold start with it.
     static void ResetAll();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&ResetAll);
 
     // ---- component operations -------------------------------------------------------------
     /// Loads `assetname` of class T from the bundle `abname` (lower-cased) and calls `func`
@@ -149,6 +148,23 @@ protected:
     void update() override;
 
 private:
+    /// What the bookkeeping accessors above reach; one per game state.
+    struct State {
+        std::string m_BaseLoadingURL;
+        std::shared_ptr<engine::BundleManifest> m_AssetBundleManifest;
+        std::map<std::string, std::shared_ptr<AssetBundleInfo>> m_LoadedAssetBundles;
+        std::map<std::string, std::shared_ptr<engine::BundleRequest>> m_DownloadingWWWs;
+        std::map<std::string, std::string> m_DownloadingErrors;
+        std::map<std::string, std::vector<std::string>> m_Dependencies;
+        std::vector<std::shared_ptr<AssetBundleOperation>> m_InProgressOperations;
+        bool IsInitializeManifest = false;
+        std::set<std::string> m_LoggedErrors;
+        /// Made on first use, so a game that fetches nothing starts no transfer machinery.
+        std::unique_ptr<engine::Downloader> downloads;
+        std::optional<engine::BundleCache> cache;
+    };
+    static State& state();
+
     static bool LoadAssetBundleInternal(const std::string& assetBundleName,
                                         bool isLoadingAssetBundleManifest);
     static void LoadDependencies(const std::string& assetBundleName);

@@ -1,5 +1,6 @@
 #include "resources/LoadSpriteManager.h"
 
+#include "core/GameState.h"
 #include "core/ServiceSlots.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/SpriteDisplay.h"
@@ -18,12 +19,12 @@ constexpr const char* kSplitAlphaMaterial = "Sprite/etc1alpha";
 void LoadSpriteManager::setImageSprite(engine::Image* image, const std::string& sloadspritepath,
                                        bool bsetNativeSize) {
     const std::string key = sloadspritepath + kCarrierSuffix;
-    if (auto cached = _mdicLoadSprite.find(key); cached != _mdicLoadSprite.end()) {
+    if (auto cached = _mdicLoadSprite().find(key); cached != _mdicLoadSprite().end()) {
         if (cached->second == nullptr) {
             engine::Log::info(key);
         }
         if (image != nullptr) {
-            _mdicPendingImage.erase(image);  // this is now the newest picture of the image
+            _mdicPendingImage().erase(image);  // this is now the newest picture of the image
             show(*image, cached->second, bsetNativeSize);
         }
         return;
@@ -33,9 +34,9 @@ void LoadSpriteManager::setImageSprite(engine::Image* image, const std::string& 
         engine::Log::error("sprite \"" + key + "\" cannot load: no resource loader is running");
         return;
     }
-    LoadParam param{key, bsetNativeSize, engine::Weak<engine::Image>(image), ++s_lastTicket, image};
+    LoadParam param{key, bsetNativeSize, engine::Weak<engine::Image>(image), ++s_lastTicket(), image};
     if (image != nullptr) {
-        _mdicPendingImage[image] = param.ticket;
+        _mdicPendingImage()[image] = param.ticket;
     }
     loader->requestRes<engine::ObjectTemplate>(key, engine::AssetKind::Any, _onLoadedSprite,
                                                std::any(std::move(param)));
@@ -60,26 +61,39 @@ void LoadSpriteManager::_onLoadedSprite(std::any o, eLoadedNotify loadedNotify) 
         return;
     }
     const std::shared_ptr<const engine::Sprite>& sprite = display->sprite();
-    _mdicLoadSprite.try_emplace(param->path, sprite);
+    _mdicLoadSprite().try_emplace(param->path, sprite);
     if (takeNewest(*param)) {
         show(*param->image, sprite, param->bnative);
     }
 }
 
 bool LoadSpriteManager::takeNewest(const LoadParam& param) {
-    auto pending = _mdicPendingImage.find(param.pendingKey);
-    if (pending == _mdicPendingImage.end() || pending->second != param.ticket) {
+    auto pending = _mdicPendingImage().find(param.pendingKey);
+    if (pending == _mdicPendingImage().end() || pending->second != param.ticket) {
         return false;  // no image, or a newer request for it came after this one
     }
-    _mdicPendingImage.erase(pending);
+    _mdicPendingImage().erase(pending);
     return param.image.get() != nullptr;
 }
 
-void LoadSpriteManager::resetStatics() {
-    _mdicLoadSprite.clear();
-    _mdicmat.clear();
-    _mdicPendingImage.clear();
-    s_lastTicket = 0;
+LoadSpriteManager::State& LoadSpriteManager::state() {
+    return GameState::current().part<State>();
+}
+
+std::map<std::string, std::shared_ptr<const engine::Sprite>>& LoadSpriteManager::_mdicLoadSprite() {
+    return state()._mdicLoadSprite;
+}
+
+std::map<uint64_t, std::shared_ptr<engine::MaterialAsset>>& LoadSpriteManager::_mdicmat() {
+    return state()._mdicmat;
+}
+
+std::map<const engine::Image*, uint64_t>& LoadSpriteManager::_mdicPendingImage() {
+    return state()._mdicPendingImage;
+}
+
+uint64_t& LoadSpriteManager::s_lastTicket() {
+    return state().s_lastTicket;
 }
 
 std::shared_ptr<engine::MaterialAsset> LoadSpriteManager::_getMatbySprite(
@@ -88,16 +102,16 @@ std::shared_ptr<engine::MaterialAsset> LoadSpriteManager::_getMatbySprite(
         return nullptr;
     }
     const uint64_t textureId = sprite.texture->id();
-    if (!_mdicmat.contains(textureId)) {
+    if (!_mdicmat().contains(textureId)) {
         _addMatETC1(sprite.texture, sprite.alphaTexture);
     }
-    auto found = _mdicmat.find(textureId);
-    return found == _mdicmat.end() ? nullptr : found->second;
+    auto found = _mdicmat().find(textureId);
+    return found == _mdicmat().end() ? nullptr : found->second;
 }
 
 void LoadSpriteManager::_addMatETC1(const std::shared_ptr<const engine::Texture>& texture,
                                     const std::shared_ptr<const engine::Texture>& texturealpha) {
-    if (texture == nullptr || _mdicmat.contains(texture->id())) {
+    if (texture == nullptr || _mdicmat().contains(texture->id())) {
         return;
     }
     ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
@@ -117,7 +131,7 @@ void LoadSpriteManager::_addMatETC1(const std::shared_ptr<const engine::Texture>
     std::shared_ptr<engine::MaterialAsset> copy = material->clone();
     copy->setTexture("_MainTex", texture);
     copy->setTexture("_AlphaTex", texturealpha);
-    _mdicmat.emplace(texture->id(), std::move(copy));
+    _mdicmat().emplace(texture->id(), std::move(copy));
 }
 
 void LoadSpriteManager::show(engine::Image& image,

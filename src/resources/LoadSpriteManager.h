@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "core/StaticResets.h"
 #include "engine/assets/MaterialAsset.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
@@ -38,15 +37,15 @@ public:
     };
 
     /// Sprites already taken from their carriers, by carrier path; entries are never replaced.
-    static inline std::map<std::string, std::shared_ptr<const engine::Sprite>> _mdicLoadSprite;
+    static std::map<std::string, std::shared_ptr<const engine::Sprite>>& _mdicLoadSprite();
     /// Split-alpha materials, one per colour texture (by the texture's id).
-    static inline std::map<uint64_t, std::shared_ptr<engine::MaterialAsset>> _mdicmat;
+    static std::map<uint64_t, std::shared_ptr<engine::MaterialAsset>>& _mdicmat();
     /// The newest request still waiting for its carrier, per image control. An answer to an
     /// older request for the same control arrives late and is not shown: a fast redraw must
     /// not end with the picture of a value the cell no longer holds. Entries are only matched
     /// together with the request's own weak handle, so an address reused by a new control
     /// never takes an answer meant for a destroyed one.
-    static inline std::map<const engine::Image*, uint64_t> _mdicPendingImage;
+    static std::map<const engine::Image*, uint64_t>& _mdicPendingImage();
 
     /// Shows the sprite at `sloadspritepath` on `image` (which may be nullptr): at once when it
     /// is cached, else when its carrier arrives. Every uncached call makes its own request.
@@ -63,13 +62,17 @@ public:
     static void _addMatETC1(const std::shared_ptr<const engine::Texture>& texture,
                             const std::shared_ptr<const engine::Texture>& texturealpha);
 
-    /// Forgets every sprite, material and waiting request, for a fresh App.
-    static void resetStatics();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
-
 private:
-    static inline uint64_t s_lastTicket = 0;
+    /// What the accessors above reach; one per game state.
+    struct State {
+        std::map<std::string, std::shared_ptr<const engine::Sprite>> _mdicLoadSprite;
+        std::map<uint64_t, std::shared_ptr<engine::MaterialAsset>> _mdicmat;
+        std::map<const engine::Image*, uint64_t> _mdicPendingImage;
+        uint64_t s_lastTicket = 0;
+    };
+    static State& state();
+    /// The ticket of the newest request.
+    static uint64_t& s_lastTicket();
 
     /// Whether the answer carrying `param` is the newest request for a live image; if so,
     /// that request is no longer waiting.

@@ -6,7 +6,6 @@
 #include <string>
 #include <typeinfo>
 
-#include "core/StaticResets.h"
 #include "core/TSingleton.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
@@ -38,11 +37,6 @@ public:
     void pushToPool(engine::SceneObject& obj);
     /// The same for an object not yet in the scene; the pool root takes ownership of it.
     void pushToPool(std::unique_ptr<engine::SceneObject> obj);
-
-    /// Empties the pool, as at the start of a run.
-    static void resetStatics() { Instance().objPool.clear(); }
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
     /// The full (demangled) name of a type, namespaces included.
     static std::string typeKey(const std::type_info& type);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/GameState.h"
 #include "core/LoadAssetpathName.h"
 #include "core/ServiceSlots.h"
 #include "engine/assets/ObjectTemplate.h"
@@ -32,7 +33,7 @@ bool carriesPicture(ResourceLoadManager& loader, const std::string& path) {
 }  // namespace
 
 void SkinCheck::check(const std::string& skin) {
-    Skin& entry = s_skins[skin];
+    Skin& entry = s_skins()[skin];
     if (entry.state != State::Unchecked) {
         return;
     }
@@ -55,15 +56,15 @@ void SkinCheck::check(const std::string& skin) {
 }
 
 SkinCheck::State SkinCheck::state(const std::string& skin) {
-    const auto found = s_skins.find(skin);
-    return found == s_skins.end() ? State::Unchecked : found->second.state;
+    const auto found = s_skins().find(skin);
+    return found == s_skins().end() ? State::Unchecked : found->second.state;
 }
 
 void SkinCheck::whenChecked(const std::string& skin, std::function<void(bool usable)> then) {
-    if (!s_held) {
+    if (!s_held()) {
         check(skin);
     }
-    Skin& entry = s_skins[skin];
+    Skin& entry = s_skins()[skin];
     if (entry.state == State::Checking || entry.state == State::Unchecked) {
         entry.waiting.push_back(std::move(then));
         return;
@@ -74,13 +75,13 @@ void SkinCheck::whenChecked(const std::string& skin, std::function<void(bool usa
 }
 
 void SkinCheck::holdChecks() {
-    s_held = true;
+    s_held() = true;
 }
 
 void SkinCheck::releaseChecks() {
-    s_held = false;
+    s_held() = false;
     std::vector<std::string> waiting;
-    for (const auto& [name, skin] : s_skins) {
+    for (const auto& [name, skin] : s_skins()) {
         if (skin.state == State::Unchecked) {
             waiting.push_back(name);
         }
@@ -91,8 +92,8 @@ void SkinCheck::releaseChecks() {
 }
 
 void SkinCheck::onCarrier(const std::string& skin, const std::string& path, bool arrived) {
-    const auto found = s_skins.find(skin);
-    if (found == s_skins.end()) {
+    const auto found = s_skins().find(skin);
+    if (found == s_skins().end()) {
         return;  // forgotten meanwhile, by a fresh App
     }
     Skin& entry = found->second;
@@ -120,8 +121,8 @@ void SkinCheck::fail(Skin& skin, const std::string& name, const std::string& why
 }
 
 void SkinCheck::settle(const std::string& name) {
-    const auto found = s_skins.find(name);
-    if (found == s_skins.end()) {
+    const auto found = s_skins().find(name);
+    if (found == s_skins().end()) {
         return;
     }
     // Taken out first: a waiting call may ask about skins itself.
@@ -135,7 +136,14 @@ void SkinCheck::settle(const std::string& name) {
     }
 }
 
-void SkinCheck::resetStatics() {
-    s_skins.clear();
-    s_held = false;
+SkinCheck::Checks& SkinCheck::checks() {
+    return GameState::current().part<Checks>();
+}
+
+std::map<std::string, SkinCheck::Skin>& SkinCheck::s_skins() {
+    return checks().s_skins;
+}
+
+bool& SkinCheck::s_held() {
+    return checks().s_held;
 }

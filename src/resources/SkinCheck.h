@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/StaticResets.h"
 
 /// Whether a tile skin can be used: its bundle loads and carries a picture for every tile
 /// value. Each skin is checked once a run, by loading the carrier of each of its tiles through
@@ -36,11 +35,6 @@ public:
     /// Starts the checks held back, and lets later ones start at once.
     static void releaseChecks();
 
-    /// Forgets every skin and waiting call, for a fresh App.
-    static void resetStatics();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
-
 private:
     struct Skin {
         State state = State::Unchecked;
@@ -53,6 +47,12 @@ private:
     static void fail(Skin& skin, const std::string& name, const std::string& why);
     static void settle(const std::string& name);
 
-    static inline std::map<std::string, Skin> s_skins;
-    static inline bool s_held = false;
+    /// What the checks of one game state have come to.
+    struct Checks {
+        std::map<std::string, Skin> s_skins;
+        bool s_held = false;
+    };
+    static Checks& checks();
+    static std::map<std::string, Skin>& s_skins();
+    static bool& s_held();
 };

@@ -254,7 +254,7 @@ void Launch::tableProblems(std::vector<Problem>& problems) const {
 }
 
 void Launch::templateProblems(std::vector<Problem>& problems) {
-    const auto& bundleErrors = AssetManager::m_DownloadingErrors;
+    const auto& bundleErrors = AssetManager::m_DownloadingErrors();
     for (const std::string& path : UIManager::_failedTemplates) {
         if (path == kUIRoot) {
             addOnce(problems, {"界面根模板", path});
@@ -272,9 +272,9 @@ void Launch::templateProblems(std::vector<Problem>& problems) {
         }
         const std::string bundle = bundleOf(path);
         std::vector<std::string> bundles{bundle};
-        if (AssetManager::m_AssetBundleManifest) {
+        if (AssetManager::m_AssetBundleManifest()) {
             for (const std::string& dependency :
-                 AssetManager::m_AssetBundleManifest->allDependencies(bundle)) {
+                 AssetManager::m_AssetBundleManifest()->allDependencies(bundle)) {
                 bundles.push_back(dependency);
             }
         }
@@ -294,7 +294,7 @@ void Launch::templateProblems(std::vector<Problem>& problems) {
 void Launch::skinProblems(std::vector<Problem>& problems) {
     // Without the manifest no bundle loads: the manifest is the one named.
     if (SkinCheck::state(kDefaultSkin) != SkinCheck::State::Failed ||
-        AssetManager::m_DownloadingErrors.contains(ConstValue::AssetDirname)) {
+        AssetManager::m_DownloadingErrors().contains(ConstValue::AssetDirname)) {
         return;
     }
     addOnce(problems, {"默认皮肤", streamingPath(kDefaultSkin)});

@@ -26,11 +26,10 @@ inline std::chrono::milliseconds answerWait() {
     return testing_support::patient(std::chrono::seconds(30));
 }
 
-/// Clears the client's trust and state, as the game has them at start, with the test's
-/// patient time-outs.
+/// Puts the client's trust and time-outs back as the test began: the game's own, with the
+/// test's patient time-outs.
 inline void resetClient() {
-    kova::sdk::HttpUtil::resetStatics();
-    kova::sdk::HttpUtil::Options = testing_support::patientHttpOptions();
+    kova::sdk::HttpUtil::Options() = testing_support::patientHttpOptions();
 }
 
 /// Delivers the answers of every request made so far: without a frame loop the test polls
@@ -74,8 +73,8 @@ inline std::string postNow(const std::string& url, const std::string& data,
     return reply;
 }
 
-/// The local account service on a free loopback port, trusted by the client, with the
-/// client's statics reset around each test and the engine log captured.
+/// The local account service on a free loopback port, trusted by the client, and the engine
+/// log captured.
 class AccountServiceTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -92,11 +91,7 @@ protected:
         ASSERT_TRUE(kova::sdk::HttpUtil::AddTrustedCaFile(service.certificateFile()).ok());
     }
 
-    void TearDown() override {
-        service.stop();
-        kova::sdk::SDKManager::resetStatics();
-        kova::sdk::HttpUtil::resetStatics();
-    }
+    void TearDown() override { service.stop(); }
 
     /// The SMS code the service printed last for the number, as a player reads it off.
     std::string printedCode(const std::string& number) {

@@ -18,6 +18,7 @@
 #include "account/HttpError.h"
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
+#include "core/GameState.h"
 #include "support/SilentListener.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST_F(HttpUtilTest, RefusedRequestsRaiseOnPostAndDescribeOnGet) {
 TEST_F(HttpUtilTest, SendsHeadersInOrderAndLimitsTheReply) {
     service.setFault("/big", Fault{200, std::string(2000, 'x')});
     EXPECT_EQ(getNow(url("/big"), {}, "text/plain"), std::string(2000, 'x'));
-    HttpUtil::Options.maxReplyBytes = 1000;
+    HttpUtil::Options().maxReplyBytes = 1000;
     EXPECT_EQ(getNow(url("/big"), {}, "text/plain"), "the reply is longer than 1000 bytes");
     EXPECT_EQ(postNow(url("/big"), "a=1", {}, "text/plain"), "the reply is longer than 1000 bytes");
 }
@@ -198,7 +199,7 @@ TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
     // sanitizers); the answer comes when the server gives up on the connection.
     {
         testing_support::SilentListener silent;
-        HttpUtil::Options.connectTimeout = std::chrono::seconds(120);
+        HttpUtil::Options().connectTimeout = std::chrono::seconds(120);
         std::optional<std::string> answer;
         HttpUtil::HttpGet(silent.origin() + "/", {}, "text/plain",
                           [&](std::string text) { answer = std::move(text); });
@@ -216,7 +217,7 @@ TEST(HttpUtilTimeoutTest, AServerThatNeverShakesHandsIsAConnectionFailure) {
     // The connect time-out ends the handshake that never comes: both requests together take
     // less than one default time-out.
     testing_support::SilentListener silent;
-    HttpUtil::Options.connectTimeout = std::chrono::milliseconds(200);
+    HttpUtil::Options().connectTimeout = std::chrono::milliseconds(200);
     const auto started = std::chrono::steady_clock::now();
     const std::string reply = getNow(silent.origin() + "/", {}, "text/plain");
     EXPECT_TRUE(reply.find("timed out") != std::string::npos ||
@@ -258,16 +259,15 @@ TEST(AccountSettingsTest, TheApiHostMustBeHttps) {
         {"", nullptr},
     };
     for (const auto& c : cases) {
-        SDKManager::resetStatics();
+        const GameState run;  // each case starts from the game's own host
         const engine::Status status = SDKManager::UseApiHost(c.url);
         EXPECT_EQ(status.ok(), c.host != nullptr) << c.url;
-        EXPECT_EQ(SDKManager::KOVA_API_HOST, c.host ? c.host : SDKManager::kDefaultApiHost)
+        EXPECT_EQ(SDKManager::KOVA_API_HOST(), c.host ? c.host : SDKManager::kDefaultApiHost)
             << c.url;
         if (!status.ok()) {
             EXPECT_NE(status.error().find("https"), std::string::npos);
         }
     }
-    SDKManager::resetStatics();
 }
 
 TEST(AccountSettingsTest, ACaFileMustHoldACertificate) {
@@ -280,7 +280,7 @@ TEST(AccountSettingsTest, ACaFileMustHoldACertificate) {
     EXPECT_FALSE(HttpUtil::AddTrustedCaFile(write("empty.pem", "")).ok());
     EXPECT_FALSE(
         HttpUtil::AddTrustedCaFile(write("junk.pem", "-----BEGIN CERTIFICATE-----\nzz\n")).ok());
-    EXPECT_TRUE(HttpUtil::Options.extraCaPem.empty());
+    EXPECT_TRUE(HttpUtil::Options().extraCaPem.empty());
     account_testing::resetClient();
 }
 
@@ -323,7 +323,7 @@ TEST(AccountSettingsTest, ACaFileIsARegularFileOfABoundedSize) {
             EXPECT_NE(status.error().find(c.fragment), std::string::npos)
                 << c.name << ": " << status.error();
         }
-        EXPECT_EQ(HttpUtil::Options.extraCaPem.empty(), !c.trusted) << c.name;
+        EXPECT_EQ(HttpUtil::Options().extraCaPem.empty(), !c.trusted) << c.name;
     }
     account_testing::resetClient();
 }

@@ -138,11 +138,9 @@ TEST(AccountServiceProgramTest, ServesOverTlsOnLoopbackAndPrintsCodes) {
         << codeLine;
     // Plain HTTP on the same port is no answer.
     const std::string plain = account_testing::getNow(
-        "http" + SDKManager::KOVA_API_HOST.substr(5) + "/v1/phone/verify", {}, "text/plain");
+        "http" + SDKManager::KOVA_API_HOST().substr(5) + "/v1/phone/verify", {}, "text/plain");
     EXPECT_TRUE(plain.starts_with("the request failed")) << plain;
     EXPECT_EQ(service.stop(), 0);
-    SDKManager::resetStatics();
-    account_testing::resetClient();
 }
 
 TEST(AccountOptionsTest, TheGameAcceptsOnlyAnHttpsHostAReadableCaFileAndAPlainTimeOut) {

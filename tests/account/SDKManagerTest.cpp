@@ -401,7 +401,7 @@ TEST_F(SDKManagerTest, AStalledServiceTimesOut) {
     // Set after the login, which must not race a short limit on a loaded machine; still far
     // below the 15 s default, so only a working time-out ends both requests in time.
     const auto limit = testing_support::patient(std::chrono::milliseconds(1000));
-    HttpUtil::Options.totalTimeout = limit;
+    HttpUtil::Options().totalTimeout = limit;
     Fault silent;
     silent.stall = true;
     service.setFault("/v1/phone/verify", silent);

@@ -43,7 +43,7 @@ TEST_F(AudioCenterTest, SoundIdsAreAStableHashOfTheName) {
 
 TEST_F(AudioCenterTest, CreationRegistersTheFourEffectsAtOnceAndLoadsThemSoonAfter) {
     AudioCenter& center = create();
-    EXPECT_EQ(AudioCenter::instance.get(), &center);
+    EXPECT_EQ(AudioCenter::instance().get(), &center);
     ASSERT_NE(center.audioSource.get(), nullptr);
     EXPECT_EQ(&center.audioSource->sceneObject(), &center.sceneObject());
     for (const char* name : kEffects) {
@@ -147,7 +147,7 @@ TEST_F(AudioCenterTest, ASecondAudioCenterRemovesItself) {
     engine::SceneObject& other = m_rig.app().scene().createObject("More");
     other.addComponent<AudioCenter>();
     m_rig.settle();
-    EXPECT_EQ(AudioCenter::instance.get(), &first);
+    EXPECT_EQ(AudioCenter::instance().get(), &first);
     EXPECT_EQ(other.getComponent<AudioCenter>(), nullptr);
     EXPECT_EQ(other.getComponent<engine::AudioPlayer>(), nullptr);
 }

@@ -39,15 +39,7 @@ void AudioRig::useBundles() {
     for (const char* bundle : {"StreamingAssets", "common"}) {
         std::filesystem::copy_file(built / bundle, soundsFolder().parent_path() / bundle);
     }
-    AssetManager::ResetAll();
     UIManager::assetLoadManager = &launch->addComponent<AssetManager>();
-}
-
-AudioRig::~AudioRig() {
-    // The bundle bookkeeping is shared by the process; the next test starts afresh.
-    if (UIManager::assetLoadManager) {
-        AssetManager::ResetAll();
-    }
 }
 
 void AudioRig::cache(const std::string& path, std::shared_ptr<engine::Asset> asset) {

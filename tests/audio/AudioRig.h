@@ -24,7 +24,6 @@ public:
     /// `effects`: which of the built effects to copy into the streamed-assets folder.
     explicit AudioRig(std::vector<std::string> effects = {"move.wav", "win.wav", "loss.wav",
                                                           "taskOver.wav"});
-    ~AudioRig();
     AudioRig(const AudioRig&) = delete;
     AudioRig& operator=(const AudioRig&) = delete;
 

@@ -37,13 +37,13 @@ TEST_F(MusicManagerTest, InitializeTakesOrAddsPlayerListenerAndTheEffects) {
     EXPECT_EQ(m_music.audioSource.get(), m_rig.launch->getComponent<AudioPlayer>());
     EXPECT_EQ(m_music.audioListener.get(), m_rig.launch->getComponent<AudioListener>());
     ASSERT_NE(m_music.audioCenter.get(), nullptr);
-    EXPECT_EQ(m_music.audioCenter.get(), AudioCenter::instance.get());
+    EXPECT_EQ(m_music.audioCenter.get(), AudioCenter::instance().get());
     EXPECT_EQ(m_music.audioCenter->audioDic.size(), 4u) << "the effects have loaded";
 
     // One placed with the first scene is the one used, and nothing is added twice.
     engine::SceneObject& other = m_rig.app().scene().createObject("Start");
     auto& placed = other.addComponent<AudioCenter>();
-    EXPECT_NE(AudioCenter::instance.get(), &placed) << "a second AudioCenter removes itself";
+    EXPECT_NE(AudioCenter::instance().get(), &placed) << "a second AudioCenter removes itself";
     m_rig.settle();
     EXPECT_EQ(other.getComponent<AudioCenter>(), nullptr);
 }

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(ChannelSdkManagerTest, TheAdapterIsTheInstanceAndOnInitCanBeRepeated) {
-    EXPECT_EQ(ChannelSdkManager::Instance.get(), adapter);
+    EXPECT_EQ(ChannelSdkManager::Instance().get(), adapter);
     EXPECT_EQ(adapter->SDK(), nullptr);
     engine::LogCapture log;
     adapter->OnInit();

@@ -113,7 +113,7 @@ TEST_F(StartupWorld, TheFirstFrameBringsUpTheManagersInOrder) {
     EXPECT_EQ(UIManager::voiceRoot->name(), "VoiceRoot");
     EXPECT_EQ(UIManager::mReferenceResolution, (engine::Vec2{1280, 720}));
     EXPECT_TRUE(launch.keptAcrossScenes());
-    EXPECT_EQ(ChannelSdkManager::Instance.get(), launch.getComponent<ChannelSdkManager>());
+    EXPECT_EQ(ChannelSdkManager::Instance().get(), launch.getComponent<ChannelSdkManager>());
     EXPECT_EQ(loadNumAfterLaunch, 2) << "both tables are on their way";
 
     app->app().loadScene("Next");

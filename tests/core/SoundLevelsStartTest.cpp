@@ -24,7 +24,7 @@ TEST_F(StartupWorld, LevelsChosenInOneRunAreHeardFromTheStartOfTheNext) {
     app->frames(1);
     MusicManager& music = *UIManager::musicManager;
     EXPECT_FLOAT_EQ(music.audioSource->volume(), 0.3f);
-    EXPECT_FLOAT_EQ(AudioCenter::instance->audioSource->volume(), 0.6f);
+    EXPECT_FLOAT_EQ(AudioCenter::instance()->audioSource->volume(), 0.6f);
     // Starting the music keeps the chosen level: the mixer sounds the loop at it.
     engine::AudioSystem& audio = engine::AudioSystem::of(app->app().runtime());
     ASSERT_TRUE(app->runUntil([&] { return music.audioSource->isPlaying(); })) << "no music";

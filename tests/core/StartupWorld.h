@@ -43,11 +43,10 @@ namespace startup_world {
 
 namespace fs = std::filesystem;
 
-/// Forgets what one run of the game leaves in static state, the loaded tables included.
+/// Forgets what one run of the game leaves in static state; what it leaves in its game state,
+/// the loaded tables included, goes with that state when the next run starts.
 inline void resetGame() {
     testing_support::resetAllStatics();
-    TaskDataConfigDB::resetStatics();
-    TalkDataConfigDB::resetStatics();
 }
 
 }  // namespace startup_world
@@ -63,6 +62,10 @@ protected:
     }
 
     void start(const std::filesystem::path& assets = VORNEX_BUILD_DIR) {
+        // Each run is a new game, with a game state of its own.
+        app.reset();
+        run.reset();
+        run = testing_support::freshGameState();
         engine::AppOptions options;
         options.assetsDir = assets;
         options.dataDir = user.path();
@@ -107,5 +110,7 @@ protected:
     }
 
     testing_support::TempFolder user;
+    /// The game state of the current run; made before the app, so it outlives it.
+    std::unique_ptr<GameState> run;
     std::optional<testing_support::TestApp> app;
 };

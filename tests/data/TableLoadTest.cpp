@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -158,31 +159,31 @@ TEST_F(TableLoad, ALoadAskedForWhileLoadingWaitsForTheFirstAndKeepsItsRecords) {
     EXPECT_EQ(db.config->items_size(), 2);
 }
 
-TEST_F(TableLoad, AResetReaderLoadsAgainAndIgnoresTheLoadItHadStarted) {
+// A reader goes with its run's game state; the answer to a load it started may come after it
+// is gone, and must then reach nothing, while the next run's reader loads afresh.
+TEST_F(TableLoad, ANewRunsReaderLoadsAgainAndTheLoadOfTheGoneOneIsIgnored) {
     writeTable("TaskDataConfig", kTasks);
-    TaskDataConfigDB& db = TaskDataConfigDB::Instance();
-    TaskDataConfigDB::resetStatics();
-    db.LoadTable("Proto_Byte/TaskDataConfig", counted());
+    auto db = std::make_unique<FreshTaskDB>();
+    db->LoadTable("Proto_Byte/TaskDataConfig", counted());
     frames(3);
-    ASSERT_TRUE(db.isLoadTable());
+    ASSERT_TRUE(db->isLoadTable());
 
-    // A new run: the reader forgets its table and the load it started then (the new run's
-    // loader has not read the file yet either).
-    TaskDataConfigDB::resetStatics();
+    // A new run: a reader of its own, with no table and no load (the new run's loader has not
+    // read the file yet either). Its load is still in flight when that run ends too.
+    db = std::make_unique<FreshTaskDB>();
     loader->_mdicUIUnderRoot.clear();
-    EXPECT_FALSE(db.isLoadTable());
-    EXPECT_EQ(db.GetItemByID(1), nullptr);
-    db.LoadTable("Proto_Byte/TaskDataConfig", counted());
-    TaskDataConfigDB::resetStatics();
+    EXPECT_FALSE(db->isLoadTable());
+    EXPECT_EQ(db->GetItemByID(1), nullptr);
+    db->LoadTable("Proto_Byte/TaskDataConfig", counted());
+    db = std::make_unique<FreshTaskDB>();
     frames(3);
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(db.isLoadTable());
+    EXPECT_FALSE(db->isLoadTable());
 
-    db.LoadTable("Proto_Byte/TaskDataConfig", counted());
+    db->LoadTable("Proto_Byte/TaskDataConfig", counted());
     frames(3);
     EXPECT_EQ(calls, 2);
-    ASSERT_NE(db.GetItemByID(2), nullptr);
-    TaskDataConfigDB::resetStatics();
+    ASSERT_NE(db->GetItemByID(2), nullptr);
 }
 
 TEST_F(TableLoad, BadFilesKeepTheGameWaitingWithoutATable) {

@@ -107,7 +107,7 @@ TEST_F(Page_ExitTest, TheRemoteTurnsMusicOffAndEffectsDownAndBothAreStoredAndHea
     const engine::PlayRecordEntry& move = audio.playRecord().back();
     EXPECT_EQ(move.clip, "move.wav");
     EXPECT_FLOAT_EQ(move.volume, 0.7f) << "the one-shot plays at the chosen level";
-    EXPECT_FLOAT_EQ(audio.loudness(*AudioCenter::instance->audioSource), 0.7f);
+    EXPECT_FLOAT_EQ(audio.loudness(*AudioCenter::instance()->audioSource), 0.7f);
 
     // Opened again, the page shows what is stored.
     openFromThePanel();

@@ -19,7 +19,7 @@ class Page_GameLookTest : public GameWorld {
 protected:
     /// The sprite a skin shows for a value, once loaded; nullptr before.
     static const engine::Sprite* skinSprite(const std::string& skin, int value) {
-        const auto& cache = UISystem::LoadSpriteManager::_mdicLoadSprite;
+        const auto& cache = UISystem::LoadSpriteManager::_mdicLoadSprite();
         auto found = cache.find("Sprite/" + skin + "/" + std::to_string(value) + "@obj");
         return found == cache.end() ? nullptr : found->second.get();
     }

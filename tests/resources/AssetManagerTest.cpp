@@ -48,12 +48,12 @@ TEST_F(AssetManagerTest, LoadsAnAssetWithItsDependenciesOnALaterFrame) {
     EXPECT_EQ(background->sprite()->rect.width, 8);
 
     EXPECT_EQ(AssetManager::BaseLoadingURL(), "file://" + data.streaming.string() + "/");
-    ASSERT_NE(AssetManager::m_AssetBundleManifest, nullptr);
+    ASSERT_NE(AssetManager::m_AssetBundleManifest(), nullptr);
     for (const char* bundle : {"StreamingAssets", "gameui", "common", "def"}) {
         EXPECT_EQ(count(bundle), 1) << bundle;
     }
-    EXPECT_EQ(AssetManager::m_Dependencies["gameui"], (std::vector<std::string>{"common", "def"}));
-    EXPECT_TRUE(AssetManager::m_DownloadingWWWs.empty());
+    EXPECT_EQ(AssetManager::m_Dependencies()["gameui"], (std::vector<std::string>{"common", "def"}));
+    EXPECT_TRUE(AssetManager::m_DownloadingWWWs().empty());
 }
 
 TEST_F(AssetManagerTest, AssetNamesKeepTheirCaseAndBundleNamesDoNot) {
@@ -73,9 +73,9 @@ TEST_F(AssetManagerTest, TwoLoadsOfOneBundleShareItsDownload) {
     ASSERT_NE(load<ObjectTemplate>("sprite", "star@obj"), nullptr);
     AssetManager::LoadAssetBundle("gameui");
     engine::Downloader held;
-    AssetManager::m_DownloadingWWWs["gameui"] =
+    AssetManager::m_DownloadingWWWs()["gameui"] =
         engine::BundleRequest::download(held, "gameui", AssetManager::BaseLoadingURL() + "gameui");
-    const auto fetch = AssetManager::m_DownloadingWWWs["gameui"];
+    const auto fetch = AssetManager::m_DownloadingWWWs()["gameui"];
     int delivered = 0;
     for (const char* page : {"Page_Game", "Page_End"}) {
         manager->LoadAsset<ObjectTemplate>("gameui", page, [&](std::shared_ptr<ObjectTemplate> t) {
@@ -84,7 +84,7 @@ TEST_F(AssetManagerTest, TwoLoadsOfOneBundleShareItsDownload) {
     }
     app->frames(3);
     EXPECT_EQ(delivered, 0);
-    EXPECT_EQ(AssetManager::m_DownloadingWWWs["gameui"], fetch) << "a second fetch was started";
+    EXPECT_EQ(AssetManager::m_DownloadingWWWs()["gameui"], fetch) << "a second fetch was started";
     while (held.activeCount() > 0) {
         held.poll();
     }
@@ -97,7 +97,7 @@ TEST_F(AssetManagerTest, ALoadedBundleIsNotFetchedAgain) {
     bool called = false;
     manager->LoadAsset<ObjectTemplate>("gameui", "Page_End", [&](auto) { called = true; });
     ASSERT_TRUE(app->runUntil([&] {
-        EXPECT_FALSE(AssetManager::m_DownloadingWWWs.contains("gameui"));
+        EXPECT_FALSE(AssetManager::m_DownloadingWWWs().contains("gameui"));
         return called;
     }));
     EXPECT_EQ(count("gameui"), 2);
@@ -109,10 +109,10 @@ TEST_F(AssetManagerTest, ALoadedBundleIsNotFetchedAgain) {
 TEST_F(AssetManagerTest, ABundleIsReadyOnlyOnceAllItsDependenciesAreLoaded) {
     ASSERT_NE(load<ObjectTemplate>("sprite", "star@obj"), nullptr);
     AssetManager::LoadAssetBundle("gameui");
-    ASSERT_TRUE(AssetManager::m_DownloadingWWWs.contains("def"));
+    ASSERT_TRUE(AssetManager::m_DownloadingWWWs().contains("def"));
     // Hold the skin's fetch back on a downloader that only this test polls.
     engine::Downloader held;
-    AssetManager::m_DownloadingWWWs["def"] =
+    AssetManager::m_DownloadingWWWs()["def"] =
         engine::BundleRequest::download(held, "def", AssetManager::BaseLoadingURL() + "def");
     std::string error = "unset";
     for (int frame = 0; frame < 3; ++frame) {
@@ -141,12 +141,12 @@ TEST_F(AssetManagerTest, ADownloadErrorStaysForTheRestOfTheRun) {
         });
     }
     ASSERT_TRUE(app->runUntil([&] { return ended == 2; }));
-    const std::string recorded = AssetManager::m_DownloadingErrors["gameui"];
+    const std::string recorded = AssetManager::m_DownloadingErrors()["gameui"];
     EXPECT_NE(recorded.find("download of " + AssetManager::BaseLoadingURL() + "gameui failed"),
               std::string::npos)
         << recorded;
     EXPECT_EQ(log.count(recorded), 1) << "every waiting load ends with it, and it is told once";
-    EXPECT_TRUE(AssetManager::m_InProgressOperations.empty()) << "failed loads are not kept";
+    EXPECT_TRUE(AssetManager::m_InProgressOperations().empty()) << "failed loads are not kept";
 
     std::string error;
     EXPECT_EQ(AssetManager::GetLoadedAssetBundle("gameui", error), nullptr);
@@ -154,10 +154,10 @@ TEST_F(AssetManagerTest, ADownloadErrorStaysForTheRestOfTheRun) {
     bool called = false;
     manager->LoadAsset<ObjectTemplate>("gameui", "Page_Game", [&](auto) { called = true; });
     ASSERT_TRUE(app->runUntil([&] {
-        EXPECT_FALSE(AssetManager::m_DownloadingWWWs.contains("gameui"));
+        EXPECT_FALSE(AssetManager::m_DownloadingWWWs().contains("gameui"));
         return called;
     }));
-    EXPECT_EQ(AssetManager::m_DownloadingErrors["gameui"], recorded);
+    EXPECT_EQ(AssetManager::m_DownloadingErrors()["gameui"], recorded);
     // Other bundles are not held up.
     EXPECT_NE(load<ObjectTemplate>("def", "64@obj"), nullptr);
 }
@@ -174,11 +174,11 @@ TEST_F(AssetManagerTest, WithoutAManifestLoadsEndWithAClearError) {
     std::filesystem::remove(data.streaming / "StreamingAssets");
     engine::LogCapture log;
     EXPECT_EQ(load<ObjectTemplate>("gameui", "Page_Game"), nullptr);
-    EXPECT_EQ(AssetManager::m_AssetBundleManifest, nullptr);
+    EXPECT_EQ(AssetManager::m_AssetBundleManifest(), nullptr);
     EXPECT_TRUE(log.contains("bundle \"gameui\" was not fetched: no manifest is loaded"));
-    EXPECT_TRUE(AssetManager::m_InProgressOperations.empty()) << "failed loads are not kept";
-    EXPECT_TRUE(AssetManager::m_DownloadingWWWs.empty());
-    EXPECT_FALSE(AssetManager::m_DownloadingErrors.contains("gameui"));
+    EXPECT_TRUE(AssetManager::m_InProgressOperations().empty()) << "failed loads are not kept";
+    EXPECT_TRUE(AssetManager::m_DownloadingWWWs().empty());
+    EXPECT_FALSE(AssetManager::m_DownloadingErrors().contains("gameui"));
 }
 
 // The manifest is read within a limit of its own, not a bundle's: a device named as the
@@ -213,7 +213,7 @@ TEST_F(AssetManagerTest, TheManifestIsReadWithinItsOwnLimit) {
         start();
         engine::LogCapture log;
         EXPECT_EQ(load<ObjectTemplate>("gameui", "Page_Game"), nullptr);
-        EXPECT_EQ(AssetManager::m_AssetBundleManifest, nullptr);
+        EXPECT_EQ(AssetManager::m_AssetBundleManifest(), nullptr);
         EXPECT_EQ(log.count(c.fragment), 1) << testing::PrintToString(log.texts());
     }
 }
@@ -239,13 +239,13 @@ TEST_F(AssetManagerTest, DamagedOrAlteredBundlesAreDownloadErrors) {
                         engine::BundlePacker::packManifest(edited).value());
 
     EXPECT_EQ(load<ObjectTemplate>("def", "64@obj"), nullptr);
-    EXPECT_NE(AssetManager::m_DownloadingErrors["def"].find("content hash mismatch"),
+    EXPECT_NE(AssetManager::m_DownloadingErrors()["def"].find("content hash mismatch"),
               std::string::npos)
-        << AssetManager::m_DownloadingErrors["def"];
+        << AssetManager::m_DownloadingErrors()["def"];
     EXPECT_EQ(load<engine::SpriteAsset>("common", "bg"), nullptr);
-    EXPECT_NE(AssetManager::m_DownloadingErrors["common"].find("not a readable archive"),
+    EXPECT_NE(AssetManager::m_DownloadingErrors()["common"].find("not a readable archive"),
               std::string::npos)
-        << AssetManager::m_DownloadingErrors["common"];
+        << AssetManager::m_DownloadingErrors()["common"];
     // Nothing that failed its check was kept in the cache.
     EXPECT_EQ(filesBelow(folder.path() / "user/cache"), 0);
 }
@@ -262,7 +262,7 @@ TEST_F(AssetManagerTest, NamesInsideBundlesNeverLeaveTheCacheFolder) {
                         engine::BundlePacker::packManifest(manifest).value());
 
     EXPECT_NE(load<ObjectTemplate>(evilName, "../../../../escape"), nullptr);
-    ASSERT_TRUE(AssetManager::m_LoadedAssetBundles.contains(evilName));
+    ASSERT_TRUE(AssetManager::m_LoadedAssetBundles().contains(evilName));
 
     const std::filesystem::path cacheRoot = folder.path() / "user/cache/bundles";
     int cached = 0;
@@ -295,7 +295,7 @@ TEST_F(AssetManagerTest, BundleNamesThatAreNotPlainAreRefusedBeforeAnyFetch) {
                                                ended = true;
                                            });
         ASSERT_TRUE(app->runUntil([&] {
-            EXPECT_FALSE(AssetManager::m_DownloadingWWWs.contains(name)) << name;
+            EXPECT_FALSE(AssetManager::m_DownloadingWWWs().contains(name)) << name;
             return ended;
         })) << name;
         EXPECT_TRUE(log.contains("\" is refused: ")) << name;
@@ -311,20 +311,20 @@ TEST_F(AssetManagerTest, UnloadingDropsOneReferenceAndOneOfEachDependency) {
     ASSERT_EQ(count("gameui"), 2);
     ASSERT_EQ(count("common"), 2);
     ASSERT_EQ(count("def"), 1);
-    std::shared_ptr<engine::Bundle> skin = AssetManager::m_LoadedAssetBundles["def"]->m_AssetBundle;
+    std::shared_ptr<engine::Bundle> skin = AssetManager::m_LoadedAssetBundles()["def"]->m_AssetBundle;
 
     AssetManager::UnloadAssetBundle("gameui");
     EXPECT_EQ(count("gameui"), 1);
     EXPECT_EQ(count("common"), 1);
-    EXPECT_FALSE(AssetManager::m_LoadedAssetBundles.contains("def"));
+    EXPECT_FALSE(AssetManager::m_LoadedAssetBundles().contains("def"));
     EXPECT_FALSE(skin->isLoaded());
-    EXPECT_FALSE(AssetManager::m_Dependencies.contains("gameui"));
+    EXPECT_FALSE(AssetManager::m_Dependencies().contains("gameui"));
     // What was loaded before stays usable.
     EXPECT_NE(page->root().find("Img_bg")->getComponent<engine::SpriteDisplay>()->sprite()->texture,
               nullptr);
 
     AssetManager::UnloadAssetBundle("gameui");
-    EXPECT_FALSE(AssetManager::m_LoadedAssetBundles.contains("gameui"));
+    EXPECT_FALSE(AssetManager::m_LoadedAssetBundles().contains("gameui"));
     EXPECT_EQ(count("common"), 1);
 }
 
@@ -345,11 +345,11 @@ TEST_F(AssetManagerTest, GetSpritePoolsWhatItLoads) {
     EXPECT_EQ(received[0]->rect.width, 4);
     ASSERT_TRUE(manager->SpritePool.contains("star@obj"));
 
-    const size_t operations = AssetManager::m_InProgressOperations.size();
+    const size_t operations = AssetManager::m_InProgressOperations().size();
     manager->GetSprite("star@obj", [&](auto sprite) { received.push_back(sprite); });
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[1], received[0]);
-    EXPECT_EQ(AssetManager::m_InProgressOperations.size(), operations);
+    EXPECT_EQ(AssetManager::m_InProgressOperations().size(), operations);
     EXPECT_EQ(count("sprite"), 1);
 
     manager->GetSprite("nothing@obj", [&](auto sprite) { received.push_back(sprite); });

@@ -19,14 +19,10 @@
 class BundleWorld : public testing::Test {
 protected:
     void SetUp() override {
-        AssetManager::ResetAll();
         data.pack();
         start();
     }
-    void TearDown() override {
-        app.reset();
-        AssetManager::ResetAll();
-    }
+    void TearDown() override { app.reset(); }
 
     /// Starts a run on the same data and user folders (a new App, as after a restart).
     void start() {
@@ -56,8 +52,8 @@ protected:
     }
 
     static int count(const std::string& bundle) {
-        auto found = AssetManager::m_LoadedAssetBundles.find(bundle);
-        return found == AssetManager::m_LoadedAssetBundles.end() ? 0
+        auto found = AssetManager::m_LoadedAssetBundles().find(bundle);
+        return found == AssetManager::m_LoadedAssetBundles().end() ? 0
                                                                  : found->second->m_ReferencedCount;
     }
 

@@ -71,10 +71,7 @@ class LoadSprite : public ::testing::Test {
 protected:
     LoadSprite() : m_app(options(m_assets)) {
         loader = testing_support::GameManagers::bringUp(m_app.scene(), {}).loader;
-        AssetManager::ResetAll();
-        LoadSpriteManager::resetStatics();
     }
-    ~LoadSprite() override { AssetManager::ResetAll(); }
 
     engine::Image& image(const std::string& name, engine::Vec2 size = {50, 50}) {
         engine::SceneObject& object = m_app.scene().createObject(name);
@@ -110,7 +107,7 @@ TEST_F(LoadSprite, LoadsTheCarrierOnceAndThenAnswersFromTheCache) {
 
     ASSERT_NE(first.sprite(), nullptr);
     EXPECT_EQ(first.sprite()->rect.width, 16);
-    ASSERT_EQ(LoadSpriteManager::_mdicLoadSprite.count("Sprite/def/64@obj"), 1u);
+    ASSERT_EQ(LoadSpriteManager::_mdicLoadSprite().count("Sprite/def/64@obj"), 1u);
 
     // A cached sprite is shown inside the call, without asking the loader again.
     engine::Image& second = image("second");
@@ -130,7 +127,7 @@ TEST_F(LoadSprite, TwoCallsInFlightBothFillTheirImagesAndCacheOneEntry) {
 
     ASSERT_NE(a.sprite(), nullptr);
     EXPECT_EQ(a.sprite(), b.sprite());
-    EXPECT_EQ(LoadSpriteManager::_mdicLoadSprite.size(), 1u);
+    EXPECT_EQ(LoadSpriteManager::_mdicLoadSprite().size(), 1u);
 }
 
 TEST_F(LoadSprite, ALateSpriteNeverReplacesANewerRequestForTheSameImage) {
@@ -138,7 +135,7 @@ TEST_F(LoadSprite, ALateSpriteNeverReplacesANewerRequestForTheSameImage) {
     // the second is asked for. Whatever the second one gives, the first must not land later.
     LoadSpriteManager::setImageSprite(nullptr, "Sprite/def/64", false);
     settle();
-    const auto sixtyFour = LoadSpriteManager::_mdicLoadSprite.at("Sprite/def/64@obj");
+    const auto sixtyFour = LoadSpriteManager::_mdicLoadSprite().at("Sprite/def/64@obj");
     const struct {
         const char* name;
         bool showFirst;     // the image shows 64 before the two requests
@@ -151,7 +148,7 @@ TEST_F(LoadSprite, ALateSpriteNeverReplacesANewerRequestForTheSameImage) {
         SCOPED_TRACE(c.name);
         // The older request must really load: forget any earlier answer for it.
         loader->_mdicUIUnderRoot.erase("Sprite/def/128@obj");
-        LoadSpriteManager::_mdicLoadSprite.erase("Sprite/def/128@obj");
+        LoadSpriteManager::_mdicLoadSprite().erase("Sprite/def/128@obj");
         engine::Image& cell = image("cell");
         if (c.showFirst) {
             LoadSpriteManager::setImageSprite(&cell, "Sprite/def/64", false);
@@ -162,7 +159,7 @@ TEST_F(LoadSprite, ALateSpriteNeverReplacesANewerRequestForTheSameImage) {
         settle();
 
         EXPECT_EQ(cell.sprite(), sixtyFour);
-        EXPECT_EQ(LoadSpriteManager::_mdicLoadSprite.count("Sprite/def/128@obj"), 1u)
+        EXPECT_EQ(LoadSpriteManager::_mdicLoadSprite().count("Sprite/def/128@obj"), 1u)
             << "the late sprite is still kept for later use";
     }
 }
@@ -171,8 +168,8 @@ TEST_F(LoadSprite, WithoutAnImageTheSpriteIsStillCached) {
     LoadSpriteManager::setImageSprite(nullptr, "Sprite/def/64", true);
     settle();
 
-    ASSERT_EQ(LoadSpriteManager::_mdicLoadSprite.count("Sprite/def/64@obj"), 1u);
-    EXPECT_NE(LoadSpriteManager::_mdicLoadSprite["Sprite/def/64@obj"], nullptr);
+    ASSERT_EQ(LoadSpriteManager::_mdicLoadSprite().count("Sprite/def/64@obj"), 1u);
+    EXPECT_NE(LoadSpriteManager::_mdicLoadSprite()["Sprite/def/64@obj"], nullptr);
 }
 
 TEST_F(LoadSprite, NativeSizeOnlyWhenAskedOnBothPaths) {
@@ -188,7 +185,7 @@ TEST_F(LoadSprite, NativeSizeOnlyWhenAskedOnBothPaths) {
         {true, true, {32, 24}},
     };
     for (const Case& c : cases) {
-        LoadSpriteManager::_mdicLoadSprite.clear();
+        LoadSpriteManager::_mdicLoadSprite().clear();
         if (c.cachedFirst) {
             LoadSpriteManager::setImageSprite(nullptr, "Sprite/def/128", false);
             settle();
@@ -212,7 +209,7 @@ TEST_F(LoadSprite, MissingCarrierLeavesTheImageAndCachesNothing) {
     settle();
 
     EXPECT_EQ(target.sprite(), shown);
-    EXPECT_EQ(LoadSpriteManager::_mdicLoadSprite.count("Sprite/def/8192@obj"), 0u);
+    EXPECT_EQ(LoadSpriteManager::_mdicLoadSprite().count("Sprite/def/8192@obj"), 0u);
 }
 
 TEST_F(LoadSprite, CarrierWithoutItsImageCachesAnEmptySpriteAndSaysSoLater) {
@@ -221,7 +218,7 @@ TEST_F(LoadSprite, CarrierWithoutItsImageCachesAnEmptySpriteAndSaysSoLater) {
     settle();
     LoadSpriteManager::setImageSprite(&target, "Sprite/def/hollow", false);
     settle();
-    ASSERT_EQ(LoadSpriteManager::_mdicLoadSprite.count("Sprite/def/hollow@obj"), 1u);
+    ASSERT_EQ(LoadSpriteManager::_mdicLoadSprite().count("Sprite/def/hollow@obj"), 1u);
     EXPECT_EQ(target.sprite(), nullptr);
 
     engine::Image& other = image("other");
@@ -244,7 +241,7 @@ TEST_F(LoadSprite, CarrierWithoutASpriteDisplayIsReportedNotUsed) {
     settle();
 
     EXPECT_EQ(target.sprite(), shown);
-    EXPECT_EQ(LoadSpriteManager::_mdicLoadSprite.count("Sprite/def/plain@obj"), 0u);
+    EXPECT_EQ(LoadSpriteManager::_mdicLoadSprite().count("Sprite/def/plain@obj"), 0u);
     EXPECT_TRUE(log.contains("sprite carrier \"Sprite/def/plain@obj\""));
 }
 
@@ -254,7 +251,7 @@ TEST_F(LoadSprite, ImageGoneBeforeTheCarrierArrivesIsSkipped) {
     target.sceneObject().destroyImmediate();
     settle();
 
-    EXPECT_EQ(LoadSpriteManager::_mdicLoadSprite.count("Sprite/def/64@obj"), 1u);
+    EXPECT_EQ(LoadSpriteManager::_mdicLoadSprite().count("Sprite/def/64@obj"), 1u);
 }
 
 TEST_F(LoadSprite, SplitAlphaMaterialOncePerTextureAfterTheTemplateArrives) {
@@ -284,7 +281,7 @@ TEST_F(LoadSprite, SplitAlphaMaterialOncePerTextureAfterTheTemplateArrives) {
     const auto second = LoadSpriteManager::_getMatbySprite(other);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, material);
-    EXPECT_EQ(LoadSpriteManager::_mdicmat.size(), 2u);
+    EXPECT_EQ(LoadSpriteManager::_mdicmat().size(), 2u);
 }
 
 }  // namespace
@@ -295,10 +292,7 @@ class ShippedSkins : public ::testing::Test {
 protected:
     ShippedSkins() : m_app(options()) {
         testing_support::GameManagers::bringUp(m_app.scene(), {});
-        AssetManager::ResetAll();
-        LoadSpriteManager::_mdicLoadSprite.clear();
     }
-    ~ShippedSkins() override { AssetManager::ResetAll(); }
 
     engine::Image& image() {
         return m_app.scene().createObject("Img_tile").addComponent<engine::Image>();

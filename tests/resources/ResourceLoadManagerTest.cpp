@@ -156,8 +156,8 @@ TEST_F(ResourceLoadManagerTest, RouteIsChosenByPathAndKind) {
     EXPECT_NE(uiRoot->root().find("UICamera"), nullptr);
     EXPECT_EQ(raw.calls, 1);
     EXPECT_EQ(raw.notify, Load_Failed);
-    EXPECT_TRUE(AssetManager::m_LoadedAssetBundles.empty());
-    EXPECT_TRUE(AssetManager::m_DownloadingWWWs.empty());
+    EXPECT_TRUE(AssetManager::m_LoadedAssetBundles().empty());
+    EXPECT_TRUE(AssetManager::m_DownloadingWWWs().empty());
 }
 
 TEST_F(ResourceLoadManagerTest, BundleRouteTakesTheLastTwoPiecesAndCaches) {
@@ -169,7 +169,7 @@ TEST_F(ResourceLoadManagerTest, BundleRouteTakesTheLastTwoPiecesAndCaches) {
     EXPECT_EQ(paramText(first), "first");
     EXPECT_NE(std::dynamic_pointer_cast<ObjectTemplate>(loader->getRes("x/GameUI/Page_Game")),
               nullptr);
-    EXPECT_TRUE(AssetManager::m_LoadedAssetBundles.contains("gameui"));
+    EXPECT_TRUE(AssetManager::m_LoadedAssetBundles().contains("gameui"));
 
     Outcome second;
     loader->requestRes<ObjectTemplate>("x/GameUI/Page_Game", AssetKind::Any, recordInto(second),

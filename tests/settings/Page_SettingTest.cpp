@@ -148,8 +148,8 @@ TEST_F(Page_SettingTest, EveryEntryShowsSampleTilesOfItsOwnSkin) {
             ASSERT_TRUE(app->runUntil([&] { return image->sprite() != nullptr; }))
                 << samples->child(i)->name() << " never got its tile";
             const std::string wanted = "Sprite/" + skin + "/" + samples->child(i)->name() + "@obj";
-            ASSERT_TRUE(UISystem::LoadSpriteManager::_mdicLoadSprite.contains(wanted));
-            EXPECT_EQ(image->sprite(), UISystem::LoadSpriteManager::_mdicLoadSprite[wanted]);
+            ASSERT_TRUE(UISystem::LoadSpriteManager::_mdicLoadSprite().contains(wanted));
+            EXPECT_EQ(image->sprite(), UISystem::LoadSpriteManager::_mdicLoadSprite()[wanted]);
         }
     }
 }

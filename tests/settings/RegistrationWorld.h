@@ -45,8 +45,6 @@ protected:
 
     void TearDown() override {
         service.stop();
-        kova::sdk::SDKManager::resetStatics();
-        account_testing::resetClient();
         SettingsWorld::TearDown();
     }
 

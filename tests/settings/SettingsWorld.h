@@ -44,10 +44,7 @@ protected:
 
     /// The game's static state as at program start; the tests that restart the game within
     /// one test call it between runs.
-    static void resetGame() {
-        testing_support::resetAllStatics();
-        UISystem::LoadSpriteManager::_mdicLoadSprite.clear();
-    }
+    static void resetGame() { testing_support::resetAllStatics(); }
 
     /// A run on the game data in `assets` (the built data unless given) and this test's own
     /// user folder (kept across restarts), on a screen of `width` x `height` pixels.
@@ -55,7 +52,9 @@ protected:
                int height = 720) {
         app.reset();
         UIManager::resetPages();
-        AssetManager::ResetAll();
+        // Each run is a new game, with a game state of its own.
+        run.reset();
+        run = testing_support::freshGameState();
         engine::AppOptions options;
         options.assetsDir = assets;
         options.dataDir = user.path();
@@ -125,5 +124,7 @@ protected:
     engine::SettingsStore& settings() { return app->app().settings(); }
 
     testing_support::TempFolder user;
+    /// The game state of the current run; made before the app, so it outlives it.
+    std::unique_ptr<GameState> run;
     std::optional<testing_support::TestApp> app;
 };

@@ -102,7 +102,7 @@ TEST_F(WaitingRegistrationTest, TheButtonThatSentARequestSendsNothingUntilItIsAn
 }
 
 TEST_F(WaitingRegistrationTest, ATimeOutIsStillReportedOnALaterFrame) {
-    HttpUtil::Options.totalTimeout = testing_support::patient(std::chrono::milliseconds(4000));
+    HttpUtil::Options().totalTimeout = testing_support::patient(std::chrono::milliseconds(4000));
     askWhileTheServiceIsSilent();
     app->frames(2);
     EXPECT_EQ(message(), "") << "the time-out has not passed yet";
@@ -117,7 +117,7 @@ TEST_F(WaitingRegistrationTest, AServerThatNeverSpeaksTlsKeepsTheFramesGoing) {
     testing_support::SilentListener silent;
     ASSERT_TRUE(kova::sdk::SDKManager::UseApiHost(silent.origin()).ok());
     // Far above what the frames below take on a loaded machine.
-    HttpUtil::Options.connectTimeout = testing_support::patient(std::chrono::milliseconds(4000));
+    HttpUtil::Options().connectTimeout = testing_support::patient(std::chrono::milliseconds(4000));
 
     const std::string before = clock();
     fill("region/NumberInputField", kNumber);

@@ -14,13 +14,25 @@ kova::sdk::HttpOptions patientHttpOptions() {
     return options;
 }
 
+void usePatientHttpTimeouts() {
+    // The account client's time-outs guard against a silent server, not a slow machine: an
+    // emulated TLS handshake on a busy machine takes longer than the game's own limits.
+    const kova::sdk::HttpOptions patient = patientHttpOptions();
+    kova::sdk::HttpOptions& options = kova::sdk::HttpUtil::Options();
+    options.connectTimeout = patient.connectTimeout;
+    options.totalTimeout = patient.totalTimeout;
+}
+
+std::unique_ptr<GameState> freshGameState() {
+    auto state = std::make_unique<GameState>();
+    usePatientHttpTimeouts();
+    return state;
+}
+
 void resetAllStatics() {
     StaticResets::resetAll();
     // The engine's own statics: the engine knows nothing of the game's list of resets.
     engine::FontLocator::resetStatics();
-    // The account client's time-outs guard against a silent server, not a slow machine: an
-    // emulated TLS handshake on a busy machine takes longer than the game's own limits.
-    kova::sdk::HttpUtil::Options = patientHttpOptions();
 }
 
 }  // namespace testing_support

@@ -8,6 +8,7 @@
 
 #include "core/ServiceSlots.h"
 #include "startup/GameComponents.h"
+#include "support/StaticState.h"
 
 namespace testing_support {
 
@@ -33,6 +34,8 @@ TestApp::TestApp(engine::AppOptions options) {
     m_app = std::make_unique<engine::App>(std::move(options));
     // Templates name the game's components as they do in the program.
     GameComponents::registerTypes(m_app->componentTypes());
+    // The game this app runs talks to the account service as patiently as every test does.
+    usePatientHttpTimeouts();
 }
 
 TestApp& TestApp::hostGameServices() {

@@ -19,7 +19,6 @@
 class UiWorld : public testing::Test {
 protected:
     void SetUp() override {
-        AssetManager::ResetAll();
         writeTemplates();
         engine::AppOptions options;
         options.assetsDir = folder.path();
@@ -30,10 +29,7 @@ protected:
             << "the UI root never loaded";
     }
 
-    void TearDown() override {
-        app.reset();
-        AssetManager::ResetAll();
-    }
+    void TearDown() override { app.reset(); }
 
     void writeText(const std::filesystem::path& file, const std::string& text) {
         std::filesystem::create_directories(file.parent_path());
