@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameState.h"
 #include "engine/app/App.h"
 #include "engine/assets/BundlePacker.h"
 #include "engine/assets/FileBytes.h"
@@ -101,6 +102,8 @@ BenchData& benchData() {
 
 /// A headless App with the bundle manager on a start-up object.
 struct BenchGame {
+    /// The game's state, made first so that it outlives the app.
+    GameState gameState;
     std::unique_ptr<engine::App> app;
     AssetManager* manager = nullptr;
 

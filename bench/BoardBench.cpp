@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/GameState.h"
 #include "game/Page_Game.h"
 
 namespace {
@@ -34,6 +35,7 @@ const std::vector<Page_Game::Board>& positions() {
 
 // One move on each stored position in turn; the position is copied back before every move.
 void BM_Move(benchmark::State& state, void (Page_Game::*move)()) {
+    const GameState gameState;
     const std::vector<Page_Game::Board>& boards = positions();
     Page_Game game;
     game.seedRandom(kSeed);

@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "core/GameState.h"
 #include "audio/MusicManager.h"
 #include "channel/ChannelSdkManager.h"
 #include "core/GameConst.h"
@@ -63,6 +64,8 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const bool windowed = state.range(2) != 0;
+    // Each size runs a game of its own.
+    const GameState gameState;
     if (windowed) {
         // The floor's mode: a software renderer on the offscreen driver's window.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
