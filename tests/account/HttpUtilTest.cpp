@@ -125,6 +125,25 @@ TEST_F(HttpUtilTest, ACancelledRequestIsNeverAnswered) {
     EXPECT_FALSE(answered);
 }
 
+// The requests belong to the game that made them: when it ends they are dropped unanswered,
+// and the game that goes on neither waits for them nor hears their answers.
+TEST_F(HttpUtilTest, TheRequestsOfAGameThatEndsAreDroppedWithIt) {
+    Fault silent;
+    silent.stall = true;
+    service.setFault("/slow", silent);
+    bool answered = false;
+    {
+        const GameState ending;
+        ASSERT_TRUE(HttpUtil::AddTrustedCaFile(service.certificateFile()).ok());
+        HttpUtil::HttpGet(url("/slow"), {}, "text/plain", [&](std::string) { answered = true; });
+        EXPECT_EQ(HttpUtil::Pending(), 1u);
+    }
+    EXPECT_EQ(HttpUtil::Pending(), 0u);
+    service.setFault("/slow", std::nullopt);
+    account_testing::settle();
+    EXPECT_FALSE(answered);
+}
+
 TEST_F(HttpUtilTest, ARedirectIsAFailureWithItsStatus) {
     service.setFault("/moved", Fault{302, ""});
     EXPECT_EQ(getNow(url("/moved"), {}, "text/plain"),

@@ -5,10 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/GameState.h"
 #include "core/TSingleton.h"
 
 // TSingleton refuses at compile time a T that anyone could default-construct, so the cases
-// here are the ones that run: one instance, the hook once, and a failed construction.
+// here are the ones that run: one instance per game state, the hook once, and a failed
+// construction. Every case runs in a game state of its own.
 
 namespace {
 
@@ -17,7 +19,9 @@ class Counted : public TSingleton<Counted> {
 
 public:
     static inline int constructed = 0;
+    static inline int destroyed = 0;
     int hookCalls = 0;
+    ~Counted() override { ++destroyed; }
 
 private:
     Counted() { ++constructed; }
@@ -75,11 +79,32 @@ private:
 };
 
 TEST(TSingletonTest, OneInstanceHookedOnce) {
+    Counted::constructed = 0;
     Counted& first = Counted::Instance();
     Counted& second = Counted::Instance();
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(Counted::constructed, 1);
     EXPECT_EQ(first.hookCalls, 1);
+}
+
+// A new game gets a fresh instance, destroyed when that game ends; the game before it keeps its
+// own all along.
+TEST(TSingletonTest, EachGameStateHasItsOwnInstanceForItsWholeLife) {
+    Counted::constructed = 0;
+    Counted::destroyed = 0;
+    Counted& outer = Counted::Instance();
+    {
+        const GameState inner;
+        Counted& innerInstance = Counted::Instance();
+        EXPECT_NE(&innerInstance, &outer);
+        EXPECT_EQ(innerInstance.hookCalls, 1);
+        EXPECT_EQ(&Counted::Instance(), &innerInstance);
+        EXPECT_EQ(Counted::constructed, 2);
+        EXPECT_EQ(Counted::destroyed, 0);
+    }
+    EXPECT_EQ(Counted::destroyed, 1);
+    EXPECT_EQ(&Counted::Instance(), &outer);
+    EXPECT_EQ(Counted::constructed, 2);
 }
 
 TEST(TSingletonTest, EachClassHasItsOwnInstance) {
@@ -90,6 +115,8 @@ TEST(TSingletonTest, EachClassHasItsOwnInstance) {
 }
 
 TEST(TSingletonTest, FailedConstructionStoresNothingAndIsRetried) {
+    Flaky::fail = true;
+    Flaky::attempts = 0;
     EXPECT_THROW(Flaky::Instance(), std::runtime_error);
     EXPECT_THROW(Flaky::Instance(), std::runtime_error);
     EXPECT_EQ(Flaky::attempts, 2);
@@ -109,6 +136,7 @@ TEST(TSingletonTest, HookMayUseInstance) {
 
 TEST(TSingletonTest, RacingCallersShareOneInstance) {
     constexpr int kThreads = 8;
+    Raced::constructed = 0;
     std::vector<Raced*> seen(kThreads, nullptr);
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
