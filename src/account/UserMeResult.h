@@ -7,6 +7,7 @@
 
 #include "account/JsonField.h"
 #include "account/MemberData.h"
+#include "account/UserRecord.h"
 #include "account/UserSessionData.h"
 
 namespace kova::sdk {
@@ -19,42 +20,31 @@ public:
     explicit UserMeResult(std::string_view json);
 
     const OptionalText& Id() const { return m_Id; }
-    const OptionalText& Name() const { return m_Name; }
-    const OptionalText& UserName() const { return m_UserName; }
-    const OptionalText& ProviderId() const { return m_ProviderId; }
-    bool FBVerified() const { return m_FBVerified; }
-    bool PhoneVerified() const { return m_PhoneVerified; }
-    bool AppleVerified() const { return m_AppleVerified; }
+    const OptionalText& Name() const { return m_record.Name(); }
+    const OptionalText& UserName() const { return m_record.Username(); }
+    const OptionalText& ProviderId() const { return m_record.ProviderId(); }
+    bool FBVerified() const { return m_record.FBVerified(); }
+    bool PhoneVerified() const { return m_record.PhoneVerified(); }
+    bool AppleVerified() const { return m_record.AppleVerified(); }
     const UserSessionData& SessionData() const { return m_SessionData; }
-    const OptionalText& Provider() const { return m_Provider; }
-    double Balance() const { return m_Balance; }
-    bool Confirmed() const { return m_Confirmed; }
-    const OptionalText& NotificationId() const { return m_NotificationId; }
+    const OptionalText& Provider() const { return m_record.Provider(); }
+    double Balance() const { return m_record.Balance(); }
+    bool Confirmed() const { return m_record.Confirmed(); }
+    const OptionalText& NotificationId() const { return m_record.NotificationId(); }
     const OptionalText& Language() const { return m_Language; }
     const OptionalText& Platform() const { return m_Platform; }
-    const OptionalText& Country() const { return m_Country; }
-    const std::vector<MemberData>& Members() const { return m_Members; }
+    const OptionalText& Country() const { return m_record.Country(); }
+    const std::vector<MemberData>& Members() const { return m_record.Members(); }
 
 private:
     struct FromRoot {};
     UserMeResult(FromRoot, const nlohmann::json& root);
 
+    UserRecord m_record;
     OptionalText m_Id;
-    OptionalText m_Name;
-    OptionalText m_UserName;
-    OptionalText m_ProviderId;
-    bool m_FBVerified = false;
-    bool m_PhoneVerified = false;
-    bool m_AppleVerified = false;
     UserSessionData m_SessionData;
-    OptionalText m_Provider;
-    double m_Balance = 0;
-    bool m_Confirmed = false;
-    OptionalText m_NotificationId;
     OptionalText m_Language;
     OptionalText m_Platform;
-    OptionalText m_Country;
-    std::vector<MemberData> m_Members;
 };
 
 }  // namespace kova::sdk
