@@ -18,10 +18,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "core/GameState.h"
 #include "audio/MusicManager.h"
 #include "channel/ChannelSdkManager.h"
 #include "core/GameConst.h"
+#include "core/GameState.h"
 #include "core/StaticResets.h"
 #include "data/TalkDataConfigDB.h"
 #include "data/TaskDataConfigDB.h"

@@ -229,7 +229,8 @@ bool applyAccountOptions(const AccountOptions& options) {
         const auto connect = std::chrono::milliseconds(static_cast<int64_t>(*seconds * 1000));
         kova::sdk::HttpUtil::Options().connectTimeout =
             std::max(connect, std::chrono::milliseconds(1));
-        kova::sdk::HttpUtil::Options().totalTimeout = 3 * kova::sdk::HttpUtil::Options().connectTimeout;
+        kova::sdk::HttpUtil::Options().totalTimeout =
+            3 * kova::sdk::HttpUtil::Options().connectTimeout;
     }
     if (options.caFile) {
         const engine::Status trusted = kova::sdk::HttpUtil::AddTrustedCaFile(*options.caFile);

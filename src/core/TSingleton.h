@@ -16,9 +16,10 @@
 ///
 /// The instance belongs to the current game state: it is created on the first call of
 /// Instance() in that state and destroyed with it, so a new game (or a test case) starts from
-/// a fresh one. It is created under a lock, so callers on different threads get the same
-/// object. If T's constructor throws, nothing is stored, the exception reaches the caller and
-/// the next call tries again.
+/// a fresh one. The game asks for it on the main thread, which owns the game states; the
+/// creation still runs under a lock, so that callers racing on the first use of one T get the
+/// same object. If T's constructor throws, nothing is stored, the exception reaches the caller
+/// and the next call tries again.
 template <class T>
 class TSingleton {
 public:
@@ -45,9 +46,10 @@ private:
         std::unique_ptr<T, Release> _instance;
     };
 
-    /// The lock of the first creation, one per T for the whole process. It is also held while
-    /// the share is looked up, because a game state's shares are not otherwise guarded.
-    /// Recursive, so a hook that reaches Instance() itself finds its object.
+    /// The lock of the first creation, one per T (it guards no state of its own). It is held
+    /// while the share is looked up too: a game state makes a share unguarded, and racing
+    /// callers would otherwise make this one twice. Recursive, so a hook that reaches
+    /// Instance() itself finds its object.
     static std::recursive_mutex& syslock() {
         static std::recursive_mutex lock;
         return lock;

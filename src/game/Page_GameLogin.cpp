@@ -83,7 +83,8 @@ void Page_Game::onLoginFailed(const ChannelError& error) {
 
 void Page_Game::requestLogin() {
     endLoginRound();
-    if (ChannelSdkManager* channel = ChannelSdkManager::Instance().get(); channel && channel->SDK()) {
+    if (ChannelSdkManager* channel = ChannelSdkManager::Instance().get();
+        channel && channel->SDK()) {
         channel->SDK()->login();
     }
 }
@@ -98,7 +99,8 @@ void Page_Game::retryLogin(unsigned round) {
     if (round != m_loginRound) {
         return;
     }
-    if (ChannelSdkManager* channel = ChannelSdkManager::Instance().get(); channel && channel->SDK()) {
+    if (ChannelSdkManager* channel = ChannelSdkManager::Instance().get();
+        channel && channel->SDK()) {
         channel->SDK()->login();
     }
 }

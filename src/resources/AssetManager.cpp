@@ -158,7 +158,8 @@ void AssetManager::LoadDependencies(const std::string& assetBundleName) {
         LogManager::LogError(kNoManifestMessage);
         return;
     }
-    std::vector<std::string> dependencies = m_AssetBundleManifest()->allDependencies(assetBundleName);
+    std::vector<std::string> dependencies =
+        m_AssetBundleManifest()->allDependencies(assetBundleName);
     if (dependencies.empty()) {
         return;
     }
@@ -221,7 +222,8 @@ engine::BundleLoadContext AssetManager::LoadContextFor(const std::string& assetB
     if (engine::Host* host = ServiceSlots::host()) {
         context.components = &host->componentTypes();
     }
-    if (auto recorded = m_Dependencies().find(assetBundleName); recorded != m_Dependencies().end()) {
+    if (auto recorded = m_Dependencies().find(assetBundleName);
+        recorded != m_Dependencies().end()) {
         for (const std::string& dependency : recorded->second) {
             if (auto loaded = m_LoadedAssetBundles().find(dependency);
                 loaded != m_LoadedAssetBundles().end()) {
@@ -312,7 +314,7 @@ void AssetManager::updateOperations() {
             ++index;
         } else {
             m_InProgressOperations().erase(m_InProgressOperations().begin() +
-                                         static_cast<std::ptrdiff_t>(index));
+                                           static_cast<std::ptrdiff_t>(index));
         }
     }
 }

@@ -27,8 +27,9 @@
 /// Loads named assets out of bundles fetched from the base URL: it downloads each bundle once
 /// (through the versioned cache, by the content hash in the manifest), keeps it loaded with a
 /// reference count, loads the bundles it depends on first, and drives every pending load with
-/// an operation that it updates once per frame. The bookkeeping is shared by the whole
-/// process; only the sprite pool belongs to the component.
+/// an operation that it updates once per frame. The bookkeeping is the game's, one set in its
+/// game state, reached through the static accessors below; only the sprite pool belongs to
+/// the component.
 class AssetManager : public engine::Component {
 public:
     /// Logged when a bundle is wanted before any manifest has been loaded.

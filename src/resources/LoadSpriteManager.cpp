@@ -34,7 +34,8 @@ void LoadSpriteManager::setImageSprite(engine::Image* image, const std::string& 
         engine::Log::error("sprite \"" + key + "\" cannot load: no resource loader is running");
         return;
     }
-    LoadParam param{key, bsetNativeSize, engine::Weak<engine::Image>(image), ++s_lastTicket(), image};
+    LoadParam param{key, bsetNativeSize, engine::Weak<engine::Image>(image), ++s_lastTicket(),
+                    image};
     if (image != nullptr) {
         _mdicPendingImage()[image] = param.ticket;
     }

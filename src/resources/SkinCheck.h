@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-
 /// Whether a tile skin can be used: its bundle loads and carries a picture for every tile
 /// value. Each skin is checked once a run, by loading the carrier of each of its tiles through
 /// the resource loader, which keeps them, so that the board later draws from them at once.

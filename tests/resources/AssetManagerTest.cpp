@@ -52,7 +52,8 @@ TEST_F(AssetManagerTest, LoadsAnAssetWithItsDependenciesOnALaterFrame) {
     for (const char* bundle : {"StreamingAssets", "gameui", "common", "def"}) {
         EXPECT_EQ(count(bundle), 1) << bundle;
     }
-    EXPECT_EQ(AssetManager::m_Dependencies()["gameui"], (std::vector<std::string>{"common", "def"}));
+    EXPECT_EQ(AssetManager::m_Dependencies()["gameui"],
+              (std::vector<std::string>{"common", "def"}));
     EXPECT_TRUE(AssetManager::m_DownloadingWWWs().empty());
 }
 
@@ -311,7 +312,8 @@ TEST_F(AssetManagerTest, UnloadingDropsOneReferenceAndOneOfEachDependency) {
     ASSERT_EQ(count("gameui"), 2);
     ASSERT_EQ(count("common"), 2);
     ASSERT_EQ(count("def"), 1);
-    std::shared_ptr<engine::Bundle> skin = AssetManager::m_LoadedAssetBundles()["def"]->m_AssetBundle;
+    std::shared_ptr<engine::Bundle> skin =
+        AssetManager::m_LoadedAssetBundles()["def"]->m_AssetBundle;
 
     AssetManager::UnloadAssetBundle("gameui");
     EXPECT_EQ(count("gameui"), 1);

@@ -53,8 +53,9 @@ protected:
 
     static int count(const std::string& bundle) {
         auto found = AssetManager::m_LoadedAssetBundles().find(bundle);
-        return found == AssetManager::m_LoadedAssetBundles().end() ? 0
-                                                                 : found->second->m_ReferencedCount;
+        return found == AssetManager::m_LoadedAssetBundles().end()
+                   ? 0
+                   : found->second->m_ReferencedCount;
     }
 
     testing_support::TempFolder folder;

@@ -290,9 +290,7 @@ TEST_F(LoadSprite, SplitAlphaMaterialOncePerTextureAfterTheTemplateArrives) {
 
 class ShippedSkins : public ::testing::Test {
 protected:
-    ShippedSkins() : m_app(options()) {
-        testing_support::GameManagers::bringUp(m_app.scene(), {});
-    }
+    ShippedSkins() : m_app(options()) { testing_support::GameManagers::bringUp(m_app.scene(), {}); }
 
     engine::Image& image() {
         return m_app.scene().createObject("Img_tile").addComponent<engine::Image>();
