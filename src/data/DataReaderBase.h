@@ -23,7 +23,8 @@
 
 /// A config table read once from its file through the resource loader, indexed by record ID.
 ///
-/// T is the concrete reader (one instance each), T1 the table's list message, T2 its record.
+/// T is the concrete reader (one instance per game state), T1 the table's list message, T2
+/// its record.
 /// Once a decode has succeeded the table stays as it is and later loads do nothing.
 template <class T, class T1, class T2>
 class DataReaderBase : public TSingleton<T>, public ConfigTable<T1, T2, uint32_t> {

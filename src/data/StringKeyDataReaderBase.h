@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/ServiceSlots.h"
 #include "core/TSingleton.h"
 #include "data/ConfigTable.h"
 #include "engine/assets/Asset.h"
@@ -17,11 +18,11 @@
 #include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Host.h"
-#include "core/ServiceSlots.h"
 
 /// A config table keyed by text instead of number, read at once from the built-in resources.
 ///
-/// T is the concrete reader (one instance each), T1 the table's list message, T2 its record.
+/// T is the concrete reader (one instance per game state), T1 the table's list message, T2
+/// its record.
 /// Like DataReaderBase, the table stays as it is once a decode has succeeded.
 template <class T, class T1, class T2>
 class StringKeyDataReaderBase : public TSingleton<T>, public ConfigTable<T1, T2, std::string> {
