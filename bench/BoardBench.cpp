@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/GameState.h"
 #include "game/Page_Game.h"
 
 namespace {
@@ -14,6 +15,8 @@ constexpr size_t kPositionCount = 1024;
 const std::vector<Page_Game::Board>& positions() {
     static const std::vector<Page_Game::Board> collected = [] {
         std::vector<Page_Game::Board> boards;
+        // The flags a move writes, for as long as the game is played.
+        GameState gameState;
         Page_Game game;
         game.seedRandom(kSeed);
         game.reset_game();
@@ -35,6 +38,7 @@ const std::vector<Page_Game::Board>& positions() {
 // One move on each stored position in turn; the position is copied back before every move.
 void BM_Move(benchmark::State& state, void (Page_Game::*move)()) {
     const std::vector<Page_Game::Board>& boards = positions();
+    GameState gameState;
     Page_Game game;
     game.seedRandom(kSeed);
     size_t next = 0;

@@ -30,7 +30,7 @@ std::filesystem::path AudioRig::soundsFolder() const {
 
 MusicManager& AudioRig::startMusic() {
     auto& music = launch->addComponent<MusicManager>();
-    UIManager::musicManager = &music;
+    UIManager::musicManager() = &music;
     return music;
 }
 
@@ -40,12 +40,12 @@ void AudioRig::useBundles() {
         std::filesystem::copy_file(built / bundle, soundsFolder().parent_path() / bundle);
     }
     AssetManager::ResetAll();
-    UIManager::assetLoadManager = &launch->addComponent<AssetManager>();
+    UIManager::assetLoadManager() = &launch->addComponent<AssetManager>();
 }
 
 AudioRig::~AudioRig() {
     // The bundle bookkeeping is shared by the process; the next test starts afresh.
-    if (UIManager::assetLoadManager) {
+    if (UIManager::assetLoadManager()) {
         AssetManager::ResetAll();
     }
 }

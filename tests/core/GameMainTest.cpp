@@ -8,7 +8,7 @@ namespace {
 
 class GameMainTest : public ::testing::Test {
 protected:
-    void TearDown() override { GameMain::LoadNum = 0; }
+    void TearDown() override { GameMain::LoadNum() = 0; }
 };
 
 TEST_F(GameMainTest, LoadingDataOnlyWhileLoadsArePending) {
@@ -18,7 +18,7 @@ TEST_F(GameMainTest, LoadingDataOnlyWhileLoadsArePending) {
     };
     const Case cases[] = {{0, false}, {-1, false}, {-5, false}, {1, true}, {2, true}};
     for (const Case& c : cases) {
-        GameMain::LoadNum = c.loadNum;
+        GameMain::LoadNum() = c.loadNum;
         EXPECT_EQ(GameMain::LoadingData(), c.loading) << "LoadNum " << c.loadNum;
     }
 }

@@ -59,10 +59,10 @@ void GameWorld::SetUp() {
     channel = testing_support::GameManagers::bringUp(
                   app->scene(), {.music = true, .roots = true, .uiRoot = true, .channel = true})
                   .channel;
-    ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
+    ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot()); }));
 
     // The pages that cover the board lock it when they load at start-up.
-    GameConst::Passed = true;
+    GameConst::Passed() = true;
     UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");
     page = UIManager::_getUIUnderRoot<Page_Game>();
     ASSERT_NE(page, nullptr);
@@ -142,12 +142,12 @@ int GameWorld::played(const std::string& clip) {
 }
 
 std::string GameWorld::focused() const {
-    engine::EventDispatcher* events = UIManager::eventSystem.get();
+    engine::EventDispatcher* events = UIManager::eventSystem().get();
     return events != nullptr && events->selected() != nullptr ? events->selected()->name() : "";
 }
 
 StandInPage& GameWorld::standIn(const std::string& name) {
-    engine::SceneObject& holder = UIManager::_mUIRoot->createChild(name);
+    engine::SceneObject& holder = UIManager::_mUIRoot()->createChild(name);
     auto& stand = holder.addComponent<StandInPage>();
     holder.createChild(name + "(Show)");
     stand.mUIShowObj = holder.find(name + "(Show)");

@@ -8,6 +8,7 @@
 
 #include "core/ServiceSlots.h"
 #include "startup/GameComponents.h"
+#include "startup/GameStartup.h"
 
 namespace testing_support {
 
@@ -31,6 +32,8 @@ TestApp::TestApp(engine::AppOptions options) {
         options.dataDir = m_folder.path();
     }
     m_app = std::make_unique<engine::App>(std::move(options));
+    // The app carries a game state of its own, as the program's does.
+    GameStartup::carryState(*m_app);
     // Templates name the game's components as they do in the program.
     GameComponents::registerTypes(m_app->componentTypes());
 }
@@ -39,7 +42,7 @@ TestApp& TestApp::hostGameServices() {
     engine::SceneObject& pool = scene().createObject("Pool");
     pool.setActive(false);
     pool.keepAcrossScenes();
-    ServiceSlots::Pool = &pool;
+    ServiceSlots::Pool() = &pool;
     return *this;
 }
 
