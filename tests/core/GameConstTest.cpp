@@ -8,16 +8,7 @@
 
 namespace {
 
-class GameConstTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GameConst::SkinName() = "def";
-        GameConst::UpdateSkinEvent() = nullptr;
-    }
-    void TearDown() override { SetUp(); }
-};
-
-TEST_F(GameConstTest, SpriteIconIsSkinSlashDecimalValue) {
+TEST(GameConstTest, SpriteIconIsSkinSlashDecimalValue) {
     struct Case {
         const char* skin;
         int value;
@@ -40,7 +31,7 @@ TEST_F(GameConstTest, SpriteIconIsSkinSlashDecimalValue) {
     }
 }
 
-TEST_F(GameConstTest, UpdateSkinRunsTheHandlerOnceWithTheNewName) {
+TEST(GameConstTest, UpdateSkinRunsTheHandlerOnceWithTheNewName) {
     std::vector<std::string> seen;
     GameConst::UpdateSkinEvent() = [&] { seen.push_back(GameConst::SkinName()); };
 
@@ -50,14 +41,14 @@ TEST_F(GameConstTest, UpdateSkinRunsTheHandlerOnceWithTheNewName) {
     EXPECT_EQ(GameConst::GetSpriteIcon(2), "neon/2");
 }
 
-TEST_F(GameConstTest, UpdateSkinWithoutHandlerOnlyChangesTheName) {
+TEST(GameConstTest, UpdateSkinWithoutHandlerOnlyChangesTheName) {
     GameConst::UpdateSkin("wood");
     EXPECT_EQ(GameConst::SkinName(), "wood");
     EXPECT_FALSE(GameConst::UpdateSkinEvent());
 }
 
 // The event holds one handler: assigning a new one replaces the old.
-TEST_F(GameConstTest, AssignedHandlerReplacesThePreviousOne) {
+TEST(GameConstTest, AssignedHandlerReplacesThePreviousOne) {
     int first = 0;
     int second = 0;
     GameConst::UpdateSkinEvent() = [&] { ++first; };
@@ -70,7 +61,7 @@ TEST_F(GameConstTest, AssignedHandlerReplacesThePreviousOne) {
 }
 
 // A handler that removes itself while it runs must not pull its own code from under itself.
-TEST_F(GameConstTest, HandlerMayClearItselfWhileRunning) {
+TEST(GameConstTest, HandlerMayClearItselfWhileRunning) {
     int calls = 0;
     std::string captured = "kept alive by the handler";
     GameConst::UpdateSkinEvent() = [&calls, captured] {

@@ -6,12 +6,7 @@
 
 namespace {
 
-class GameMainTest : public ::testing::Test {
-protected:
-    void TearDown() override { GameMain::LoadNum() = 0; }
-};
-
-TEST_F(GameMainTest, LoadingDataOnlyWhileLoadsArePending) {
+TEST(GameMainTest, LoadingDataOnlyWhileLoadsArePending) {
     struct Case {
         int loadNum;
         bool loading;
@@ -23,7 +18,7 @@ TEST_F(GameMainTest, LoadingDataOnlyWhileLoadsArePending) {
     }
 }
 
-TEST_F(GameMainTest, IsFirstFollowsTheStoredFlag) {
+TEST(GameMainTest, IsFirstFollowsTheStoredFlag) {
     testing_support::TestApp test;
     engine::SettingsStore& store = test.hostGameServices().app().settings();
 
@@ -45,7 +40,7 @@ TEST_F(GameMainTest, IsFirstFollowsTheStoredFlag) {
     EXPECT_TRUE(GameMain::isFirst());
 }
 
-TEST_F(GameMainTest, IsFirstWithoutARunningAppCountsAsAFirstRun) {
+TEST(GameMainTest, IsFirstWithoutARunningAppCountsAsAFirstRun) {
     ASSERT_EQ(engine::App::current(), nullptr);
     EXPECT_TRUE(GameMain::isFirst());
 }

@@ -44,13 +44,14 @@ const UIHandlerTable& StandInPage::uiHandlers() const {
 }
 
 void GameWorld::SetUp() {
-    loadBuilt(TaskDataConfigDB::Instance(), "TaskDataConfig");
-    loadBuilt(TalkDataConfigDB::Instance(), "TalkDataConfig");
     engine::AppOptions options;
     options.assetsDir = kBuild;
     options.dataDir = folder.path();
     options.seed = 7;
     app.emplace(options);
+    // Once the app is up: the tables belong to the game it carries.
+    loadBuilt(TaskDataConfigDB::Instance(), "TaskDataConfig");
+    loadBuilt(TalkDataConfigDB::Instance(), "TalkDataConfig");
     GameTrace::enable([this](const std::string& line) {
         trace.push_back(line);
         traceTimes.push_back(app->app().clock().gameTime);

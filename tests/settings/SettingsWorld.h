@@ -54,7 +54,6 @@ protected:
     void start(const std::filesystem::path& assets = VORNEX_BUILD_DIR, int width = 1280,
                int height = 720) {
         app.reset();
-        UIManager::resetPages();
         AssetManager::ResetAll();
         engine::AppOptions options;
         options.assetsDir = assets;

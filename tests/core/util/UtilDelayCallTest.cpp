@@ -18,10 +18,6 @@ protected:
     void SetUp() override {
         loader = testing_support::GameManagers::bringUp(test.scene(), {.bundles = false}).loader;
     }
-    void TearDown() override {
-        UIManager::resourceLoadManager().reset();
-        Util::_Instance().reset();
-    }
 
     testing_support::TestApp test;
     ResourceLoadManager* loader = nullptr;

@@ -22,11 +22,6 @@ protected:
         options.assetsDir = "/opt/game";
         return options;
     }
-    void TearDown() override {
-        ConstValue::DebugMode() = true;
-        ConstValue::AppName() = "Vornex";
-    }
-
     testing_support::TestApp test{options()};
     std::string persistent =
         test.hostGameServices().app().folders().persistentDataPath.generic_string();
