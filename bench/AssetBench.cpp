@@ -17,6 +17,7 @@
 #include "engine/render/ImageCodec.h"
 #include "engine/scene/Scene.h"
 #include "resources/AssetManager.h"
+#include "startup/GameStartup.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ struct BenchGame {
         options.assetsDir = benchData().root;
         options.dataDir = benchData().root / "user";
         app = std::make_unique<engine::App>(options);
+        GameStartup::carryState(*app);
         manager = &app->scene().createObject("Launch").addComponent<AssetManager>();
     }
 

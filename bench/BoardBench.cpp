@@ -15,6 +15,8 @@ constexpr size_t kPositionCount = 1024;
 const std::vector<Page_Game::Board>& positions() {
     static const std::vector<Page_Game::Board> collected = [] {
         std::vector<Page_Game::Board> boards;
+        // The flags a move writes, for as long as the game is played.
+        GameState gameState;
         Page_Game game;
         game.seedRandom(kSeed);
         game.reset_game();

@@ -18,8 +18,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "audio/MusicManager.h"
-#include "channel/ChannelSdkManager.h"
 #include "core/GameConst.h"
 #include "core/GameState.h"
 #include "core/StaticResets.h"
@@ -33,8 +31,8 @@
 #include "engine/scene/SceneObject.h"
 #include "game/Page_Game.h"
 #include "resources/AssetManager.h"
-#include "resources/ResourceLoadManager.h"
 #include "startup/GameComponents.h"
+#include "startup/GameStartup.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -91,22 +89,15 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     if (width > 1280) {
         app.screen().setResolution(1281, 720, false);
     }
+    // The game's state goes with the app, so each size runs a game of its own.
+    GameStartup::carryState(app);
     GameComponents::registerTypes(app.componentTypes());
-    engine::SceneObject& launch = app.scene().createObject("Launch");
-    UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
-    UIManager::resourceLoadManager = &launch.addComponent<ResourceLoadManager>();
-    UIManager::musicManager = &launch.addComponent<MusicManager>();
-    engine::SceneObject& pool = app.scene().createObject("Pool");
-    pool.setActive(false);
-    UIManager::Pool = &pool;
-    UIManager::voiceRoot = &app.scene().createObject("VoiceRoot");
-    UIManager::init({1280, 720});
-    launch.addComponent<ChannelSdkManager>();
+    GameStartup::bringUpManagers(app.scene().createObject("Launch"));
     int pending = 2;
     TaskDataConfigDB::Instance().LoadTable("Proto_Byte/TaskDataConfig", [&] { --pending; });
     TalkDataConfigDB::Instance().LoadTable("Proto_Byte/TalkDataConfig", [&] { --pending; });
     if (!stepUntil(
-            app, [&] { return pending == 0 && UIManager::_mUIRoot; }, 300)) {
+            app, [&] { return pending == 0 && UIManager::_mUIRoot(); }, 300)) {
         state.SkipWithError("the tables or the UI root never loaded");
         return;
     }
@@ -147,7 +138,7 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
         // Each swipe starts from the position on screen, so its result is not there already.
         page->board = position;
         page->refresh_show();
-        GameConst::Passed = false;
+        GameConst::Passed() = false;
         stepUntil(
             app, [] { return false; }, 20);
         input.pointerDown({500, 360});
@@ -195,10 +186,9 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     if (!slideSamples.empty()) {
         state.counters["slide_cpu_median_ms"] = slideSamples[slideSamples.size() / 2];
     }
-    UIManager::resetPages();
     AssetManager::ResetAll();
     std::filesystem::remove_all(data);
-    // The game's static state back to a fresh start, so that each size runs a game of its own.
+    // What is still static back to a fresh start, so that each size runs a game of its own.
     StaticResets::resetAll();
 }
 BENCHMARK(BM_SwipeToPresentedFrame)

@@ -38,6 +38,7 @@
 #include "game/GameTrace.h"
 #include "settings/SmsCodeVerb.h"
 #include "startup/FrameCpuReport.h"
+#include "startup/GameStartup.h"
 #include "startup/Launch.h"
 #include "startup/StartupTimings.h"
 #include "ui/FPSLabel.h"
@@ -361,8 +362,8 @@ int main(int argc, char** argv) {
     }
 
     engine::AppOptions appOptions;
-    appOptions.title = ConstValue::AppName;
-    appOptions.folderName = ConstValue::AppName;
+    appOptions.title = ConstValue::AppName();
+    appOptions.folderName = ConstValue::AppName();
     std::transform(appOptions.folderName.begin(), appOptions.folderName.end(),
                    appOptions.folderName.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -420,8 +421,7 @@ int main(int argc, char** argv) {
     }
 
     engine::App app(appOptions);
-    state->setHost(&app.runtime());
-    app.addStage(std::move(state));
+    GameStartup::carryState(app, std::move(state));
     // The account requests' answers arrive at the start of a frame, on the main thread.
     app.addStage(std::make_unique<kova::sdk::AccountRequestStage>());
     if (script) {

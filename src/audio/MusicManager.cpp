@@ -17,7 +17,7 @@ namespace {
 constexpr float kReturnMargin = 0.1f;
 
 ResourceLoadManager* loader(const std::string& what) {
-    ResourceLoadManager* found = ServiceSlots::resourceLoadManager.get();
+    ResourceLoadManager* found = ServiceSlots::resourceLoadManager().get();
     if (found == nullptr) {
         engine::Log::error("MusicManager: no resource loader is running to load " + what);
     }
@@ -229,7 +229,7 @@ void MusicManager::PlaySound(const std::string& path, float strenth, float time)
 }
 
 void MusicManager::PlayPooled(engine::SceneObject& pooled, float time) {
-    engine::SceneObject* voiceRoot = ServiceSlots::voiceRoot.get();
+    engine::SceneObject* voiceRoot = ServiceSlots::voiceRoot().get();
     if (voiceRoot == nullptr) {
         engine::Log::error("MusicManager: there is no voice root to play \"" + pooled.name() +
                            "\" under");
@@ -250,7 +250,7 @@ void MusicManager::OnTimedSoundLoaded(const std::string& path, float strenth, fl
         engine::Log::error(path + "播放失败");
         return;
     }
-    engine::SceneObject* voiceRoot = ServiceSlots::voiceRoot.get();
+    engine::SceneObject* voiceRoot = ServiceSlots::voiceRoot().get();
     ResourceLoadManager* resources = loader("the sound \"" + path + "\"");
     if (voiceRoot == nullptr || resources == nullptr) {
         if (voiceRoot == nullptr) {

@@ -29,7 +29,7 @@ int SoundVolumes::level(const engine::SettingsStore& store, Channel channel) {
 void SoundVolumes::setLevel(engine::SettingsStore& store, Channel channel, int level) {
     const int kept = clampLevel(level);
     store.setInt(keyOf(channel), kept);
-    if (MusicManager* music = ServiceSlots::musicManager.get()) {
+    if (MusicManager* music = ServiceSlots::musicManager().get()) {
         apply(*music, channel, kept);
     }
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-/// Build-time constants and the static settings of the application.
+/// Build-time constants and the settings of the application.
 class ConstValue {
 public:
     ConstValue() = delete;
@@ -24,21 +24,32 @@ public:
     /// Design height, the partner of ScaleWight.
     static constexpr int scaleHeight = 720;
 
-    // ---- static settings -------------------------------------------------------------------
+    // ---- settings of the run ---------------------------------------------------------------
+
+    /// The settings below, as the current game state holds them.
+    struct State {
+        std::string testLog = "1";
+        bool DebugMode = true;
+        bool UpdateMode = false;
+        std::string AppName = "Vornex";
+        // Declared after AppName, so it is made from it.
+        std::string AppPrefix = AppName + "_";
+        std::string AssetDirname = "StreamingAssets";
+        std::string WebUrl = "http://127.0.0.1/";
+    };
 
     /// Debug log setting; nothing reads it at present.
-    static inline std::string testLog = "1";
+    static std::string& testLog();
     /// Selects the development layout of the data folders.
-    static inline bool DebugMode = true;
+    static bool& DebugMode();
     /// Bundle update switch; nothing reads it at present.
-    static inline bool UpdateMode = false;
+    static bool& UpdateMode();
     /// Application name; its lower-case form names the data folder.
-    static inline std::string AppName = "Vornex";
-    /// Prefix built from the application name; nothing reads it at present. Defined after
-    /// AppName in this one header, so it is always initialised after it.
-    static inline std::string AppPrefix = AppName + "_";
+    static std::string& AppName();
+    /// Prefix built from the application name; nothing reads it at present.
+    static std::string& AppPrefix();
     /// Folder of the built-in assets and name of the bundle manifest.
-    static inline std::string AssetDirname = "StreamingAssets";
+    static std::string& AssetDirname();
     /// Web root of a server on the device itself; nothing reads it at present.
-    static inline std::string WebUrl = "http://127.0.0.1/";
+    static std::string& WebUrl();
 };

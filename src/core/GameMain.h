@@ -3,27 +3,27 @@
 #include <string>
 #include <vector>
 
-#include "core/StaticResets.h"
-
 /// Game-wide flags shared by the pages; the start-up operations come with the start-up sequence.
 class GameMain {
 public:
+    /// The flags below, as the current game state holds them.
+    struct State {
+        int LoadNum = 0;
+        bool if_game_over = false;
+        bool reset_game = false;
+    };
+
     /// Table loads started and not yet reported done.
-    static inline int LoadNum = 0;
+    static int& LoadNum();
     /// The board is over or frozen.
-    static inline bool if_game_over = false;
+    static bool& if_game_over();
     /// The next opening of the game page shows the title screen instead of a new game.
-    static inline bool reset_game = false;
+    static bool& reset_game();
 
     /// True while a table load is outstanding.
     static bool LoadingData();
     /// True until the first-run tip has been seen (the stored "isFirst" is absent or 0).
     static bool isFirst();
-
-    /// Puts every static back as the program starts.
-    static void resetStatics();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
     // ---- start-up (defined in startup/GameMain.cpp, above every folder they reach) ----------
     /// Starts loading the task and the talk table; each load holds LoadNum up by one.

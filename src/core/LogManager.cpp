@@ -1,15 +1,16 @@
 #include "core/LogManager.h"
 
+#include "core/GameState.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
 
-void LogManager::resetStatics() {
-    m_bShowLog = true;
+bool& LogManager::m_bShowLog() {
+    return GameState::current().part<State>().m_bShowLog;
 }
 
 bool LogManager::ShowLog() {
-    m_bShowLog = false;
-    return m_bShowLog;
+    m_bShowLog() = false;
+    return m_bShowLog();
 }
 
 void LogManager::Log(std::string_view text) {

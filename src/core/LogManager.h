@@ -5,8 +5,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include "core/StaticResets.h"
-
 /// The game's logging front-end. Reading ShowLog switches it off, and every write reads it,
 /// so nothing sent through here reaches the engine log; the pages write the lines that must
 /// always appear straight to engine::Log instead.
@@ -14,12 +12,12 @@ class LogManager {
 public:
     LogManager() = delete;
 
+    /// The switch, as the current game state holds it.
+    struct State {
+        bool m_bShowLog = true;
+    };
     /// The switch; starts on, and the first read of ShowLog turns it off for good.
-    static inline bool m_bShowLog = true;
-    /// Turns the switch back on, as at the start of a run.
-    static void resetStatics();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
+    static bool& m_bShowLog();
 
     /// Turns logging off and reports the (now false) switch.
     static bool ShowLog();

@@ -1,20 +1,33 @@
 #include "core/ServiceSlots.h"
 
-void ServiceSlots::resetSlots() {
-    resourceLoadManager.reset();
-    assetLoadManager.reset();
-    musicManager.reset();
-    Pool.reset();
-    voiceRoot.reset();
+#include "core/GameState.h"
+
+namespace {
+ServiceSlots::Slots& slots() {
+    return GameState::current().part<ServiceSlots::Slots>();
+}
+}  // namespace
+
+ServiceSlot<ResourceLoadManager>& ServiceSlots::resourceLoadManager() {
+    return slots().resourceLoadManager;
+}
+
+engine::Weak<AssetManager>& ServiceSlots::assetLoadManager() {
+    return slots().assetLoadManager;
+}
+
+engine::Weak<MusicManager>& ServiceSlots::musicManager() {
+    return slots().musicManager;
+}
+
+engine::Weak<engine::SceneObject>& ServiceSlots::Pool() {
+    return slots().Pool;
+}
+
+engine::Weak<engine::SceneObject>& ServiceSlots::voiceRoot() {
+    return slots().voiceRoot;
 }
 
 engine::Host* ServiceSlots::host() {
-    // Every slot lives in the one running scene; the first that is filled will do.
-    for (const engine::SceneObject* object :
-         {resourceLoadManager.hostObject(), Pool.get(), voiceRoot.get()}) {
-        if (engine::Host* found = object != nullptr ? object->host() : nullptr) {
-            return found;
-        }
-    }
-    return nullptr;
+    return GameState::current().host();
 }

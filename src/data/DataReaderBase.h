@@ -51,12 +51,12 @@ public:
             waitForLoadInFlight(dataPath, std::move(func));
             return;
         }
-        ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
+        ResourceLoadManager* loader = ServiceSlots::resourceLoadManager().get();
         if (loader == nullptr) {
             engine::Log::error("load Table" + dataPath + "failed!! no resource loader is running");
             return;
         }
-        ++GameMain::LoadNum;
+        ++GameMain::LoadNum();
         m_loadingPath = dataPath;
         m_waiting.clear();
         m_waiting.push_back(std::move(func));
@@ -92,7 +92,7 @@ private:
                                "failed!! the table is already loading from " + *m_loadingPath);
             return;
         }
-        ++GameMain::LoadNum;
+        ++GameMain::LoadNum();
         m_waiting.push_back(std::move(func));
     }
 
@@ -107,7 +107,7 @@ private:
             return;
         }
         const auto* path = std::any_cast<std::string>(&param);
-        ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
+        ResourceLoadManager* loader = ServiceSlots::resourceLoadManager().get();
         auto asset = (path != nullptr && loader != nullptr) ? loader->getRes(*path) : nullptr;
         const auto* raw = dynamic_cast<const engine::RawBytesAsset*>(asset.get());
         if (raw == nullptr) {

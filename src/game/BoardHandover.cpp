@@ -14,7 +14,7 @@ void BoardHandover::afterClick(std::function<void()> handOver) {
 void BoardHandover::settle() {
     // Without a game page there is no board to keep from the player.
     const Page_Game* game = UIManager::_getUIUnderRoot<Page_Game>();
-    GameConst::Passed = game != nullptr && !game->boardInPlay();
+    GameConst::Passed() = game != nullptr && !game->boardInPlay();
 }
 
 void BoardHandover::settleAfterClick() {

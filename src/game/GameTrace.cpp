@@ -2,18 +2,23 @@
 
 #include <cstdio>
 
-void GameTrace::enable(std::function<void(const std::string&)> sink) {
-    s_enabled = true;
-    s_sink = std::move(sink);
+#include "core/GameState.h"
+
+GameTrace::State& GameTrace::state() {
+    return GameState::current().part<State>();
 }
 
-void GameTrace::resetStatics() {
-    s_enabled = false;
-    s_sink = {};
+void GameTrace::enable(std::function<void(const std::string&)> sink) {
+    state().enabled = true;
+    state().sink = std::move(sink);
+}
+
+bool GameTrace::enabled() {
+    return state().enabled;
 }
 
 void GameTrace::swipe(const char* direction, const Board& board, int score) {
-    if (!s_enabled) {
+    if (!enabled()) {
         return;
     }
     std::string line = std::string("swipe ") + direction;
@@ -27,14 +32,14 @@ void GameTrace::swipe(const char* direction, const Board& board, int score) {
 }
 
 void GameTrace::event(const std::string& text) {
-    if (s_enabled) {
+    if (enabled()) {
         write(text);
     }
 }
 
 void GameTrace::write(const std::string& line) {
-    if (s_sink) {
-        s_sink(line);
+    if (const auto& sink = state().sink) {
+        sink(line);
         return;
     }
     std::fprintf(stderr, "trace: %s\n", line.c_str());

@@ -84,7 +84,7 @@ const RequiredNodes& Page_End::requiredNodes() const {
 }
 
 void Page_End::OnAutoLoadedUIObj() {
-    GameConst::Passed = true;
+    GameConst::Passed() = true;
     findChildren();
     // Opened before its template had arrived: the game's end may still be on the board.
     if (sceneObject().activeInHierarchy()) {
@@ -127,7 +127,7 @@ void Page_End::OnLoadedUIObj() {
 }
 
 void Page_End::refresh() {
-    GameConst::Passed = true;
+    GameConst::Passed() = true;
 }
 
 void Page_End::update() {
@@ -339,8 +339,8 @@ void Page_End::beginNewGame() {
 }
 
 void Page_End::OnBack() {
-    GameMain::if_game_over = true;
-    GameMain::reset_game = true;
+    GameMain::if_game_over() = true;
+    GameMain::reset_game() = true;
     UIManager::closeUIInRoot<Page_End>();
     UIManager::closeUIInRoot<Page_Game>();
     UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");

@@ -45,7 +45,7 @@ void Page_Exit::OnAutoLoadedUIObj() {
 }
 
 void Page_Exit::OnLoadedUIObj() {
-    GameConst::Passed = true;
+    GameConst::Passed() = true;
     if (engine::Button* button = Btn_Continue.get()) {
         m_continueClick = button->onClick().connect([this] { OnClickContinue(); });
     }
@@ -70,7 +70,7 @@ void Page_Exit::OnLoadedUIObj() {
 }
 
 void Page_Exit::refresh() {
-    GameConst::Passed = true;
+    GameConst::Passed() = true;
     if (bShowUILoaded()) {
         showStoredLevels();
         focusContinue();

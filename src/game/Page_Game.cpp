@@ -191,7 +191,7 @@ void Page_Game::declineAgreement() {
 
 void Page_Game::OnLoadedUIObj() {
     const engine::Weak<Page_Game> self(this);
-    GameConst::UpdateSkinEvent = [self] {
+    GameConst::UpdateSkinEvent() = [self] {
         if (self) {
             self->drawCells();
             self->drawTaskIcons();
@@ -223,13 +223,13 @@ void Page_Game::refresh() {
         m_refreshPending = true;
         return;
     }
-    if (GameConst::IsLogin) {
-        if (!GameMain::reset_game) {
+    if (GameConst::IsLogin()) {
+        if (!GameMain::reset_game()) {
             reset_game();
             focusPanel();
             return;
         }
-        GameMain::reset_game = false;
+        GameMain::reset_game() = false;
         setActive(Tran_Game, false);
         showTitle();
         return;
@@ -279,7 +279,7 @@ double Page_Game::gameTime() const {
 }
 
 bool Page_Game::coveredByAnotherPage() const {
-    const UIBase* top = UIManager::mCurOpenUI.get();
+    const UIBase* top = UIManager::mCurOpenUI().get();
     // The page manager goes on naming the last page closed when no page is open any more.
     return top != nullptr && top != this && top->sceneObject().activeSelf();
 }
@@ -366,13 +366,13 @@ void Page_Game::focus(engine::Button* button) {
     if (button == nullptr) {
         return;
     }
-    if (engine::EventDispatcher* dispatcher = UIManager::eventSystem.get()) {
+    if (engine::EventDispatcher* dispatcher = UIManager::eventSystem().get()) {
         dispatcher->setSelected(&button->sceneObject());
     }
 }
 
 void Page_Game::focusPanel() {
-    engine::EventDispatcher* dispatcher = UIManager::eventSystem.get();
+    engine::EventDispatcher* dispatcher = UIManager::eventSystem().get();
     if (dispatcher == nullptr || !sceneObject().activeInHierarchy()) {
         return;
     }
@@ -393,7 +393,7 @@ void Page_Game::focusPanel() {
 void Page_Game::onGuiEvent(const engine::GuiEvent& event) {
     // Without its visual no game has started (the page was opened without a template that
     // loaded): a swipe would move tiles nobody can see.
-    if (GameConst::Passed || !bShowUILoaded()) {
+    if (GameConst::Passed() || !bShowUILoaded()) {
         return;
     }
     if (event.type == engine::GuiEvent::Type::PointerDown) {
@@ -519,7 +519,7 @@ void Page_Game::refresh_show() {
         return;
     }
     check_game_over();
-    if (GameMain::if_game_over) {
+    if (GameMain::if_game_over()) {
         playSound("loss.wav");
         gameOver();
     }
@@ -533,7 +533,7 @@ void Page_Game::refreshDisplay() {
 }
 
 void Page_Game::gameOver() {
-    GameConst::Passed = true;
+    GameConst::Passed() = true;
     if (m_gameEnded) {
         return;
     }
@@ -547,7 +547,7 @@ void Page_Game::gameOver() {
 }
 
 void Page_Game::playSound(const char* file) {
-    if (MusicManager* music = UIManager::musicManager.get()) {
+    if (MusicManager* music = UIManager::musicManager().get()) {
         music->PlaySound(file, 1, 0);
     }
 }

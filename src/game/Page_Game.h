@@ -69,7 +69,7 @@ public:
     void add_rand_num();
     /// Number of empty cells.
     int get_null_count() const;
-    /// Sets GameMain::if_game_over when no two neighbours are equal, clears it otherwise.
+    /// Sets GameMain::if_game_over() when no two neighbours are equal, clears it otherwise.
     void check_game_over();
     /// Starts a new game: score and flags cleared, two tiles on an empty board.
     void reset_game();

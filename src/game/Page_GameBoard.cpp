@@ -145,23 +145,23 @@ void Page_Game::check_game_over() {
     for (int i = 0; i < kSide; ++i) {
         for (int j = 1; j < kSide; ++j) {
             if (board[i][j - 1] == board[i][j] || board[j - 1][i] == board[j][i]) {
-                GameMain::if_game_over = false;
+                GameMain::if_game_over() = false;
                 return;
             }
         }
     }
-    GameMain::if_game_over = true;
+    GameMain::if_game_over() = true;
 }
 
 void Page_Game::reset_game() {
     m_gameEnded = false;
     // A game that begins under a covering page (Back pressed while it was on its way) waits
     // there, locked, until that page hands the board back.
-    GameConst::Passed = !boardInPlay();
+    GameConst::Passed() = !boardInPlay();
     score = 0;
     curMaxGrade = 0;
     lastTalkId = 0;
-    GameMain::if_game_over = false;
+    GameMain::if_game_over() = false;
     addRandom = true;
     m_moves = 0;
     m_gameStartTime = gameTime();

@@ -53,7 +53,7 @@ void Page_Game::startChannelLogin() {
 
 // The channel's token is a secret and stays out of the log.
 void Page_Game::onLoginSuccess(const ChannelUser& user) {
-    GameConst::IsLogin = true;
+    GameConst::IsLogin() = true;
     endLoginRound();
     engine::Log::info("onLoginSuccess --> UID:" + user.userId + " UserName:" + user.userName);
     UIManager::showDialog(userAgreementRoot.get(), true);
@@ -117,7 +117,7 @@ void Page_Game::onLogout() {
         UIManager::closeUIInRoot(kResultPage);
         UIManager::closeUIInRoot(kExitPage);
         UIManager::closeUIInRoot(kSettingsPage);
-        GameConst::Passed = true;
+        GameConst::Passed() = true;
         stopAllTasks();
         setActive(Tran_Game, false);
         showTitle();
@@ -128,7 +128,7 @@ void Page_Game::onLogout() {
 
 void Page_Game::onSwitchAccount() {
     engine::Log::info("----------->>OnSwitchAccountEvent");
-    GameConst::IsLogin = true;
+    GameConst::IsLogin() = true;
     endLoginRound();
     UIManager::showDialog(userAgreementRoot.get(), true);
     focus(userOkBtn.get());

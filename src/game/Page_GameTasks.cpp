@@ -150,19 +150,19 @@ void Page_Game::checkScoreEnd(int addScore) {
     if (addScore == 2048) {
         showWin();
     } else if (addScore == 4096) {
-        GameMain::if_game_over = true;
+        GameMain::if_game_over() = true;
         gameOver();
     }
 }
 
 void Page_Game::showWin() {
     setActive(Tran_win, true);
-    GameMain::if_game_over = true;
+    GameMain::if_game_over() = true;
     playSound("win.wav");
     GameTrace::event("banner shown");
     const engine::Weak<Page_Game> self(this);
     Util::DelayCall(kBannerSeconds, [self] {
-        GameMain::if_game_over = false;
+        GameMain::if_game_over() = false;
         if (self) {
             setActive(self->Tran_win, false);
             GameTrace::event("banner hidden");

@@ -55,7 +55,7 @@ void Page_JoystickTip::fadeOut() {
 
 void Page_JoystickTip::showPicture(bool shown) {
     engine::SceneObject* visual = mUIShowObj.get();
-    engine::SceneObject* root = UIManager::_mUIRoot.get();
+    engine::SceneObject* root = UIManager::_mUIRoot().get();
     if (visual == nullptr || root == nullptr) {
         return;
     }

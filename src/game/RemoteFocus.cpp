@@ -5,7 +5,7 @@
 #include "ui/UIManager.h"
 
 engine::EventDispatcher* RemoteFocus::dispatcher() {
-    if (engine::EventDispatcher* own = UIManager::eventSystem.get()) {
+    if (engine::EventDispatcher* own = UIManager::eventSystem().get()) {
         return own;
     }
     return engine::EventDispatcher::of(ServiceSlots::host());

@@ -332,7 +332,7 @@ engine::FrameTask AssetManager::InitializeManifest() {
     }
     BaseLoadingURL(Util::GetRelativePath());
     std::shared_ptr<AssetBundleManifestOperation> operation =
-        LoadManifestAsync(ConstValue::AssetDirname);
+        LoadManifestAsync(ConstValue::AssetDirname());
     co_await untilLoaded(operation);
 }
 

@@ -29,7 +29,7 @@ void LoadSpriteManager::setImageSprite(engine::Image* image, const std::string& 
         }
         return;
     }
-    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
+    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager().get();
     if (loader == nullptr) {
         engine::Log::error("sprite \"" + key + "\" cannot load: no resource loader is running");
         return;
@@ -48,7 +48,7 @@ void LoadSpriteManager::_onLoadedSprite(std::any o, eLoadedNotify loadedNotify) 
         return;
     }
     const auto* param = std::any_cast<LoadParam>(&o);
-    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
+    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager().get();
     if (param == nullptr || loader == nullptr) {
         return;
     }
@@ -115,7 +115,7 @@ void LoadSpriteManager::_addMatETC1(const std::shared_ptr<const engine::Texture>
     if (texture == nullptr || _mdicmat().contains(texture->id())) {
         return;
     }
-    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
+    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager().get();
     if (loader == nullptr) {
         return;
     }

@@ -6,7 +6,7 @@
 #include "resources/ResourceLoadManager.h"
 
 void ObjLoadManager::LoadObj(const std::string& path, LoadedFunc func) {
-    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
+    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager().get();
     if (loader == nullptr) {
         engine::Log::error("object \"" + path + "\" cannot load: no resource loader is running");
         return;
@@ -14,7 +14,7 @@ void ObjLoadManager::LoadObj(const std::string& path, LoadedFunc func) {
     loader->requestRes<engine::ObjectTemplate>(
         path, engine::AssetKind::Any,
         [path, func = std::move(func)](std::any, eLoadedNotify notify) {
-            ResourceLoadManager* owner = ServiceSlots::resourceLoadManager.get();
+            ResourceLoadManager* owner = ServiceSlots::resourceLoadManager().get();
             if (notify != Load_OneSuccessfull || owner == nullptr) {
                 return;
             }

@@ -46,7 +46,7 @@ engine::SceneObject* PoolMgr::GetObj(const engine::SceneObject& target) {
 }
 
 void PoolMgr::pushToPool(engine::SceneObject& obj) {
-    engine::SceneObject* root = ServiceSlots::Pool.get();
+    engine::SceneObject* root = ServiceSlots::Pool().get();
     if (root == nullptr) {
         engine::Log::error("cannot pool \"" + obj.name() + "\": there is no pool root");
         return;
@@ -56,7 +56,7 @@ void PoolMgr::pushToPool(engine::SceneObject& obj) {
 }
 
 void PoolMgr::pushToPool(std::unique_ptr<engine::SceneObject> obj) {
-    engine::SceneObject* root = ServiceSlots::Pool.get();
+    engine::SceneObject* root = ServiceSlots::Pool().get();
     if (obj == nullptr) {
         return;
     }

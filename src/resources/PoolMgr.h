@@ -12,7 +12,7 @@
 
 /// Keeps detached scene objects for reuse, grouped by object name, so that objects can be
 /// made ahead or reused instead of being created and destroyed again and again. Pooled objects
-/// wait under the inactive pool root (ServiceSlots::Pool), which hides them; they leave first in,
+/// wait under the inactive pool root (ServiceSlots::Pool()), which hides them; they leave first in,
 /// first out, and stay where they are until the caller moves them under an active parent.
 class PoolMgr : public TSingleton<PoolMgr> {
 public:

@@ -80,7 +80,7 @@ public:
             reportFailure(func);
             return;
         }
-        AssetManager* manager = ServiceSlots::assetLoadManager.get();
+        AssetManager* manager = ServiceSlots::assetLoadManager().get();
         if (manager == nullptr) {
             engine::Log::error("resource \"" + path +
                                "\" cannot load: no bundle manager is running");

@@ -37,7 +37,7 @@ void SkinCheck::check(const std::string& skin) {
     if (entry.state != State::Unchecked) {
         return;
     }
-    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
+    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager().get();
     if (loader == nullptr) {
         fail(entry, skin, "no resource loader is running");
         settle(skin);
@@ -98,7 +98,7 @@ void SkinCheck::onCarrier(const std::string& skin, const std::string& path, bool
     }
     Skin& entry = found->second;
     --entry.pending;
-    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager.get();
+    ResourceLoadManager* loader = ServiceSlots::resourceLoadManager().get();
     if (!arrived) {
         fail(entry, skin, path + " did not load");
     } else if (loader == nullptr || !carriesPicture(*loader, path)) {

@@ -18,7 +18,7 @@
 namespace {
 
 engine::EventDispatcher* dispatcher() {
-    engine::EventDispatcher* events = UIManager::eventSystem.get();
+    engine::EventDispatcher* events = UIManager::eventSystem().get();
     return events != nullptr ? events : engine::EventDispatcher::of(ServiceSlots::host());
 }
 
@@ -54,7 +54,7 @@ void Page_Setting::OnAutoLoadedUIObj() {
     // The template usually arrives while the page is still hidden, perhaps during a game:
     // only an open page locks the board (opening it locks the board as well).
     if (sceneObject().activeInHierarchy()) {
-        GameConst::Passed = true;
+        GameConst::Passed() = true;
     }
     engine::SceneObject* visual = mUIShowObj.get();
     if (visual == nullptr) {
@@ -67,7 +67,7 @@ void Page_Setting::OnAutoLoadedUIObj() {
     }
     sc = pageNodes().object(visual, "bg/Scroll View");
     selectDic.clear();
-    selectSkin = GameConst::SkinName;
+    selectSkin = GameConst::SkinName();
     if (engine::SceneObject* content =
             pageNodes().object(visual, "bg/Scroll View/Viewport/Content")) {
         buildSkinList(*content);
@@ -100,7 +100,7 @@ void Page_Setting::buildSkinList(engine::SceneObject& content) {
         }
         const std::string name = entry.name();
         m_entryConnections.push_back(button->onClick().connect([this, name] { UpdateSkin(name); }));
-        marker->setActive(name == GameConst::SkinName);
+        marker->setActive(name == GameConst::SkinName());
         selectDic[name] = marker;
         if (!m_firstEntry) {
             m_firstEntry = &entry;
@@ -128,11 +128,11 @@ void Page_Setting::withdraw(engine::SceneObject& entry) {
     selectDic.erase(name);
     // Applied before its check had ended (it cannot be marked after): the board goes back to
     // the skin every run starts with.
-    if (GameConst::SkinName == name && name != GameConst::DefaultSkinName) {
+    if (GameConst::SkinName() == name && name != GameConst::DefaultSkinName) {
         GameConst::UpdateSkin(GameConst::DefaultSkinName);
     }
     if (selectSkin == name) {
-        UpdateSkin(GameConst::SkinName);
+        UpdateSkin(GameConst::SkinName());
     }
     if (m_firstEntry.get() != &entry) {
         return;
@@ -153,7 +153,7 @@ void Page_Setting::withdraw(engine::SceneObject& entry) {
 // entry's skin, so the player sees the skin before choosing it.
 void Page_Setting::loadSamples(engine::SceneObject& entry) {
     engine::SceneObject* samples = entry.find("sample");
-    if (samples == nullptr || !UIManager::resourceLoadManager) {
+    if (samples == nullptr || !UIManager::resourceLoadManager()) {
         return;
     }
     for (size_t i = 0; i < samples->childCount(); ++i) {
@@ -184,9 +184,9 @@ void Page_Setting::OnLoadedUIObj() {
 // ============================================================================================
 
 void Page_Setting::refresh() {
-    GameConst::Passed = true;
+    GameConst::Passed() = true;
     showPanelForToken();
-    GameMain::if_game_over = true;
+    GameMain::if_game_over() = true;
     if (bShowUILoaded()) {
         focusFirstControl();
     }
@@ -199,7 +199,7 @@ void Page_Setting::update() {
 }
 
 void Page_Setting::OnClickExit() {
-    if (selectSkin != GameConst::SkinName) {
+    if (selectSkin != GameConst::SkinName()) {
         GameConst::UpdateSkin(selectSkin);
     }
     UIManager::closeUIInRoot<Page_Setting>();

@@ -31,7 +31,7 @@ std::string textOf(const engine::Weak<engine::InputField>& field) {
 }
 
 engine::EventDispatcher* dispatcher() {
-    engine::EventDispatcher* events = UIManager::eventSystem.get();
+    engine::EventDispatcher* events = UIManager::eventSystem().get();
     return events != nullptr ? events : engine::EventDispatcher::of(ServiceSlots::host());
 }
 

@@ -45,7 +45,7 @@ void onTileLoaded(std::any, eLoadedNotify notify) {
     if (notify != Load_OneSuccessfull) {
         return;
     }
-    ResourceLoadManager* loader = UIManager::resourceLoadManager.get();
+    ResourceLoadManager* loader = UIManager::resourceLoadManager().get();
     if (loader == nullptr) {
         return;
     }
@@ -70,7 +70,7 @@ void GameMain::LoadData() {
 }
 
 void GameMain::LoadSucc() {
-    --LoadNum;
+    --LoadNum();
     if (!LoadingData()) {
         StartupTimings::reach(StartupTimings::Milestone::TablesLoaded);
         StartGame();
@@ -79,7 +79,7 @@ void GameMain::LoadSucc() {
 
 void GameMain::StartGame() {
     UIManager::addUIToRoot<Page_JoystickTip>(kTipPage);
-    if (ResourceLoadManager* loader = UIManager::resourceLoadManager.get()) {
+    if (ResourceLoadManager* loader = UIManager::resourceLoadManager().get()) {
         loader->requestRes<engine::ObjectTemplate>(kTipPage, engine::AssetKind::Any,
                                                    &onTipTemplate);
     }
@@ -87,14 +87,14 @@ void GameMain::StartGame() {
     UIManager::addUIToRoot<Page_End>("gameui/Page_End");
     UIManager::addUIToRoot<Page_Exit>("gameui/Page_Exit");
     UIManager::addUIToRoot<Page_Setting>("gameui/Page_Setting");
-    if (MusicManager* music = UIManager::musicManager.get()) {
+    if (MusicManager* music = UIManager::musicManager().get()) {
         music->PlayBacksound("bgm", true, 1.0f);
     }
     StartupTimings::reach(StartupTimings::Milestone::PagesRegistered);
 }
 
 void GameMain::PreLoadImgTile() {
-    if (ResourceLoadManager* loader = UIManager::resourceLoadManager.get()) {
+    if (ResourceLoadManager* loader = UIManager::resourceLoadManager().get()) {
         loader->requestRes<engine::ObjectTemplate>(kTilePath, engine::AssetKind::Any,
                                                    &onTileLoaded);
     }

@@ -8,9 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/MusicManager.h"
-#include "audio/SoundVolumes.h"
-#include "channel/ChannelSdkManager.h"
 #include "core/ConstValue.h"
 #include "core/GameConst.h"
 #include "core/GameMain.h"
@@ -24,12 +21,11 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/store/SettingsStore.h"
 #include "resources/AssetManager.h"
-#include "resources/ResourceLoadManager.h"
 #include "resources/SkinCheck.h"
 #include "startup/GameComponents.h"
+#include "startup/GameStartup.h"
 #include "startup/SettingsNotice.h"
 #include "startup/StartupBackdrop.h"
-#include "ui/InputAddition.h"
 #include "ui/TVInput.h"
 #include "ui/UIManager.h"
 
@@ -92,7 +88,7 @@ std::string bundleOf(const std::string& path) {
 }
 
 std::string streamingPath(const std::string& bundle) {
-    return ConstValue::AssetDirname + "/" + bundle;
+    return ConstValue::AssetDirname() + "/" + bundle;
 }
 
 /// Whether the player asked to leave the start-up notice: Back, OK, or Enter on a keyboard,
@@ -192,7 +188,7 @@ engine::FrameTask Launch::tellSettingsNotKept() {
 }
 
 bool Launch::firstPageOpen() {
-    const UIBase* page = UIManager::mCurOpenUI.get();
+    const UIBase* page = UIManager::mCurOpenUI().get();
     return page != nullptr && page->bShowUILoaded() && page->sceneObject().activeInHierarchy();
 }
 
@@ -255,7 +251,7 @@ void Launch::tableProblems(std::vector<Problem>& problems) const {
 
 void Launch::templateProblems(std::vector<Problem>& problems) {
     const auto& bundleErrors = AssetManager::m_DownloadingErrors();
-    for (const std::string& path : UIManager::_failedTemplates) {
+    for (const std::string& path : UIManager::_failedTemplates()) {
         if (path == kUIRoot) {
             addOnce(problems, {"界面根模板", path});
             continue;
@@ -266,8 +262,8 @@ void Launch::templateProblems(std::vector<Problem>& problems) {
         }
         // The deepest cause is named: without the manifest no bundle can load, and a page
         // bundle that failed takes every page in it along.
-        if (bundleErrors.contains(ConstValue::AssetDirname)) {
-            addOnce(problems, {"资源清单", streamingPath(ConstValue::AssetDirname)});
+        if (bundleErrors.contains(ConstValue::AssetDirname())) {
+            addOnce(problems, {"资源清单", streamingPath(ConstValue::AssetDirname())});
             continue;
         }
         const std::string bundle = bundleOf(path);
@@ -294,7 +290,7 @@ void Launch::templateProblems(std::vector<Problem>& problems) {
 void Launch::skinProblems(std::vector<Problem>& problems) {
     // Without the manifest no bundle loads: the manifest is the one named.
     if (SkinCheck::state(kDefaultSkin) != SkinCheck::State::Failed ||
-        AssetManager::m_DownloadingErrors().contains(ConstValue::AssetDirname)) {
+        AssetManager::m_DownloadingErrors().contains(ConstValue::AssetDirname())) {
         return;
     }
     addOnce(problems, {"默认皮肤", streamingPath(kDefaultSkin)});
@@ -303,8 +299,8 @@ void Launch::skinProblems(std::vector<Problem>& problems) {
 bool Launch::pagesUp() {
     for (const Needed& page : kPages) {
         const std::string path = page.path;
-        auto found = UIManager::_mdicUIUnderRoot.find(path.substr(path.rfind('/') + 1));
-        if (found == UIManager::_mdicUIUnderRoot.end() || !found->second ||
+        auto found = UIManager::_mdicUIUnderRoot().find(path.substr(path.rfind('/') + 1));
+        if (found == UIManager::_mdicUIUnderRoot().end() || !found->second ||
             !found->second->bShowUILoaded()) {
             return false;
         }
@@ -322,24 +318,5 @@ void Launch::logNew(const std::vector<Problem>& problems, const std::vector<Prob
 }
 
 void Launch::bringUpManagers() {
-    engine::SceneObject& self = sceneObject();
-    self.addComponent<InputAddition>();
-    UIManager::assetLoadManager = &self.addComponent<AssetManager>();
-    UIManager::resourceLoadManager = &self.addComponent<ResourceLoadManager>();
-    MusicManager& music = self.addComponent<MusicManager>();
-    UIManager::musicManager = &music;
-    // The player's music and effects levels from an earlier run apply from the first sound on.
-    SoundVolumes::applyStored(music);
-    engine::SceneObject& pool = runtime().scene().createObject("Pool");
-    UIManager::Pool = &pool;
-    pool.setActive(false);
-    engine::SceneObject& voices = runtime().scene().createObject("VoiceRoot");
-    UIManager::voiceRoot = &voices;
-    // The service slots hold these for the whole run, so they outlive scene changes too.
-    pool.keepAcrossScenes();
-    voices.keepAcrossScenes();
-    UIManager::init(
-        {static_cast<float>(ConstValue::ScaleWight), static_cast<float>(ConstValue::scaleHeight)});
-    self.keepAcrossScenes();
-    self.addComponent<ChannelSdkManager>();
+    GameStartup::bringUpManagers(sceneObject());
 }

@@ -1,5 +1,6 @@
 #include "startup/StartupTimings.h"
 
+#include "core/GameState.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneObject.h"
@@ -20,26 +21,31 @@ long long StartupTimings::millisecondsSinceStart() {
         .count();
 }
 
+StartupTimings::State& StartupTimings::state() {
+    return GameState::current().part<State>();
+}
+
 void StartupTimings::enable(std::FILE* out) {
-    s_enabled = true;
-    s_out = out;
+    state().enabled = true;
+    state().out = out;
 }
 
 void StartupTimings::reach(Milestone milestone) {
-    bool& reachedBefore = s_reached[static_cast<size_t>(milestone)];
+    State& timings = state();
+    bool& reachedBefore = timings.reached[static_cast<size_t>(milestone)];
     if (reachedBefore) {
         return;
     }
     reachedBefore = true;
-    if (!s_enabled || s_out == nullptr) {
+    if (!timings.enabled || timings.out == nullptr) {
         return;
     }
-    std::fprintf(s_out, "%s %lld ms\n", name(milestone), millisecondsSinceStart());
-    std::fflush(s_out);
+    std::fprintf(timings.out, "%s %lld ms\n", name(milestone), millisecondsSinceStart());
+    std::fflush(timings.out);
 }
 
 bool StartupTimings::reached(Milestone milestone) {
-    return s_reached[static_cast<size_t>(milestone)];
+    return state().reached[static_cast<size_t>(milestone)];
 }
 
 const char* StartupTimings::name(Milestone milestone) {
@@ -56,12 +62,6 @@ const char* StartupTimings::name(Milestone milestone) {
             return "title shown";
     }
     return "?";
-}
-
-void StartupTimings::resetStatics() {
-    s_enabled = false;
-    s_out = nullptr;
-    s_reached = {};
 }
 
 void StartupTimings::draw(engine::Runtime& runtime) {

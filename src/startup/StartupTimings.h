@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/StaticResets.h"
 #include "engine/runtime/FrameStage.h"
 
 /// The start-up milestones, each reported once on standard error as "first frame N ms" and so
@@ -32,17 +31,16 @@ public:
     /// Milliseconds since the program's statics were made, the origin of every figure here.
     static long long millisecondsSinceStart();
 
-    /// Reporting off, nothing reached, for a fresh run.
-    static void resetStatics();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
-
     void draw(engine::Runtime& runtime) override;
 
 private:
+    /// The switch, the stream and the milestones reached, as the current game state holds
+    /// them.
+    struct State {
+        bool enabled = false;
+        std::FILE* out = nullptr;
+        std::array<bool, 5> reached{};
+    };
+    static State& state();
     static bool titleOnScreen();
-
-    static inline bool s_enabled = false;
-    static inline std::FILE* s_out = nullptr;
-    static inline std::array<bool, 5> s_reached{};
 };

@@ -14,7 +14,7 @@ void InputAddition::update() {
     if (sceneObject().scene() != nullptr && LoadErrorNotice::isShown(*sceneObject().scene())) {
         return;
     }
-    UIBase* current = UIManager::mCurOpenUI.get();
+    UIBase* current = UIManager::mCurOpenUI().get();
     if (current == nullptr) {
         return;
     }

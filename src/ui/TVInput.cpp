@@ -2,10 +2,11 @@
 
 #include <initializer_list>
 
+#include "core/GameState.h"
+#include "core/ServiceSlots.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Host.h"
-#include "core/ServiceSlots.h"
 
 namespace {
 
@@ -30,6 +31,14 @@ bool anyKeyDown(std::initializer_list<KeyCode> keys) {
 
 }  // namespace
 
+float& TVInput::AxisHorizontal() {
+    return GameState::current().part<State>().AxisHorizontal;
+}
+
+float& TVInput::AxisVertical() {
+    return GameState::current().part<State>().AxisVertical;
+}
+
 bool TVInput::directionDown(int key, const char* axis, float& stored, float unstored,
                             float pressed) {
     const engine::Input* input = frameInput();
@@ -52,23 +61,23 @@ bool TVInput::directionDown(int key, const char* axis, float& stored, float unst
 }
 
 bool TVInput::IsUpKeyDown() {
-    return directionDown(static_cast<int>(KeyCode::UpArrow), "VerticalJoystick", AxisVertical, -1,
+    return directionDown(static_cast<int>(KeyCode::UpArrow), "VerticalJoystick", AxisVertical(), -1,
                          1);
 }
 
 bool TVInput::IsDownKeyDown() {
-    return directionDown(static_cast<int>(KeyCode::DownArrow), "VerticalJoystick", AxisVertical, 1,
-                         -1);
+    return directionDown(static_cast<int>(KeyCode::DownArrow), "VerticalJoystick", AxisVertical(),
+                         1, -1);
 }
 
 bool TVInput::IsLeftKeyDown() {
-    return directionDown(static_cast<int>(KeyCode::LeftArrow), "HorizontalJoystick", AxisHorizontal,
-                         1, -1);
+    return directionDown(static_cast<int>(KeyCode::LeftArrow), "HorizontalJoystick",
+                         AxisHorizontal(), 1, -1);
 }
 
 bool TVInput::IsRightKeyDown() {
     return directionDown(static_cast<int>(KeyCode::RightArrow), "HorizontalJoystick",
-                         AxisHorizontal, -1, 1);
+                         AxisHorizontal(), -1, 1);
 }
 
 bool TVInput::IsOkKeyDown() {
@@ -78,9 +87,4 @@ bool TVInput::IsOkKeyDown() {
 
 bool TVInput::IsBackKeyDown() {
     return anyKeyDown({KeyCode::Escape, KeyCode::Joystick1Button1, KeyCode::JoystickButton1});
-}
-
-void TVInput::resetStatics() {
-    AxisHorizontal = 0;
-    AxisVertical = 0;
 }

@@ -1,15 +1,18 @@
 #pragma once
 
-#include "core/StaticResets.h"
-
 /// Edge-detecting readers of a TV remote, keyboard or game pad: each answers whether its key
 /// or direction was pressed this frame. A stick counts as a press only at full deflection
 /// (exactly -1 or +1) and only once until it leaves that value.
 class TVInput {
 public:
+    /// The stored readings, as the current game state holds them.
+    struct State {
+        float AxisHorizontal = 0;
+        float AxisVertical = 0;
+    };
     /// Last stored readings of the axes "HorizontalJoystick" and "VerticalJoystick".
-    static inline float AxisHorizontal = 0;
-    static inline float AxisVertical = 0;
+    static float& AxisHorizontal();
+    static float& AxisVertical();
 
     static bool IsUpKeyDown();
     static bool IsDownKeyDown();
@@ -19,11 +22,6 @@ public:
     static bool IsOkKeyDown();
     /// Escape (which is also Android's Back key) or a pad's second button.
     static bool IsBackKeyDown();
-
-    /// Back to the start values, for a fresh run.
-    static void resetStatics();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
 private:
     /// One direction: reads `axis`, stores the reading unless it is `unstored` or unchanged,

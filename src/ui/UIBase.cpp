@@ -39,7 +39,7 @@ void UIBase::_OnLoadedShowUI() {
     if (engine::Canvas* canvas = _mCanvas.get()) {
         _miOriginOder = canvas->sortingOrder();
         setCanvasOder(_miUIOder);
-        canvas->setCamera(UIManager::mUICamera);
+        canvas->setCamera(UIManager::mUICamera());
     }
     _InitAllDicCom();
 }

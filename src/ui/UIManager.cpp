@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/GameState.h"
 #include "core/LogManager.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/log/Log.h"
@@ -27,7 +28,7 @@ constexpr const char* kUIRootPath = "UnAssetBundle/UIRoot";
 
 /// The template the loader holds under `path`, if it is an object template.
 std::shared_ptr<engine::ObjectTemplate> templateAt(const std::string& path) {
-    ResourceLoadManager* loader = UIManager::resourceLoadManager.get();
+    ResourceLoadManager* loader = UIManager::resourceLoadManager().get();
     if (loader == nullptr) {
         return nullptr;
     }
@@ -76,8 +77,8 @@ engine::Scene* currentScene() {
 // ---- the root -----------------------------------------------------------------------------
 
 void UIManager::init(engine::Vec2 Resolution) {
-    mReferenceResolution = Resolution;
-    if (_mUIRoot) {
+    mReferenceResolution() = Resolution;
+    if (_mUIRoot()) {
         return;
     }
     // The root brings its own dispatcher; a second one would steal the input.
@@ -95,7 +96,7 @@ void UIManager::init(engine::Vec2 Resolution) {
             }
         }
     }
-    if (ResourceLoadManager* loader = resourceLoadManager.get()) {
+    if (ResourceLoadManager* loader = resourceLoadManager().get()) {
         loader->requestRes<engine::Asset>(kUIRootPath, engine::AssetKind::Any,
                                           &UIManager::onRootLoaded, std::any());
     }
@@ -103,7 +104,7 @@ void UIManager::init(engine::Vec2 Resolution) {
 
 void UIManager::onRootLoaded(std::any, eLoadedNotify loadedNotify) {
     // init called again before the first root arrived asks twice; one root is built.
-    if (_mUIRoot) {
+    if (_mUIRoot()) {
         return;
     }
     if (loadedNotify != Load_OneSuccessfull) {
@@ -125,11 +126,11 @@ void UIManager::onRootLoaded(std::any, eLoadedNotify loadedNotify) {
     clone->setName("UIRoot");
     clone->keepAcrossScenes();
     engine::SceneObject& root = scene->addRoot(std::move(clone));
-    _mUIRoot = &root;
+    _mUIRoot() = &root;
     engine::SceneObject* cameraObject = root.find("UICamera");
-    mUICamera = cameraObject != nullptr ? cameraObject->getComponent<engine::Camera>() : nullptr;
+    mUICamera() = cameraObject != nullptr ? cameraObject->getComponent<engine::Camera>() : nullptr;
     engine::SceneObject* eventObject = root.find("EventSystem");
-    eventSystem =
+    eventSystem() =
         eventObject != nullptr ? eventObject->getComponent<engine::EventDispatcher>() : nullptr;
 }
 
@@ -137,7 +138,7 @@ void UIManager::onRootLoaded(std::any, eLoadedNotify loadedNotify) {
 
 engine::SceneObject* UIManager::makeHolder(const std::string& name) {
     engine::Scene* scene = currentScene();
-    if (scene == nullptr || !_mUIRoot) {
+    if (scene == nullptr || !_mUIRoot()) {
         engine::Log::error("cannot add page " + name + ": the UI root is not loaded yet");
         return nullptr;
     }
@@ -150,7 +151,7 @@ void UIManager::registerHolder(engine::SceneObject& holder, UIBase& page,
                                const std::string& spath) {
     const engine::Weak<engine::SceneObject> holderHandle(&holder);
     const engine::Weak<UIBase> pageHandle(&page);
-    holder.setParent(_mUIRoot.get());
+    holder.setParent(_mUIRoot().get());
     holder.transform().setLocalPosition({0, 0, 0});
     holder.transform().setLocalScale({1, 1, 1});
     _registUI(holder.name(), page);
@@ -158,8 +159,8 @@ void UIManager::registerHolder(engine::SceneObject& holder, UIBase& page,
         return;
     }
     holder.setActive(false);
-    mUIList.emplace_back(&holder);
-    if (ResourceLoadManager* loader = resourceLoadManager.get()) {
+    mUIList().emplace_back(&holder);
+    if (ResourceLoadManager* loader = resourceLoadManager().get()) {
         // A failure carries no parameter, so the path rides with the callback.
         loader->requestRes<engine::ObjectTemplate>(
             spath, engine::AssetKind::Any,
@@ -176,15 +177,15 @@ void UIManager::registerHolder(engine::SceneObject& holder, UIBase& page,
 }
 
 void UIManager::noteFailedTemplate(const std::string& path) {
-    if (std::find(_failedTemplates.begin(), _failedTemplates.end(), path) ==
-        _failedTemplates.end()) {
-        _failedTemplates.push_back(path);
+    if (std::find(_failedTemplates().begin(), _failedTemplates().end(), path) ==
+        _failedTemplates().end()) {
+        _failedTemplates().push_back(path);
     }
 }
 
 void UIManager::_registUI(const std::string& uiname, UIBase& uiobj) {
     removeUIFromUIRoot(uiname);
-    _mdicUIUnderRoot[uiname] = &uiobj;
+    _mdicUIUnderRoot()[uiname] = &uiobj;
 }
 
 void UIManager::_OnLoadedUIAddToRoot(std::any o, eLoadedNotify loadedNotify) {
@@ -249,7 +250,7 @@ engine::SceneObject* UIManager::makeLooseHolder(const std::string& path) {
 }
 
 void UIManager::requestLooseVisual(UIBase& page, const std::string& path) {
-    if (ResourceLoadManager* loader = resourceLoadManager.get()) {
+    if (ResourceLoadManager* loader = resourceLoadManager().get()) {
         loader->requestRes<engine::ObjectTemplate>(
             path, engine::AssetKind::Any, &UIManager::_OnLoadedUI,
             std::any(std::make_pair(engine::Weak<UIBase>(&page), path)));
@@ -287,8 +288,8 @@ void UIManager::_OnLoadedUI(std::any o, eLoadedNotify loadedNotify) {
 // ---- opening, closing, calls --------------------------------------------------------------
 
 UIBase* UIManager::findPage(std::string_view name) {
-    auto found = _mdicUIUnderRoot.find(name);
-    return found == _mdicUIUnderRoot.end() ? nullptr : found->second.get();
+    auto found = _mdicUIUnderRoot().find(name);
+    return found == _mdicUIUnderRoot().end() ? nullptr : found->second.get();
 }
 
 bool UIManager::openUI(std::string_view name) {
@@ -333,8 +334,8 @@ void UIManager::openPage(UIBase* page) {
     if (!wasShown) {
         fadeIn(*page);
     }
-    _SuperpositionUIList.push_back(handle);
-    mCurOpenUI = handle;
+    _SuperpositionUIList().push_back(handle);
+    mCurOpenUI() = handle;
     if (handle) {
         page->refresh();
     }
@@ -355,12 +356,12 @@ void UIManager::closePage(UIBase* page, const std::string& name) {
         return;
     }
     engine::Log::info(page->sceneObject().name());
-    auto found = std::find(_SuperpositionUIList.begin(), _SuperpositionUIList.end(), handle);
-    if (found != _SuperpositionUIList.end()) {
-        _SuperpositionUIList.erase(found);
+    auto found = std::find(_SuperpositionUIList().begin(), _SuperpositionUIList().end(), handle);
+    if (found != _SuperpositionUIList().end()) {
+        _SuperpositionUIList().erase(found);
     }
-    if (!_SuperpositionUIList.empty()) {
-        mCurOpenUI = _SuperpositionUIList.back();
+    if (!_SuperpositionUIList().empty()) {
+        mCurOpenUI() = _SuperpositionUIList().back();
     }
     handFocusBack(*page);
 }
@@ -402,7 +403,7 @@ void UIManager::fadeIn(UIBase& page) {
 
 void UIManager::leaveAfterimage(UIBase& page) {
     engine::SceneObject* visual = page.mUIShowObj.get();
-    engine::SceneObject* root = _mUIRoot.get();
+    engine::SceneObject* root = _mUIRoot().get();
     if (visual == nullptr || root == nullptr || !visual->activeInHierarchy()) {
         return;
     }
@@ -415,7 +416,7 @@ void UIManager::showDialog(engine::SceneObject* dialog, bool shown) {
     if (dialog == nullptr || dialog->activeSelf() == shown) {
         return;
     }
-    engine::SceneObject* root = _mUIRoot.get();
+    engine::SceneObject* root = _mUIRoot().get();
     if (!shown && root != nullptr) {
         // It melts away on the canvas it was drawn on, over what it leaves uncovered.
         int order = 0;
@@ -441,12 +442,12 @@ void UIManager::rememberFocus(UIBase& page) {
     if (page.sceneObject().activeSelf()) {
         return;
     }
-    engine::EventDispatcher* events = eventSystem.get();
+    engine::EventDispatcher* events = eventSystem().get();
     page._mFocusBeforeOpen = events != nullptr ? events->selected() : nullptr;
 }
 
 void UIManager::handFocusBack(UIBase& page) {
-    engine::EventDispatcher* events = eventSystem.get();
+    engine::EventDispatcher* events = eventSystem().get();
     engine::SceneObject* opener = page._mFocusBeforeOpen.get();
     page._mFocusBeforeOpen.reset();
     if (events == nullptr || opener == nullptr || !opener->activeInHierarchy()) {
@@ -514,7 +515,7 @@ void UIManager::_DoCacheFunc(UIBase& ui) {
 }
 
 UIManager::PageCalls* UIManager::queueOf(const UIBase& page) {
-    for (PageCalls& queue : _mdicUIFuncCache) {
+    for (PageCalls& queue : _mdicUIFuncCache()) {
         if (queue.page.get() == &page) {
             return &queue;
         }
@@ -531,13 +532,13 @@ std::vector<FuncInfo>& UIManager::queueFor(UIBase& page) {
     if (std::vector<FuncInfo>* calls = _callsFor(page)) {
         return *calls;
     }
-    std::erase_if(_mdicUIFuncCache, [](const PageCalls& queue) { return !queue.page; });
-    _mdicUIFuncCache.push_back({engine::Weak<UIBase>(&page), {}});
-    return _mdicUIFuncCache.back().calls;
+    std::erase_if(_mdicUIFuncCache(), [](const PageCalls& queue) { return !queue.page; });
+    _mdicUIFuncCache().push_back({engine::Weak<UIBase>(&page), {}});
+    return _mdicUIFuncCache().back().calls;
 }
 
 void UIManager::_dropCalls(const UIBase& page) {
-    std::erase_if(_mdicUIFuncCache, [&page](const PageCalls& queue) {
+    std::erase_if(_mdicUIFuncCache(), [&page](const PageCalls& queue) {
         return !queue.page || queue.page.get() == &page;
     });
 }
@@ -557,12 +558,12 @@ void UIManager::refuseCall(const UIBase& page, const std::string& name, const Fu
 // ---- removal ------------------------------------------------------------------------------
 
 void UIManager::removeUIFromUIRoot(const std::string& uiname) {
-    auto found = _mdicUIUnderRoot.find(uiname);
-    if (found == _mdicUIUnderRoot.end()) {
+    auto found = _mdicUIUnderRoot().find(uiname);
+    if (found == _mdicUIUnderRoot().end()) {
         return;
     }
     const engine::Weak<UIBase> handle = found->second;
-    _mdicUIUnderRoot.erase(found);
+    _mdicUIUnderRoot().erase(found);
     UIBase* page = handle.get();
     if (page == nullptr) {
         forgetPage(handle);
@@ -585,33 +586,63 @@ void UIManager::forgetPage(const engine::Weak<UIBase>& page) {
     auto gone = [target](const engine::Weak<UIBase>& entry) {
         return !entry || entry.get() == target;
     };
-    std::erase_if(_SuperpositionUIList, gone);
-    if (gone(mCurOpenUI)) {
-        mCurOpenUI =
-            _SuperpositionUIList.empty() ? engine::Weak<UIBase>() : _SuperpositionUIList.back();
+    std::erase_if(_SuperpositionUIList(), gone);
+    if (gone(mCurOpenUI())) {
+        mCurOpenUI() =
+            _SuperpositionUIList().empty() ? engine::Weak<UIBase>() : _SuperpositionUIList().back();
     }
     const engine::SceneObject* holder = target != nullptr ? &target->sceneObject() : nullptr;
-    std::erase_if(mUIList, [holder](const engine::Weak<engine::SceneObject>& entry) {
+    std::erase_if(mUIList(), [holder](const engine::Weak<engine::SceneObject>& entry) {
         return !entry || entry.get() == holder;
     });
 }
 
 void UIManager::resetPages() {
-    _mUIRoot.reset();
-    _mdicUIUnderRoot.clear();
-    _SuperpositionUIList.clear();
-    mUICamera.reset();
-    mReferenceResolution = {1280, 720};
-    mCurOpenUI.reset();
-    eventSystem.reset();
-    _mdicUIFuncCache.clear();
-    mUIList.clear();
-    _failedTemplates.clear();
+    state() = State();
 }
 
-void UIManager::resetStatics() {
-    resetSlots();
-    resetPages();
+UIManager::State& UIManager::state() {
+    return GameState::current().part<State>();
+}
+
+engine::Weak<engine::SceneObject>& UIManager::_mUIRoot() {
+    return state()._mUIRoot;
+}
+
+std::map<std::string, engine::Weak<UIBase>, std::less<>>& UIManager::_mdicUIUnderRoot() {
+    return state()._mdicUIUnderRoot;
+}
+
+std::vector<engine::Weak<UIBase>>& UIManager::_SuperpositionUIList() {
+    return state()._SuperpositionUIList;
+}
+
+engine::Weak<engine::Camera>& UIManager::mUICamera() {
+    return state().mUICamera;
+}
+
+engine::Vec2& UIManager::mReferenceResolution() {
+    return state().mReferenceResolution;
+}
+
+engine::Weak<UIBase>& UIManager::mCurOpenUI() {
+    return state().mCurOpenUI;
+}
+
+engine::Weak<engine::EventDispatcher>& UIManager::eventSystem() {
+    return state().eventSystem;
+}
+
+std::vector<UIManager::PageCalls>& UIManager::_mdicUIFuncCache() {
+    return state()._mdicUIFuncCache;
+}
+
+std::vector<engine::Weak<engine::SceneObject>>& UIManager::mUIList() {
+    return state().mUIList;
+}
+
+std::vector<std::string>& UIManager::_failedTemplates() {
+    return state()._failedTemplates;
 }
 
 std::string UIManager::simpleTypeName(const char* mangled) {

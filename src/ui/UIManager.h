@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/ServiceSlots.h"
-#include "core/StaticResets.h"
 #include "engine/base/Vectors.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
@@ -23,25 +22,11 @@ class EventDispatcher;
 
 /// The page manager: owns the UI root, registers pages under it, opens and closes them,
 /// knows the page on top, and delivers calls to pages by method name once they have loaded.
-/// Its service slots (`UIManager::musicManager` and so on) come from ServiceSlots, at the
+/// Its service slots (`UIManager::musicManager()` and so on) come from ServiceSlots, at the
 /// bottom of the game's folders.
 class UIManager : public ServiceSlots {
 public:
     // ---- pages ----------------------------------------------------------------------------
-    /// The UI root, once its template has loaded.
-    static inline engine::Weak<engine::SceneObject> _mUIRoot;
-    /// Registered pages by class name.
-    static inline std::map<std::string, engine::Weak<UIBase>, std::less<>> _mdicUIUnderRoot;
-    /// Open pages in the order they were opened; the last is on top.
-    static inline std::vector<engine::Weak<UIBase>> _SuperpositionUIList;
-    /// The camera every page canvas is bound to.
-    static inline engine::Weak<engine::Camera> mUICamera;
-    /// The design resolution.
-    static inline engine::Vec2 mReferenceResolution{1280, 720};
-    /// The page on top.
-    static inline engine::Weak<UIBase> mCurOpenUI;
-    /// The input event dispatcher of the UI root.
-    static inline engine::Weak<engine::EventDispatcher> eventSystem;
     /// The calls waiting for one page.
     struct PageCalls {
         engine::Weak<UIBase> page;
@@ -50,15 +35,43 @@ public:
         /// its own page) is left to the pass under way, which also takes calls added to it.
         bool delivering = false;
     };
+    /// The pages and the root, as the current game state holds them.
+    struct State {
+        engine::Weak<engine::SceneObject> _mUIRoot;
+        std::map<std::string, engine::Weak<UIBase>, std::less<>> _mdicUIUnderRoot;
+        std::vector<engine::Weak<UIBase>> _SuperpositionUIList;
+        engine::Weak<engine::Camera> mUICamera;
+        engine::Vec2 mReferenceResolution{1280, 720};
+        engine::Weak<UIBase> mCurOpenUI;
+        engine::Weak<engine::EventDispatcher> eventSystem;
+        std::vector<PageCalls> _mdicUIFuncCache;
+        std::vector<engine::Weak<engine::SceneObject>> mUIList;
+        std::vector<std::string> _failedTemplates;
+    };
+
+    /// The UI root, once its template has loaded.
+    static engine::Weak<engine::SceneObject>& _mUIRoot();
+    /// Registered pages by class name.
+    static std::map<std::string, engine::Weak<UIBase>, std::less<>>& _mdicUIUnderRoot();
+    /// Open pages in the order they were opened; the last is on top.
+    static std::vector<engine::Weak<UIBase>>& _SuperpositionUIList();
+    /// The camera every page canvas is bound to.
+    static engine::Weak<engine::Camera>& mUICamera();
+    /// The design resolution.
+    static engine::Vec2& mReferenceResolution();
+    /// The page on top.
+    static engine::Weak<UIBase>& mCurOpenUI();
+    /// The input event dispatcher of the UI root.
+    static engine::Weak<engine::EventDispatcher>& eventSystem();
     /// Calls waiting per page, in the order they were asked for. Keyed by a weak handle: a
     /// page's calls go with the page, and a new page never inherits those of one that is gone.
-    static inline std::vector<PageCalls> _mdicUIFuncCache;
+    static std::vector<PageCalls>& _mdicUIFuncCache();
     /// Every page holder made by addUIToRoot, in creation order.
-    static inline std::vector<engine::Weak<engine::SceneObject>> mUIList;
+    static std::vector<engine::Weak<engine::SceneObject>>& mUIList();
     /// The template paths of the UI root and of registered pages that could not be loaded
     /// (or are no object template, or lack a node their page finds), in the order they
     /// failed: such a page never shows.
-    static inline std::vector<std::string> _failedTemplates;
+    static std::vector<std::string>& _failedTemplates();
 
     /// How long a page takes to come in and to go, in seconds: short enough that nobody
     /// waits for it, and input reaches the page on top at once all the same. Going is the
@@ -162,12 +175,9 @@ public:
 
     /// Forgets every page and the root, for a fresh App (the service slots stay as they are).
     static void resetPages();
-    /// Puts every static back as the program starts: no services, no pages, no root.
-    static void resetStatics();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
 private:
+    static State& state();
     static std::string simpleTypeName(const char* mangled);
     static UIBase* findPage(std::string_view name);
     static engine::SceneObject* makeHolder(const std::string& name);

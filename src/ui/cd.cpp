@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/GameMain.h"
+#include "core/GameState.h"
 #include "core/LogManager.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Host.h"
@@ -59,11 +60,11 @@ void cd::start() {
 }
 
 void cd::update() {
-    if (resettime) {
+    if (resettime()) {
         engine::Log::info("时间重置了");
         timeCount = kLength;
         timeCD = kLength;
-        resettime = false;
+        resettime() = false;
     }
     if (!isCooling) {
         return;
@@ -86,7 +87,7 @@ void cd::runOut() {
     if (!UIManager::closeUIInRoot(std::string_view("Page_Setting"))) {
         LogManager::LogError("closeUI failed! ==Page_Setting== not found!");
     }
-    GameMain::if_game_over = false;
+    GameMain::if_game_over() = false;
     show(false);
     m_runOut.emit();
 }
@@ -121,6 +122,6 @@ void cd::registerType(engine::ComponentRegistry& registry) {
         });
 }
 
-void cd::resetStatics() {
-    resettime = false;
+bool& cd::resettime() {
+    return GameState::current().part<State>().resettime;
 }

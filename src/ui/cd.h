@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/StaticResets.h"
 #include "engine/base/Signal.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -42,8 +41,12 @@ public:
     engine::Weak<engine::Image> image;
     /// The clock.
     engine::Weak<engine::Text> text;
+    /// The request below, as the current game state holds it.
+    struct State {
+        bool resettime = false;
+    };
     /// A request, shared by every countdown, to set the time back to the full length.
-    static inline bool resettime = false;
+    static bool& resettime();
     /// The countdown is running.
     bool isCooling = false;
 
@@ -64,10 +67,6 @@ public:
 
     /// Lets templates name "cd", with optional "image" and "text" paths.
     static void registerType(engine::ComponentRegistry& registry);
-
-    static void resetStatics();
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
 
 protected:
     void start() override;

@@ -30,7 +30,7 @@ std::filesystem::path AudioRig::soundsFolder() const {
 
 MusicManager& AudioRig::startMusic() {
     auto& music = launch->addComponent<MusicManager>();
-    UIManager::musicManager = &music;
+    UIManager::musicManager() = &music;
     return music;
 }
 
@@ -39,7 +39,7 @@ void AudioRig::useBundles() {
     for (const char* bundle : {"StreamingAssets", "common"}) {
         std::filesystem::copy_file(built / bundle, soundsFolder().parent_path() / bundle);
     }
-    UIManager::assetLoadManager = &launch->addComponent<AssetManager>();
+    UIManager::assetLoadManager() = &launch->addComponent<AssetManager>();
 }
 
 void AudioRig::cache(const std::string& path, std::shared_ptr<engine::Asset> asset) {

@@ -8,16 +8,7 @@
 
 namespace {
 
-class GameConstTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GameConst::SkinName = "def";
-        GameConst::UpdateSkinEvent = nullptr;
-    }
-    void TearDown() override { SetUp(); }
-};
-
-TEST_F(GameConstTest, SpriteIconIsSkinSlashDecimalValue) {
+TEST(GameConstTest, SpriteIconIsSkinSlashDecimalValue) {
     struct Case {
         const char* skin;
         int value;
@@ -35,14 +26,14 @@ TEST_F(GameConstTest, SpriteIconIsSkinSlashDecimalValue) {
         {"", 16, "/16"},
     };
     for (const Case& c : cases) {
-        GameConst::SkinName = c.skin;
+        GameConst::SkinName() = c.skin;
         EXPECT_EQ(GameConst::GetSpriteIcon(c.value), c.expected) << c.skin << " " << c.value;
     }
 }
 
-TEST_F(GameConstTest, UpdateSkinRunsTheHandlerOnceWithTheNewName) {
+TEST(GameConstTest, UpdateSkinRunsTheHandlerOnceWithTheNewName) {
     std::vector<std::string> seen;
-    GameConst::UpdateSkinEvent = [&] { seen.push_back(GameConst::SkinName); };
+    GameConst::UpdateSkinEvent() = [&] { seen.push_back(GameConst::SkinName()); };
 
     GameConst::UpdateSkin("neon");
 
@@ -50,18 +41,18 @@ TEST_F(GameConstTest, UpdateSkinRunsTheHandlerOnceWithTheNewName) {
     EXPECT_EQ(GameConst::GetSpriteIcon(2), "neon/2");
 }
 
-TEST_F(GameConstTest, UpdateSkinWithoutHandlerOnlyChangesTheName) {
+TEST(GameConstTest, UpdateSkinWithoutHandlerOnlyChangesTheName) {
     GameConst::UpdateSkin("wood");
-    EXPECT_EQ(GameConst::SkinName, "wood");
-    EXPECT_FALSE(GameConst::UpdateSkinEvent);
+    EXPECT_EQ(GameConst::SkinName(), "wood");
+    EXPECT_FALSE(GameConst::UpdateSkinEvent());
 }
 
 // The event holds one handler: assigning a new one replaces the old.
-TEST_F(GameConstTest, AssignedHandlerReplacesThePreviousOne) {
+TEST(GameConstTest, AssignedHandlerReplacesThePreviousOne) {
     int first = 0;
     int second = 0;
-    GameConst::UpdateSkinEvent = [&] { ++first; };
-    GameConst::UpdateSkinEvent = [&] { ++second; };
+    GameConst::UpdateSkinEvent() = [&] { ++first; };
+    GameConst::UpdateSkinEvent() = [&] { ++second; };
 
     GameConst::UpdateSkin("neon");
 
@@ -70,11 +61,11 @@ TEST_F(GameConstTest, AssignedHandlerReplacesThePreviousOne) {
 }
 
 // A handler that removes itself while it runs must not pull its own code from under itself.
-TEST_F(GameConstTest, HandlerMayClearItselfWhileRunning) {
+TEST(GameConstTest, HandlerMayClearItselfWhileRunning) {
     int calls = 0;
     std::string captured = "kept alive by the handler";
-    GameConst::UpdateSkinEvent = [&calls, captured] {
-        GameConst::UpdateSkinEvent = nullptr;
+    GameConst::UpdateSkinEvent() = [&calls, captured] {
+        GameConst::UpdateSkinEvent() = nullptr;
         ++calls;
         EXPECT_EQ(captured, "kept alive by the handler");
     };
@@ -83,7 +74,7 @@ TEST_F(GameConstTest, HandlerMayClearItselfWhileRunning) {
     GameConst::UpdateSkin("def");
 
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(GameConst::SkinName, "def");
+    EXPECT_EQ(GameConst::SkinName(), "def");
 }
 
 }  // namespace

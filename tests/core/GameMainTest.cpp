@@ -6,24 +6,19 @@
 
 namespace {
 
-class GameMainTest : public ::testing::Test {
-protected:
-    void TearDown() override { GameMain::LoadNum = 0; }
-};
-
-TEST_F(GameMainTest, LoadingDataOnlyWhileLoadsArePending) {
+TEST(GameMainTest, LoadingDataOnlyWhileLoadsArePending) {
     struct Case {
         int loadNum;
         bool loading;
     };
     const Case cases[] = {{0, false}, {-1, false}, {-5, false}, {1, true}, {2, true}};
     for (const Case& c : cases) {
-        GameMain::LoadNum = c.loadNum;
+        GameMain::LoadNum() = c.loadNum;
         EXPECT_EQ(GameMain::LoadingData(), c.loading) << "LoadNum " << c.loadNum;
     }
 }
 
-TEST_F(GameMainTest, IsFirstFollowsTheStoredFlag) {
+TEST(GameMainTest, IsFirstFollowsTheStoredFlag) {
     testing_support::TestApp test;
     engine::SettingsStore& store = test.hostGameServices().app().settings();
 
@@ -45,7 +40,7 @@ TEST_F(GameMainTest, IsFirstFollowsTheStoredFlag) {
     EXPECT_TRUE(GameMain::isFirst());
 }
 
-TEST_F(GameMainTest, IsFirstWithoutARunningAppCountsAsAFirstRun) {
+TEST(GameMainTest, IsFirstWithoutARunningAppCountsAsAFirstRun) {
     ASSERT_EQ(engine::App::current(), nullptr);
     EXPECT_TRUE(GameMain::isFirst());
 }

@@ -97,21 +97,21 @@ TEST_F(StartupWorld, TheFirstFrameBringsUpTheManagersInOrder) {
                 components.push_back(type);
             }
         }
-        loadNumAfterLaunch = GameMain::LoadNum;
+        loadNumAfterLaunch = GameMain::LoadNum();
     };
     app->frames(1);
     EXPECT_EQ(components, (std::vector<std::string>{"Launch", "InputAddition", "AssetManager",
                                                     "ResourceLoadManager", "MusicManager",
                                                     "ChannelSdkManager"}));
-    EXPECT_EQ(UIManager::assetLoadManager.get(), launch.getComponent<AssetManager>());
-    EXPECT_EQ(UIManager::resourceLoadManager.get(), launch.getComponent<ResourceLoadManager>());
-    EXPECT_EQ(UIManager::musicManager.get(), launch.getComponent<MusicManager>());
-    ASSERT_TRUE(UIManager::Pool);
-    EXPECT_EQ(UIManager::Pool->name(), "Pool");
-    EXPECT_FALSE(UIManager::Pool->activeSelf());
-    ASSERT_TRUE(UIManager::voiceRoot);
-    EXPECT_EQ(UIManager::voiceRoot->name(), "VoiceRoot");
-    EXPECT_EQ(UIManager::mReferenceResolution, (engine::Vec2{1280, 720}));
+    EXPECT_EQ(UIManager::assetLoadManager().get(), launch.getComponent<AssetManager>());
+    EXPECT_EQ(UIManager::resourceLoadManager().get(), launch.getComponent<ResourceLoadManager>());
+    EXPECT_EQ(UIManager::musicManager().get(), launch.getComponent<MusicManager>());
+    ASSERT_TRUE(UIManager::Pool());
+    EXPECT_EQ(UIManager::Pool()->name(), "Pool");
+    EXPECT_FALSE(UIManager::Pool()->activeSelf());
+    ASSERT_TRUE(UIManager::voiceRoot());
+    EXPECT_EQ(UIManager::voiceRoot()->name(), "VoiceRoot");
+    EXPECT_EQ(UIManager::mReferenceResolution(), (engine::Vec2{1280, 720}));
     EXPECT_TRUE(launch.keptAcrossScenes());
     EXPECT_EQ(ChannelSdkManager::Instance().get(), launch.getComponent<ChannelSdkManager>());
     EXPECT_EQ(loadNumAfterLaunch, 2) << "both tables are on their way";
@@ -140,7 +140,7 @@ TEST_F(StartupWorld, TheFirstFrameShowsTheGamesNameUntilTheFirstPageOpens) {
     EXPECT_TRUE(named) << "the game's name is not on the first frame";
 
     ASSERT_TRUE(app->runUntil([] {
-        const UIBase* page = UIManager::mCurOpenUI.get();
+        const UIBase* page = UIManager::mCurOpenUI().get();
         return page != nullptr && page->bShowUILoaded();
     }));
     app->frames(1);
@@ -149,8 +149,8 @@ TEST_F(StartupWorld, TheFirstFrameShowsTheGamesNameUntilTheFirstPageOpens) {
 
 TEST_F(StartupWorld, TheTablesRegisterTheFivePagesHiddenAndStartTheMusic) {
     start();
-    ASSERT_TRUE(app->runUntil([] { return !UIManager::mUIList.empty(); }));
-    EXPECT_EQ(GameMain::LoadNum, 0);
+    ASSERT_TRUE(app->runUntil([] { return !UIManager::mUIList().empty(); }));
+    EXPECT_EQ(GameMain::LoadNum(), 0);
     EXPECT_TRUE(TaskDataConfigDB::Instance().isLoadTable());
     EXPECT_TRUE(TalkDataConfigDB::Instance().isLoadTable());
     EXPECT_EQ(holders(), (std::vector<std::string>{"Page_JoystickTip", "Page_Game", "Page_End",
@@ -167,10 +167,10 @@ TEST_F(StartupWorld, TheTablesRegisterTheFivePagesHiddenAndStartTheMusic) {
 TEST_F(StartupWorld, LocalFilesArriveInTheFrameThatAskedForThem) {
     start();
     app->frames(1);
-    EXPECT_EQ(GameMain::LoadNum, 0);
+    EXPECT_EQ(GameMain::LoadNum(), 0);
     EXPECT_EQ(holders(), (std::vector<std::string>{"Page_JoystickTip", "Page_Game", "Page_End",
                                                    "Page_Exit", "Page_Setting"}));
-    for (const auto& [name, page] : UIManager::_mdicUIUnderRoot) {
+    for (const auto& [name, page] : UIManager::_mdicUIUnderRoot()) {
         EXPECT_TRUE(page && page->bShowUILoaded()) << name << " has no visual yet";
     }
     const auto titleShown = [] {
@@ -242,7 +242,7 @@ TEST_F(StartupWorld, ATableThatDoesNotLoadIsNamedOnScreen) {
         EXPECT_EQ(c.missing.size() + 2, std::count(shown.begin(), shown.end(), '\n'))
             << "only the tables that did not load are named:\n"
             << shown;
-        EXPECT_TRUE(UIManager::mUIList.empty()) << "no page starts without its tables";
+        EXPECT_TRUE(UIManager::mUIList().empty()) << "no page starts without its tables";
     }
 }
 
@@ -289,13 +289,13 @@ TEST_F(StartupWorld, TablesThatLoadInTimeShowNoNotice) {
 
 TEST_F(StartupWorld, PreloadedTilesWaitInThePool) {
     start();
-    ASSERT_TRUE(app->runUntil([] { return !UIManager::mUIList.empty(); }));
+    ASSERT_TRUE(app->runUntil([] { return !UIManager::mUIList().empty(); }));
     GameMain::PreLoadImgTile();
     ASSERT_TRUE(app->runUntil([] { return PoolMgr::Instance().objPool.contains("Img_tile"); }));
     EXPECT_EQ(PoolMgr::Instance().objPool.at("Img_tile").size(), 20u);
     for (const auto& tile : PoolMgr::Instance().objPool.at("Img_tile")) {
         ASSERT_TRUE(tile);
-        EXPECT_EQ(tile->parent(), UIManager::Pool.get());
+        EXPECT_EQ(tile->parent(), UIManager::Pool().get());
         EXPECT_FALSE(tile->activeInHierarchy());
     }
 }

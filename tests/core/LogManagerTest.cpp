@@ -7,9 +7,6 @@
 
 namespace {
 
-// Read before any test runs: the switch is on until something reads ShowLog.
-const bool kSwitchAtStart = LogManager::m_bShowLog;
-
 struct Streamable {
     int value;
     friend std::ostream& operator<<(std::ostream& out, const Streamable& s) {
@@ -18,10 +15,11 @@ struct Streamable {
 };
 
 TEST(LogManagerTest, SwitchStartsOnAndTheFirstReadTurnsItOff) {
-    EXPECT_TRUE(kSwitchAtStart);
-    LogManager::m_bShowLog = true;
+    // Each case starts from a fresh game state, as a run does: nothing has read ShowLog yet.
+    EXPECT_TRUE(LogManager::m_bShowLog());
+    LogManager::m_bShowLog() = true;
     EXPECT_FALSE(LogManager::ShowLog());
-    EXPECT_FALSE(LogManager::m_bShowLog);
+    EXPECT_FALSE(LogManager::m_bShowLog());
     EXPECT_FALSE(LogManager::ShowLog());
 }
 
@@ -31,7 +29,7 @@ TEST(LogManagerTest, NothingIsWrittenThroughAnyLevel) {
     engine::LogCapture capture;
     const std::string text = "through the front-end";
     for (int level = 0; level < 4; ++level) {
-        LogManager::m_bShowLog = true;
+        LogManager::m_bShowLog() = true;
         switch (level) {
             case 0:
                 LogManager::Log(text);
@@ -46,11 +44,11 @@ TEST(LogManagerTest, NothingIsWrittenThroughAnyLevel) {
                 LogManager::LogException(text);
                 break;
         }
-        EXPECT_FALSE(LogManager::m_bShowLog) << "level " << level;
+        EXPECT_FALSE(LogManager::m_bShowLog()) << "level " << level;
     }
-    LogManager::m_bShowLog = true;
+    LogManager::m_bShowLog() = true;
     LogManager::Log(42);
-    LogManager::m_bShowLog = true;
+    LogManager::m_bShowLog() = true;
     LogManager::LogError(Streamable{7});
     EXPECT_TRUE(capture.lines().empty()) << capture.texts().front();
 }

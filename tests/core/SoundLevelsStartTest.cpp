@@ -14,7 +14,7 @@ using Channel = SoundVolumes::Channel;
 TEST_F(StartupWorld, LevelsChosenInOneRunAreHeardFromTheStartOfTheNext) {
     start();
     app->frames(1);
-    EXPECT_FLOAT_EQ(UIManager::musicManager->audioSource->volume(), 1.0f) << "a first start";
+    EXPECT_FLOAT_EQ(UIManager::musicManager()->audioSource->volume(), 1.0f) << "a first start";
     SoundVolumes::setLevel(app->app().settings(), Channel::Music, 3);
     SoundVolumes::setLevel(app->app().settings(), Channel::Effects, 6);
     app.reset();
@@ -22,7 +22,7 @@ TEST_F(StartupWorld, LevelsChosenInOneRunAreHeardFromTheStartOfTheNext) {
 
     start();
     app->frames(1);
-    MusicManager& music = *UIManager::musicManager;
+    MusicManager& music = *UIManager::musicManager();
     EXPECT_FLOAT_EQ(music.audioSource->volume(), 0.3f);
     EXPECT_FLOAT_EQ(AudioCenter::instance()->audioSource->volume(), 0.6f);
     // Starting the music keeps the chosen level: the mixer sounds the loop at it.

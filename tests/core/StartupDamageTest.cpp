@@ -416,7 +416,7 @@ TEST_F(StartupDamageTest, ASkinWhoseBundleFailsIsToldOnceAndNeverOffered) {
             UIManager::openUI<Page_Setting>();
             app->app().runFor(3);
             UIManager::closeUIInRoot<Page_Setting>();
-            GameConst::UpdateSkin(GameConst::SkinName);
+            GameConst::UpdateSkin(GameConst::SkinName());
             app->frames(2);
         }
         EXPECT_EQ(log.count("the skin \"" + std::string(c.skin) + "\" cannot be used"), 1);

@@ -78,7 +78,7 @@ protected:
     /// The page holders in the order they were made, with whether each is shown.
     std::vector<std::string> holders() {
         std::vector<std::string> names;
-        for (const auto& holder : UIManager::mUIList) {
+        for (const auto& holder : UIManager::mUIList()) {
             if (holder) {
                 names.push_back(holder->name() + (holder->activeSelf() ? " shown" : ""));
             }

@@ -89,7 +89,7 @@ TEST_F(TableLoad, LoadsThroughTheResourceLoaderOnALaterFrame) {
 
     db.LoadTable("Proto_Byte/TaskDataConfig", counted());
 
-    EXPECT_EQ(GameMain::LoadNum, 1);
+    EXPECT_EQ(GameMain::LoadNum(), 1);
     EXPECT_FALSE(db.isLoadTable());
     EXPECT_EQ(calls, 0);
     frames(3);
@@ -99,7 +99,7 @@ TEST_F(TableLoad, LoadsThroughTheResourceLoaderOnALaterFrame) {
     ASSERT_NE(db.GetItemByID(2), nullptr);
     EXPECT_EQ(db.GetItemByID(2)->targetlevel(), 16);
     // Lowering the counter is the game flow's business, in its callback.
-    EXPECT_EQ(GameMain::LoadNum, 1);
+    EXPECT_EQ(GameMain::LoadNum(), 1);
 }
 
 TEST_F(TableLoad, EmptyPathRequestsNothing) {
@@ -110,7 +110,7 @@ TEST_F(TableLoad, EmptyPathRequestsNothing) {
     EXPECT_TRUE(errorLogged(log, "load Table path is empty !!"));
     frames(3);
 
-    EXPECT_EQ(GameMain::LoadNum, 0);
+    EXPECT_EQ(GameMain::LoadNum(), 0);
     EXPECT_EQ(loader->_mPath, "");
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(db.isLoadTable());
@@ -127,7 +127,7 @@ TEST_F(TableLoad, LoadedReaderIgnoresLaterLoads) {
     frames(3);
 
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(GameMain::LoadNum, 1);
+    EXPECT_EQ(GameMain::LoadNum(), 1);
     EXPECT_EQ(loader->_mPath, "Proto_Byte/TaskDataConfig");
 }
 
@@ -141,13 +141,13 @@ TEST_F(TableLoad, ALoadAskedForWhileLoadingWaitsForTheFirstAndKeepsItsRecords) {
         taken = db.GetItemByID(2);
     });
     db.LoadTable("Proto_Byte/TaskDataConfig", counted());
-    EXPECT_EQ(GameMain::LoadNum, 2) << "each caller's callback lowers the counter once";
+    EXPECT_EQ(GameMain::LoadNum(), 2) << "each caller's callback lowers the counter once";
     engine::LogCapture log;
     db.LoadTable("Proto_Byte/Other", counted());
     EXPECT_TRUE(errorLogged(log,
                             "load TableProto_Byte/Otherfailed!! the table is already loading from "
                             "Proto_Byte/TaskDataConfig"));
-    EXPECT_EQ(GameMain::LoadNum, 2);
+    EXPECT_EQ(GameMain::LoadNum(), 2);
 
     frames(3);
 
@@ -202,7 +202,7 @@ TEST_F(TableLoad, BadFilesKeepTheGameWaitingWithoutATable) {
     };
     for (const Case& c : cases) {
         calls = 0;
-        GameMain::LoadNum = 0;
+        GameMain::LoadNum() = 0;
         if (c.write) {
             writeTable("Broken", c.bytes);
         }
@@ -213,7 +213,7 @@ TEST_F(TableLoad, BadFilesKeepTheGameWaitingWithoutATable) {
         frames(5);
 
         EXPECT_EQ(calls, 0) << c.name;
-        EXPECT_EQ(GameMain::LoadNum, 1) << c.name;
+        EXPECT_EQ(GameMain::LoadNum(), 1) << c.name;
         EXPECT_FALSE(db.isLoadTable()) << c.name;
         EXPECT_EQ(db.config, nullptr) << c.name;
         EXPECT_TRUE(errorLogged(log, c.logged)) << c.name;
@@ -228,7 +228,7 @@ TEST_F(TableLoad, TextKeyedReaderLoadsAtOnceWithoutTheCounter) {
     db.LoadTable("Proto_Byte/TalkByText");
 
     ASSERT_TRUE(db.isLoadTable());
-    EXPECT_EQ(GameMain::LoadNum, 0);
+    EXPECT_EQ(GameMain::LoadNum(), 0);
     ASSERT_NE(db.GetItemByID("再见"), nullptr);
     EXPECT_EQ(db.GetItemByID("再见")->id(), 2u);
     ASSERT_NE(db.GetItemByID("你好"), nullptr);

@@ -11,7 +11,6 @@
 #include "game/Page_End.h"
 #include "game/Page_Exit.h"
 #include "settings/Page_Setting.h"
-#include "ui/InputAddition.h"
 
 namespace {
 
@@ -32,8 +31,6 @@ class BoardLockTimingTest : public PageWorld, public testing::WithParamInterface
 protected:
     void SetUp() override {
         PageWorld::SetUp();
-        // The Back key's reader, as the start-up object carries it.
-        app->scene().createObject("BackKey").addComponent<InputAddition>();
         exitPage = loadPage<Page_Exit>();
         resultPage = loadPage<Page_End>();
         settingsPage = loadPage<Page_Setting>();
@@ -108,11 +105,11 @@ TEST_P(BoardLockTimingTest, BackLocksTheBoardUnderTheExitPageAndContinueHandsItB
     seconds(1);
 
     ASSERT_TRUE(UIManager::checkTargetUIActive<Page_Exit>());
-    EXPECT_EQ(UIManager::mCurOpenUI.get(), exitPage) << "the exit page is on top";
+    EXPECT_EQ(UIManager::mCurOpenUI().get(), exitPage) << "the exit page is on top";
     EXPECT_TRUE(shown("Tran_Game")) << "a game is under the exit page";
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_End>());
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Setting>());
-    EXPECT_TRUE(GameConst::Passed) << "the board is locked under the exit page";
+    EXPECT_TRUE(GameConst::Passed()) << "the board is locked under the exit page";
     EXPECT_FALSE(swipeCounts(0, 150)) << "a swipe went through the exit page";
     if (c.handOver == HandOver::NewGame) {
         EXPECT_EQ(page->get_null_count(), 14) << "the new game has begun with two tiles";
@@ -120,8 +117,8 @@ TEST_P(BoardLockTimingTest, BackLocksTheBoardUnderTheExitPageAndContinueHandsItB
 
     clickOn(*exitPage, "bg/Btn_Continue");
     app->frames(2);
-    EXPECT_EQ(UIManager::mCurOpenUI.get(), page) << "the game is on top again";
-    EXPECT_FALSE(GameConst::Passed) << "the board is the player's again";
+    EXPECT_EQ(UIManager::mCurOpenUI().get(), page) << "the game is on top again";
+    EXPECT_FALSE(GameConst::Passed()) << "the board is the player's again";
     EXPECT_TRUE(swipeCounts(0, 150));
     EXPECT_TRUE(swipeCounts(0, -150)) << "and stays so";
 }

@@ -58,7 +58,7 @@ TEST_P(CoveringPageLeaveTest, AClickThatClosesThePageMakesNoMoveAndHandsTheBoard
     EXPECT_FALSE(c.isOpen());
     EXPECT_EQ(traced("swipe").size(), swipes) << "the click's release made a move";
     EXPECT_EQ(page->board, board);
-    EXPECT_FALSE(GameConst::Passed);
+    EXPECT_FALSE(GameConst::Passed());
     drag(kBoardCentre, 0, -150);
     EXPECT_EQ(traced("swipe").size(), swipes + 1) << "the board takes swipes again";
 }
@@ -75,7 +75,7 @@ TEST_F(CoveredBoardTest, TheSettingsCountdownRunningOutHandsTheBoardBack) {
     clock->getComponent<cd>()->timeCount = 0.25f;
     app->frames(20);
     ASSERT_FALSE(UIManager::checkTargetUIActive<Page_Setting>());
-    EXPECT_FALSE(GameConst::Passed);
+    EXPECT_FALSE(GameConst::Passed());
     const size_t swipes = traced("swipe").size();
     drag(kBoardCentre, 0, -150);
     EXPECT_EQ(traced("swipe").size(), swipes + 1) << "the board takes swipes after the run-out";

@@ -9,7 +9,6 @@
 #include "game/PageWorld.h"
 #include "game/Page_Exit.h"
 #include "settings/Page_Setting.h"
-#include "ui/InputAddition.h"
 
 namespace {
 
@@ -32,8 +31,6 @@ protected:
         PageWorld::SetUp();
         ASSERT_NE(loadPage<Page_Exit>(), nullptr);
         ASSERT_NE(loadPage<Page_Setting>(), nullptr);
-        // The Back key's handler, as the start-up object carries it.
-        app->scene().createObject("BackKey").addComponent<InputAddition>();
     }
 };
 
@@ -49,7 +46,7 @@ TEST_P(FocusHandBackTest, TheFocusFrameReturnsWhereItWasBeforeThePageOpened) {
     for (KeyCode key : c.open) {
         press(key);
     }
-    ASSERT_TRUE(UIManager::mCurOpenUI && UIManager::mCurOpenUI->sceneObject().name() == c.page)
+    ASSERT_TRUE(UIManager::mCurOpenUI() && UIManager::mCurOpenUI()->sceneObject().name() == c.page)
         << "the keys did not bring up " << c.page;
     ASSERT_NE(focusedObject(), nullptr) << c.page << " opens with a focus";
     for (KeyCode key : c.close) {

@@ -44,13 +44,14 @@ const UIHandlerTable& StandInPage::uiHandlers() const {
 }
 
 void GameWorld::SetUp() {
-    loadBuilt(TaskDataConfigDB::Instance(), "TaskDataConfig");
-    loadBuilt(TalkDataConfigDB::Instance(), "TalkDataConfig");
     engine::AppOptions options;
     options.assetsDir = kBuild;
     options.dataDir = folder.path();
     options.seed = 7;
     app.emplace(options);
+    // Once the app is up: the tables belong to the game it carries.
+    loadBuilt(TaskDataConfigDB::Instance(), "TaskDataConfig");
+    loadBuilt(TalkDataConfigDB::Instance(), "TalkDataConfig");
     GameTrace::enable([this](const std::string& line) {
         trace.push_back(line);
         traceTimes.push_back(app->app().clock().gameTime);
@@ -59,10 +60,10 @@ void GameWorld::SetUp() {
     channel = testing_support::GameManagers::bringUp(
                   app->scene(), {.music = true, .roots = true, .uiRoot = true, .channel = true})
                   .channel;
-    ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
+    ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot()); }));
 
     // The pages that cover the board lock it when they load at start-up.
-    GameConst::Passed = true;
+    GameConst::Passed() = true;
     UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");
     page = UIManager::_getUIUnderRoot<Page_Game>();
     ASSERT_NE(page, nullptr);
@@ -142,12 +143,12 @@ int GameWorld::played(const std::string& clip) {
 }
 
 std::string GameWorld::focused() const {
-    engine::EventDispatcher* events = UIManager::eventSystem.get();
+    engine::EventDispatcher* events = UIManager::eventSystem().get();
     return events != nullptr && events->selected() != nullptr ? events->selected()->name() : "";
 }
 
 StandInPage& GameWorld::standIn(const std::string& name) {
-    engine::SceneObject& holder = UIManager::_mUIRoot->createChild(name);
+    engine::SceneObject& holder = UIManager::_mUIRoot()->createChild(name);
     auto& stand = holder.addComponent<StandInPage>();
     holder.createChild(name + "(Show)");
     stand.mUIShowObj = holder.find(name + "(Show)");

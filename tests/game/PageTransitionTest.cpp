@@ -44,7 +44,7 @@ TEST_F(PageWorld, TheTipPageShowsItsPictureWhileItFadesAndStaysUnopened) {
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(hint->activeInHierarchy()) << "the picture is on screen during the fade";
     EXPECT_FALSE(tip->sceneObject().activeSelf()) << "the page itself is not opened";
-    EXPECT_NE(UIManager::mCurOpenUI.get(), tip);
+    EXPECT_NE(UIManager::mCurOpenUI().get(), tip);
 
     ASSERT_TRUE(app->runUntil([&log] { return log.count("打开了Page_Game") == 1; }));
     EXPECT_FALSE(hint->activeInHierarchy()) << "the picture goes with the fade";
@@ -64,7 +64,7 @@ TEST_F(PageWorld, TheAgreementPromptComesInAndMeltsAwayLikeAPage) {
     EXPECT_FALSE(shown("Tran_Begin/Tips")) << "OK agrees while the prompt comes in";
     EXPECT_TRUE(shown("Tran_Begin/Button"));
     const engine::Weak<engine::SceneObject> afterimage =
-        UIManager::_mUIRoot->find("Tips(Afterimage)");
+        UIManager::_mUIRoot()->find("Tips(Afterimage)");
     ASSERT_TRUE(afterimage) << "the prompt's picture melts away";
     app->frames(static_cast<int>(UIManager::kCloseSeconds * 60) + 2);
     EXPECT_FALSE(afterimage);

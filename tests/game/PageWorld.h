@@ -56,7 +56,7 @@ protected:
 
     /// The object the remote's OK key would act on.
     static engine::SceneObject* focusedObject() {
-        engine::EventDispatcher* dispatcher = UIManager::eventSystem.get();
+        engine::EventDispatcher* dispatcher = UIManager::eventSystem().get();
         return dispatcher != nullptr ? dispatcher->selected() : nullptr;
     }
 

@@ -20,7 +20,7 @@ class Page_EndTest : public PageWorld {
 protected:
     /// What the game page does at the end of a game.
     void endGame(int score) {
-        GameConst::Passed = true;
+        GameConst::Passed() = true;
         UIManager::openUI<Page_End>();
         UIManager::setUIDoFunc<Page_End>("setData", score);
     }
@@ -86,7 +86,7 @@ TEST_P(Page_EndRecordTest, ShowsTheScoreAndKeepsTheBest) {
     EXPECT_EQ(store().getInt("Mark", -1), c.bestAfter);
     EXPECT_EQ(recordShown(*result), c.recordMark);
     EXPECT_EQ(shownText(result->Txt_MaxCombo), "最高分") << "the label keeps the template's text";
-    EXPECT_TRUE(GameConst::Passed) << "the board stays locked under the result page";
+    EXPECT_TRUE(GameConst::Passed()) << "the board stays locked under the result page";
     ASSERT_NE(focusedObject(), nullptr);
     EXPECT_EQ(focusedObject(), &result->Btn_Continue->sceneObject()) << "OK must start a game";
 }
@@ -121,9 +121,9 @@ TEST_F(Page_EndTest, ALostGameOpensItWithTheFinalScoreAndASecondShowingHidesTheO
 }
 
 TEST_F(Page_EndTest, TheTemplateLockingTheBoardAtStartShowsNoScore) {
-    GameConst::Passed = false;
+    GameConst::Passed() = false;
     Page_End* result = loadPage<Page_End>();
-    EXPECT_TRUE(GameConst::Passed);
+    EXPECT_TRUE(GameConst::Passed());
     EXPECT_EQ(result->m_Mark, -1);
     EXPECT_FALSE(recordShown(*result));
     EXPECT_FALSE(store().hasKey("Mark")) << "no score, nothing stored";
@@ -157,10 +157,10 @@ TEST_P(Page_EndLeaveTest, LeadsToANewGameOrTheTitle) {
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_End>());
     EXPECT_EQ(result->m_Mark, -1);
     EXPECT_TRUE(UIManager::checkTargetUIActive<Page_Game>());
-    EXPECT_FALSE(GameMain::reset_game) << "the game page has taken the request";
+    EXPECT_FALSE(GameMain::reset_game()) << "the game page has taken the request";
     EXPECT_EQ(shown("Tran_Game"), !c.backToTitle);
     EXPECT_EQ(shown("Tran_Begin"), c.backToTitle);
-    EXPECT_EQ(GameConst::Passed, c.backToTitle) << "a new game unlocks the board, the title not";
+    EXPECT_EQ(GameConst::Passed(), c.backToTitle) << "a new game unlocks the board, the title not";
     if (c.backToTitle) {
         EXPECT_TRUE(shown("Tran_Begin/Button")) << "the title is ready to begin";
         return;

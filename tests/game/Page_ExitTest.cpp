@@ -44,7 +44,7 @@ TEST_F(Page_ExitTest, OpeningLocksTheBoardAndFocusesContinueEveryTime) {
     for (int opening = 1; opening <= 2; ++opening) {
         SCOPED_TRACE("opening " + std::to_string(opening));
         openFromThePanel();
-        EXPECT_TRUE(GameConst::Passed);
+        EXPECT_TRUE(GameConst::Passed());
         ASSERT_NE(focusedObject(), nullptr);
         EXPECT_EQ(focusedObject(), &exitPage->Btn_Continue->sceneObject());
         EXPECT_TRUE(markShown(exitPage->Btn_Continue));
@@ -95,8 +95,8 @@ TEST_F(Page_ExitTest, TheRemoteTurnsMusicOffAndEffectsDownAndBothAreStoredAndHea
     EXPECT_EQ(log.count("音效大小："), 3);
     EXPECT_EQ(log.count("音效大小：7"), 1);
 
-    ASSERT_TRUE(UIManager::musicManager);
-    EXPECT_FLOAT_EQ(UIManager::musicManager->audioSource->volume(), 0.0f);
+    ASSERT_TRUE(UIManager::musicManager());
+    EXPECT_FLOAT_EQ(UIManager::musicManager()->audioSource->volume(), 0.0f);
     engine::AudioSystem& audio = engine::AudioSystem::of(app->app().runtime());
     exitPage->OnClickContinue();
     app->frames(2);
@@ -131,7 +131,7 @@ TEST_P(Page_ExitContinueTest, ReturnsToTheSameBoardAndScore) {
     }
     app->frames(2);
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
-    EXPECT_FALSE(GameConst::Passed);
+    EXPECT_FALSE(GameConst::Passed());
     EXPECT_EQ(page->board, board);
     EXPECT_EQ(page->score, score);
     EXPECT_TRUE(shown("Tran_Game"));
@@ -219,7 +219,7 @@ TEST_F(PageWorld, TheRemoteStaysOnTheExitPageAndThePageBeneathGetsItBack) {
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
     EXPECT_TRUE(shown("Tran_Begin/Tips")) << "nothing under the exit page was pressed";
 
-    UIManager::eventSystem->setSelected(child("Tran_Begin/Tips/NO"));
+    UIManager::eventSystem()->setSelected(child("Tran_Begin/Tips/NO"));
     press(engine::KeyCode::RightArrow);
     EXPECT_EQ(focusedObject(), child("Tran_Begin/Tips/YES")) << "the prompt navigates again";
 }
@@ -232,13 +232,13 @@ TEST_F(PageWorld, ContinueOverTheTitleLeavesTheBoardLocked) {
     ASSERT_NE(exitPage, nullptr);
     UIManager::openUI<Page_Game>();
     ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); })) << "no login";
-    ASSERT_TRUE(GameConst::Passed);
+    ASSERT_TRUE(GameConst::Passed());
 
     UIManager::openUI<Page_Exit>();
     clickOn(*exitPage, "bg/Btn_Continue");
     app->frames(3);
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
-    EXPECT_TRUE(GameConst::Passed);
+    EXPECT_TRUE(GameConst::Passed());
     drag(kBoardCentre, 150, 0);
     EXPECT_TRUE(traced("swipe").empty()) << "the hidden board moved";
 }

@@ -204,8 +204,8 @@ TEST_F(Page_GameMoveTest, MoveFinishesAfterAGameEndingMerge) {
     page.board = {{{2048, 2048, 2, 2}, {0, 0, 0, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}}};
     page.onScoreEnd = [](int m) {
         if (m == 4096) {
-            GameMain::if_game_over = true;
-            GameConst::Passed = true;
+            GameMain::if_game_over() = true;
+            GameConst::Passed() = true;
         }
     };
 
@@ -216,8 +216,8 @@ TEST_F(Page_GameMoveTest, MoveFinishesAfterAGameEndingMerge) {
     EXPECT_EQ(page.board[0], (Line{4096, 4, 0, 0}));
     EXPECT_EQ(page.board[1][0], 4);
     EXPECT_EQ(page.get_null_count(), 16 - 3 - 1);
-    EXPECT_TRUE(GameMain::if_game_over);
-    EXPECT_TRUE(GameConst::Passed);
+    EXPECT_TRUE(GameMain::if_game_over());
+    EXPECT_TRUE(GameConst::Passed());
 }
 
 // A move on a full board still merges, and the room it makes takes the new tile.

@@ -100,12 +100,12 @@ TEST_F(Page_GameSwipeTest, AReleaseWithoutAPressComparesWithTheLastRelease) {
 TEST_F(Page_GameSwipeTest, NothingMovesWhileCoveredOrByKeys) {
     startGame();
     page->board = loneTile();
-    GameConst::Passed = true;  // as a result, exit or settings page over the board sets it
+    GameConst::Passed() = true;  // as a result, exit or settings page over the board sets it
     drag(kBoardCentre, -150, 0);
     EXPECT_EQ(page->board, loneTile());
     EXPECT_EQ(page->currentVector, slideVector::nullVector);
 
-    GameConst::Passed = false;
+    GameConst::Passed() = false;
     engine::Input& input = *app->app().stage<engine::Input>();
     for (engine::KeyCode key : {engine::KeyCode::LeftArrow, engine::KeyCode::RightArrow,
                                 engine::KeyCode::UpArrow, engine::KeyCode::DownArrow}) {
@@ -138,7 +138,7 @@ TEST_F(Page_GameSwipeTest, TheLastMoveEndsTheGameWithTheScore) {
 
     EXPECT_EQ(page->get_null_count(), 0);
     EXPECT_EQ(played("loss"), 1);
-    EXPECT_TRUE(GameConst::Passed);
+    EXPECT_TRUE(GameConst::Passed());
     EXPECT_TRUE(result.sceneObject().activeSelf()) << "the result page is open";
     EXPECT_EQ(result.scores, std::vector<int>{1234});
     EXPECT_EQ(traced("game over"), std::vector<std::string>{"game over score 1234"});

@@ -90,14 +90,14 @@ TEST_F(Page_GameTaskTalkTest, Every2048ShowsTheBannerForTwoSecondsAndPlayGoesOn)
         SCOPED_TRACE(time);
         swipeLeft(Board{{{1024, 1024, 0, 0}, {}, {}, {}}});
         EXPECT_TRUE(shown("Tran_win"));
-        EXPECT_TRUE(GameMain::if_game_over);
+        EXPECT_TRUE(GameMain::if_game_over());
         EXPECT_EQ(played("win"), time);
         seconds(1.8);
         EXPECT_TRUE(shown("Tran_win"));
         seconds(0.4);
         EXPECT_FALSE(shown("Tran_win"));
-        EXPECT_FALSE(GameMain::if_game_over);
-        EXPECT_FALSE(GameConst::Passed) << "the game goes on";
+        EXPECT_FALSE(GameMain::if_game_over());
+        EXPECT_FALSE(GameConst::Passed()) << "the game goes on";
     }
 }
 
@@ -110,8 +110,8 @@ TEST_F(Page_GameTaskTalkTest, A4096EndsTheGameAtOnceWithItsOwnValueInTheScore) {
     swipeLeft(Board{{{2048, 2048, 0, 0}, {2, 2, 0, 0}, {}, {}}});
     EXPECT_EQ(result.scores, std::vector<int>{100 + 4096});
     EXPECT_EQ(page->score, 100 + 4096 + 4);
-    EXPECT_TRUE(GameConst::Passed);
-    EXPECT_TRUE(GameMain::if_game_over);
+    EXPECT_TRUE(GameConst::Passed());
+    EXPECT_TRUE(GameMain::if_game_over());
     EXPECT_TRUE(result.sceneObject().activeSelf());
 }
 
@@ -142,7 +142,7 @@ TEST_F(Page_GameTaskTalkTest, A4096EndsTheGameOnceWhateverElseTheMoveLeaves) {
         EXPECT_EQ(result.scores, std::vector<int>{c.score});
         EXPECT_EQ(traced("game over").size(), endsBefore + 1);
         EXPECT_EQ(played("loss"), lossesBefore);
-        EXPECT_TRUE(GameConst::Passed);
+        EXPECT_TRUE(GameConst::Passed());
         EXPECT_TRUE(result.sceneObject().activeSelf());
         UIManager::closeUIInRoot(std::string_view("Page_End"));
     }

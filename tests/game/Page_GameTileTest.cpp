@@ -98,9 +98,9 @@ TEST_F(Page_GameTileTest, GameOverOnlyWhenNoNeighboursAreEqual) {
     const Page_Game::Board stuck = {{{2, 4, 2, 4}, {4, 2, 4, 2}, {2, 4, 2, 4}, {4, 2, 4, 2}}};
     Page_Game page;
     page.board = stuck;
-    GameMain::if_game_over = false;
+    GameMain::if_game_over() = false;
     page.check_game_over();
-    EXPECT_TRUE(GameMain::if_game_over);
+    EXPECT_TRUE(GameMain::if_game_over());
 
     for (int index = 0; index < 16; ++index) {
         const int row = index / 4;
@@ -109,16 +109,16 @@ TEST_F(Page_GameTileTest, GameOverOnlyWhenNoNeighboursAreEqual) {
         page.board = stuck;
         // Copy the horizontal neighbour's value; every cell has one.
         page.board[row][column] = stuck[row][column == 0 ? 1 : column - 1];
-        GameMain::if_game_over = true;
+        GameMain::if_game_over() = true;
         page.check_game_over();
-        EXPECT_FALSE(GameMain::if_game_over);
+        EXPECT_FALSE(GameMain::if_game_over());
     }
 
     // A vertical pair alone is enough.
     page.board = {{{2, 4, 8, 16}, {32, 64, 128, 256}, {512, 1024, 2048, 4096}, {2, 8, 16, 4096}}};
-    GameMain::if_game_over = true;
+    GameMain::if_game_over() = true;
     page.check_game_over();
-    EXPECT_FALSE(GameMain::if_game_over);
+    EXPECT_FALSE(GameMain::if_game_over());
 }
 
 // Everything but the tiles is cleared before the banner is hidden; then a 2 at the drawn
@@ -129,8 +129,8 @@ TEST_F(Page_GameTileTest, ResetStartsAGameWithTwoTilesInOrder) {
     page.score = 500;
     page.curMaxGrade = 256;
     page.lastTalkId = 7;
-    GameConst::Passed = true;
-    GameMain::if_game_over = true;
+    GameConst::Passed() = true;
+    GameMain::if_game_over() = true;
     // Cell 21 mod 16 = 5 takes the 2; the second tile goes to the first of the 15 empties.
     page.scriptedDraws = {21, 15, 0};
 
@@ -144,8 +144,8 @@ TEST_F(Page_GameTileTest, ResetStartsAGameWithTwoTilesInOrder) {
     EXPECT_EQ(page.curMaxGrade, 0);
     EXPECT_EQ(page.lastTalkId, 0);
     EXPECT_FALSE(page.addRandom);
-    EXPECT_FALSE(GameConst::Passed);
-    EXPECT_FALSE(GameMain::if_game_over);
+    EXPECT_FALSE(GameConst::Passed());
+    EXPECT_FALSE(GameMain::if_game_over());
     EXPECT_EQ(page.calls, (std::vector<std::string>{
                               "hideWinAndTalk passed=0 over=0 score=0 addRandom=1", "draw", "draw",
                               "draw", "refreshDisplay", "chooseTasks", "startTalk"}));

@@ -30,7 +30,7 @@ TEST_F(Page_GameTitleTest, LoginThenPromptThenBeginStartsANewGame) {
     EXPECT_FALSE(shown("Tran_Begin/Button"));
 
     ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
-    EXPECT_TRUE(GameConst::IsLogin);
+    EXPECT_TRUE(GameConst::IsLogin());
     EXPECT_TRUE(log.contains("onInitSuccess"));
     EXPECT_TRUE(log.contains("onLoginSuccess --> UID:local-1 UserName:本地玩家"));
     const std::string token = sdk().currentUser().token;
@@ -58,7 +58,7 @@ TEST_F(Page_GameTitleTest, LoginThenPromptThenBeginStartsANewGame) {
     EXPECT_TRUE(shown("Tran_Game/panel/funbutton/btn_task0/SelectedMark"));
     EXPECT_EQ(tiles(), 2);
     EXPECT_EQ(page->score, 0);
-    EXPECT_FALSE(GameConst::Passed);
+    EXPECT_FALSE(GameConst::Passed());
     EXPECT_EQ(page->taskList.size(), 3u);
 }
 
@@ -140,12 +140,12 @@ TEST_P(LoginRefusalTest, IsRetriedAfterAGrowingDelayAndThenLeftToThePlayer) {
     }
     EXPECT_TRUE(shown("Tran_Begin"));
     if (c.refusals > 0) {
-        EXPECT_TRUE(GameConst::IsLogin);
+        EXPECT_TRUE(GameConst::IsLogin());
         EXPECT_TRUE(shown("Tran_Begin/Tips")) << "the retry logged in";
         EXPECT_FALSE(shown("Tran_Begin/LoginFailed"));
         return;
     }
-    EXPECT_FALSE(GameConst::IsLogin);
+    EXPECT_FALSE(GameConst::IsLogin());
     EXPECT_FALSE(shown("Tran_Begin/Tips"));
     ASSERT_TRUE(shown("Tran_Begin/LoginFailed")) << "the player is told";
     EXPECT_EQ(focused(), "Retry") << "a remote's OK tries again";
@@ -162,7 +162,7 @@ TEST_P(LoginRefusalTest, IsRetriedAfterAGrowingDelayAndThenLeftToThePlayer) {
     click("Tran_Begin/LoginFailed/Retry");
     ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }, 10));
     EXPECT_FALSE(shown("Tran_Begin/LoginFailed"));
-    EXPECT_TRUE(GameConst::IsLogin);
+    EXPECT_TRUE(GameConst::IsLogin());
     EXPECT_EQ(focused(), "YES");
 }
 
@@ -187,8 +187,8 @@ TEST_F(Page_GameTitleTest, LogoutWhilePlayingGoesBackToTheTitle) {
     EXPECT_FALSE(exitPage.sceneObject().activeSelf());
     EXPECT_FALSE(shown("Tran_Game"));
     EXPECT_FALSE(shown("Tran_Begin/Button"));
-    EXPECT_TRUE(GameConst::Passed);
-    EXPECT_TRUE(GameConst::IsLogin);
+    EXPECT_TRUE(GameConst::Passed());
+    EXPECT_TRUE(GameConst::IsLogin());
     ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }, 5)) << "logged in again";
 
     const size_t talk = traced("talk ").size();
@@ -214,16 +214,16 @@ TEST_F(Page_GameTitleTest, ReopeningStartsANewGameOrReturnsToTheTitle) {
     startGame();
     page->board = Page_Game::Board{{{2, 4, 8, 16}, {}, {}, {}}};
     page->score = 77;
-    GameConst::Passed = true;
+    GameConst::Passed() = true;
 
     UIManager::openUI<Page_Game>();
     EXPECT_EQ(page->score, 0);
     EXPECT_EQ(tiles(), 2);
-    EXPECT_FALSE(GameConst::Passed);
+    EXPECT_FALSE(GameConst::Passed());
 
-    GameMain::reset_game = true;
+    GameMain::reset_game() = true;
     UIManager::openUI<Page_Game>();
-    EXPECT_FALSE(GameMain::reset_game);
+    EXPECT_FALSE(GameMain::reset_game());
     EXPECT_TRUE(shown("Tran_Begin"));
     EXPECT_FALSE(shown("Tran_Game"));
     EXPECT_TRUE(shown("Tran_Begin/Button"));
@@ -247,7 +247,7 @@ namespace {
 // A template that lacks the page's children: each missing one is named once in the log, and
 // the game still runs without touching what is not there.
 TEST_F(Page_GameTitleTest, ATemplateWithoutItsChildrenIsReportedAndNeverCrashes) {
-    engine::SceneObject& holder = UIManager::_mUIRoot->createChild("Broken");
+    engine::SceneObject& holder = UIManager::_mUIRoot()->createChild("Broken");
     auto& broken = holder.addComponent<Page_Game>();
     broken.mUIShowObj = &holder.createChild("Broken(Show)");
     broken._OnLoadedShowUI();
@@ -263,7 +263,7 @@ TEST_F(Page_GameTitleTest, ATemplateWithoutItsChildrenIsReportedAndNeverCrashes)
     broken.showTalk();
     seconds(3);
     EXPECT_EQ(broken.board[0][0], 2048);
-    EXPECT_TRUE(GameConst::Passed) << "the 4096 ended the game";
+    EXPECT_TRUE(GameConst::Passed()) << "the 4096 ended the game";
 }
 
 }  // namespace

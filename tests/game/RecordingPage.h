@@ -54,9 +54,9 @@ protected:
     void refreshDisplay() override { calls.push_back("refreshDisplay"); }
     // Records the new-game state that is already in place when the banner is hidden.
     void hideWinAndTalk() override {
-        calls.push_back("hideWinAndTalk passed=" + std::to_string(GameConst::Passed) + " over=" +
-                        std::to_string(GameMain::if_game_over) + " score=" + std::to_string(score) +
-                        " addRandom=" + std::to_string(addRandom));
+        calls.push_back("hideWinAndTalk passed=" + std::to_string(GameConst::Passed()) +
+                        " over=" + std::to_string(GameMain::if_game_over()) + " score=" +
+                        std::to_string(score) + " addRandom=" + std::to_string(addRandom));
     }
     void chooseTasks() override { calls.push_back("chooseTasks"); }
     void startTalk() override { calls.push_back("startTalk"); }

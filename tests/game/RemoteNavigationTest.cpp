@@ -107,7 +107,7 @@ public:
             for (KeyCode arrow : kArrows) {
                 Keys keys = queue[next];
                 keys.push_back(arrow);
-                UIManager::eventSystem->setSelected(start);
+                UIManager::eventSystem()->setSelected(start);
                 for (KeyCode key : keys) {
                     press(key);
                 }
@@ -121,7 +121,7 @@ public:
                 }
             }
         }
-        UIManager::eventSystem->setSelected(start);
+        UIManager::eventSystem()->setSelected(start);
         return reached;
     }
 
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](RemoteCoverTest& t) {
                       EXPECT_FALSE(UIManager::checkTargetUIActive<Page_End>());
                       EXPECT_TRUE(t.shown("Tran_Game"));
-                      EXPECT_FALSE(GameConst::Passed);
+                      EXPECT_FALSE(GameConst::Passed());
                   }},
         CoverCase{"ExitQuits", "Page_Exit", [](RemoteCoverTest& t) { t.openExit(); }, kExitControls,
                   "bg/Btn_exit",
@@ -273,7 +273,7 @@ TEST_P(BackdropPressTest, APressOnTheBackdropKeepsTheFocusOnThePageForTheRemote)
     c.open(*this);
     UIBase& cover = *pageOf(c.page);
     const engine::Vec2 backdrop{40, 40};
-    ASSERT_EQ(UIManager::eventSystem->raycast(backdrop)->getComponent<engine::Selectable>(),
+    ASSERT_EQ(UIManager::eventSystem()->raycast(backdrop)->getComponent<engine::Selectable>(),
               nullptr)
         << "the press must land on nothing selectable";
     drag(backdrop, 0, 0);
@@ -328,7 +328,7 @@ TEST_P(ReturnToBoardTest, TheFirstKeyShowsTheFocusOnThePanelAndArrowsReachBothBu
     EXPECT_EQ(goldSeenOn(*focusedObject()), 0xFFD166) << "the gold focus frame shows on " << first;
 
     for (const std::string& from : panel) {
-        UIManager::eventSystem->setSelected(page->mUIShowObj->find(from));
+        UIManager::eventSystem()->setSelected(page->mUIShowObj->find(from));
         std::set<std::string> names;
         for (const auto& [path, keys] : explore(*page)) {
             names.insert(path);

@@ -24,12 +24,10 @@ protected:
     Pool() {
         engine::SceneObject& root = m_app.scene().createObject("Pool");
         root.setActive(false);
-        UIManager::Pool = &root;
+        UIManager::Pool() = &root;
         pool().objPool.clear();
     }
-    ~Pool() override {
-        pool().objPool.clear();
-    }
+    ~Pool() override { pool().objPool.clear(); }
 
     static PoolMgr& pool() { return PoolMgr::Instance(); }
     engine::SceneObject& make(const std::string& name) { return m_app.scene().createObject(name); }
@@ -60,13 +58,13 @@ TEST_F(Pool, PooledObjectsWaitHiddenUnderThePoolRootAtScaleOne) {
 
     pool().pushToPool(tile);
 
-    EXPECT_EQ(tile.parent(), UIManager::Pool.get());
+    EXPECT_EQ(tile.parent(), UIManager::Pool().get());
     EXPECT_TRUE(tile.activeSelf());
     EXPECT_FALSE(tile.activeInHierarchy());
     EXPECT_EQ(tile.transform().localScale(), (engine::Vec3{1, 1, 1}));
     // Taking it out does not move it: the caller places it.
     EXPECT_EQ(pool().GetObj("tile"), &tile);
-    EXPECT_EQ(tile.parent(), UIManager::Pool.get());
+    EXPECT_EQ(tile.parent(), UIManager::Pool().get());
 }
 
 TEST_F(Pool, PushingTwiceListsTheObjectTwice) {
@@ -127,7 +125,7 @@ TEST_F(Pool, NewObjectsCanBePooledDirectly) {
 
     pool().pushToPool(std::move(fresh));
 
-    EXPECT_EQ(raw->parent(), UIManager::Pool.get());
+    EXPECT_EQ(raw->parent(), UIManager::Pool().get());
     EXPECT_EQ(pool().GetObj("tile"), raw);
 }
 

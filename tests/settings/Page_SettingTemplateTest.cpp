@@ -67,7 +67,7 @@ TEST_F(Page_SettingTemplateTest, MissingPartsAreNamedAndTheRestOfThePageWorks) {
     EXPECT_TRUE(shown("bg/Scroll View/Viewport/Content/contrast/select"));
     EXPECT_FALSE(shown("bg/Scroll View/Viewport/Content/def/select"));
     page->OnClickExit();
-    EXPECT_EQ(GameConst::SkinName, "contrast");
+    EXPECT_EQ(GameConst::SkinName(), "contrast");
     UIManager::openUI<Page_Setting>();
     app->frames(1);
     EXPECT_TRUE(shown("bg/Scroll View")) << "without a registration panel the list is all";

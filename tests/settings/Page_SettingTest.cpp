@@ -75,7 +75,7 @@ TEST_F(Page_SettingTest, ThePanelFollowsTheStoredTokenAtLoadAndAtEveryOpening) {
 
 TEST_F(Page_SettingTest, TheListMarksTheCurrentSkinAndClicksMoveTheOneMarker) {
     storeToken();
-    GameConst::SkinName = "neon";
+    GameConst::SkinName() = "neon";
     openPage();
     EXPECT_EQ(markedSkins(), Skins{"neon"});
 
@@ -83,7 +83,7 @@ TEST_F(Page_SettingTest, TheListMarksTheCurrentSkinAndClicksMoveTheOneMarker) {
     EXPECT_EQ(markedSkins(), Skins{"ember"});
     click("bg/Scroll View/Viewport/Content/contrast");
     EXPECT_EQ(markedSkins(), Skins{"contrast"});
-    EXPECT_EQ(GameConst::SkinName, "neon") << "a click only marks the skin";
+    EXPECT_EQ(GameConst::SkinName(), "neon") << "a click only marks the skin";
 }
 
 TEST_F(Page_SettingTest, ExitAppliesAChangedSkinOnceAndGivesTheBoardItsInputBack) {
@@ -103,18 +103,18 @@ TEST_F(Page_SettingTest, ExitAppliesAChangedSkinOnceAndGivesTheBoardItsInputBack
         start();
         storeToken();
         int redraws = 0;
-        GameConst::UpdateSkinEvent = [&] { ++redraws; };
+        GameConst::UpdateSkinEvent() = [&] { ++redraws; };
         openPage();
-        EXPECT_TRUE(GameConst::Passed) << "the board is locked while the page is open";
-        EXPECT_TRUE(GameMain::if_game_over);
+        EXPECT_TRUE(GameConst::Passed()) << "the board is locked while the page is open";
+        EXPECT_TRUE(GameMain::if_game_over());
 
         click(std::string("bg/Scroll View/Viewport/Content/") + c.marked);
         click("bg/Btn_exit");
-        EXPECT_EQ(GameConst::SkinName, c.skinAfter);
+        EXPECT_EQ(GameConst::SkinName(), c.skinAfter);
         EXPECT_EQ(redraws, c.redraws);
-        EXPECT_FALSE(GameConst::Passed);
+        EXPECT_FALSE(GameConst::Passed());
         EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Setting>()) << "the page closed";
-        EXPECT_TRUE(GameMain::if_game_over) << "the game clears it, not the page";
+        EXPECT_TRUE(GameMain::if_game_over()) << "the game clears it, not the page";
     }
 }
 
@@ -124,13 +124,13 @@ TEST_F(Page_SettingTest, ASkinMarkedButNotAppliedStaysMarkedForTheNextExit) {
     click("bg/Scroll View/Viewport/Content/neon");
     // Closed from outside (a logout, the countdown): nothing is applied.
     UIManager::closeUIInRoot<Page_Setting>();
-    EXPECT_EQ(GameConst::SkinName, "def");
+    EXPECT_EQ(GameConst::SkinName(), "def");
 
     UIManager::openUI<Page_Setting>();
     app->frames(1);
     EXPECT_EQ(markedSkins(), Skins{"neon"});
     click("bg/Btn_exit");
-    EXPECT_EQ(GameConst::SkinName, "neon");
+    EXPECT_EQ(GameConst::SkinName(), "neon");
 }
 
 TEST_F(Page_SettingTest, EveryEntryShowsSampleTilesOfItsOwnSkin) {
@@ -176,7 +176,7 @@ TEST_F(Page_SettingTest, TheRemoteReachesAndPressesEverySkinAndTheExitButton) {
     key(engine::KeyCode::UpArrow);
     EXPECT_EQ(focused(), "Btn_exit");
     key(engine::KeyCode::Return);
-    EXPECT_EQ(GameConst::SkinName, "contrast");
+    EXPECT_EQ(GameConst::SkinName(), "contrast");
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Setting>());
 }
 
@@ -210,7 +210,7 @@ TEST_F(Page_SettingTest, ReleaseDisconnectsTheExitButton) {
     click("bg/Scroll View/Viewport/Content/ember");
     page->OnRelease();
     click("bg/Btn_exit");
-    EXPECT_EQ(GameConst::SkinName, "def");
+    EXPECT_EQ(GameConst::SkinName(), "def");
     EXPECT_TRUE(UIManager::checkTargetUIActive<Page_Setting>());
 }
 
@@ -222,16 +222,16 @@ namespace {
 // the remote's first focus stays with that page.
 TEST_F(Page_SettingTest, LoadingHiddenLeavesTheGameInPlayAndItsFirstFocusAlone) {
     engine::SceneObject& other = app->scene().createObject("Btn_Begin");
-    UIManager::eventSystem->setFirstSelected(&other);
-    UIManager::eventSystem->setSelected(&other);
-    GameConst::Passed = false;
+    UIManager::eventSystem()->setFirstSelected(&other);
+    UIManager::eventSystem()->setSelected(&other);
+    GameConst::Passed() = false;
     loadPage();
-    EXPECT_FALSE(GameConst::Passed) << "a hidden page must not lock the board";
-    EXPECT_EQ(UIManager::eventSystem->firstSelected(), &other);
-    EXPECT_EQ(UIManager::eventSystem->selected(), &other);
+    EXPECT_FALSE(GameConst::Passed()) << "a hidden page must not lock the board";
+    EXPECT_EQ(UIManager::eventSystem()->firstSelected(), &other);
+    EXPECT_EQ(UIManager::eventSystem()->selected(), &other);
     UIManager::openUI<Page_Setting>();
     app->frames(1);
-    EXPECT_NE(UIManager::eventSystem->firstSelected(), &other) << "opened, the page takes it";
+    EXPECT_NE(UIManager::eventSystem()->firstSelected(), &other) << "opened, the page takes it";
 }
 
 }  // namespace
@@ -246,7 +246,7 @@ public:
 };
 
 TEST_F(Page_SettingTest, TheRemoteCannotStepOntoTheButtonsOfThePageUnderneath) {
-    engine::SceneObject& under = UIManager::_mUIRoot->createChild("Page_Under");
+    engine::SceneObject& under = UIManager::_mUIRoot()->createChild("Page_Under");
     Page_Under& underPage = under.addComponent<Page_Under>();
     under.addComponent<engine::Canvas>();
     engine::SceneObject& hidden = under.createChild("btn_task1");
@@ -261,7 +261,7 @@ TEST_F(Page_SettingTest, TheRemoteCannotStepOntoTheButtonsOfThePageUnderneath) {
     for (int step = 0; step < 5; ++step) {
         key(engine::KeyCode::RightArrow);
         bool onThePage = false;
-        for (const engine::SceneObject* at = UIManager::eventSystem->selected(); at != nullptr;
+        for (const engine::SceneObject* at = UIManager::eventSystem()->selected(); at != nullptr;
              at = at->parent()) {
             onThePage = onThePage || at == &settingsPage->sceneObject();
         }
@@ -269,8 +269,8 @@ TEST_F(Page_SettingTest, TheRemoteCannotStepOntoTheButtonsOfThePageUnderneath) {
     }
 
     // With another page on top, the settings page leaves the focus alone.
-    UIManager::mCurOpenUI = &underPage;
-    UIManager::eventSystem->setSelected(&hidden);
+    UIManager::mCurOpenUI() = &underPage;
+    UIManager::eventSystem()->setSelected(&hidden);
     app->frames(2);
     EXPECT_EQ(focused(), "btn_task1");
 }

@@ -94,9 +94,9 @@ TEST_F(ScriptedRegistrationTest, ANewPlayerRegistersChoosesANameAndAppliesASkin)
     ASSERT_TRUE(setup.has_value()) << "the name was never sent";
     EXPECT_EQ(setup->body, "name=%E5%B0%8F%E7%BE%8E&username=%E5%B0%8F%E7%BE%8E");
     EXPECT_TRUE(settings().hasKey(Page_Setting::kTokenKey));
-    EXPECT_EQ(GameConst::SkinName, "neon");
+    EXPECT_EQ(GameConst::SkinName(), "neon");
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Setting>()) << "the page closed on exit";
-    EXPECT_FALSE(GameConst::Passed);
+    EXPECT_FALSE(GameConst::Passed());
 }
 
 }  // namespace

@@ -51,7 +51,6 @@ protected:
     void start(const std::filesystem::path& assets = VORNEX_BUILD_DIR, int width = 1280,
                int height = 720) {
         app.reset();
-        UIManager::resetPages();
         // Each run is a new game, with a game state of its own.
         run.reset();
         run = testing_support::freshGameState();
@@ -64,7 +63,7 @@ protected:
         // As the program does at start-up: the account answers arrive at a frame's start.
         app->app().addStage(std::make_unique<kova::sdk::AccountRequestStage>());
         testing_support::GameManagers::bringUp(app->scene(), {.uiRoot = true});
-        ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }))
+        ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot()); }))
             << "the UI root never loaded";
     }
 
@@ -90,7 +89,7 @@ protected:
     }
 
     engine::SceneObject* object(const std::string& path) {
-        engine::SceneObject* root = UIManager::_mUIRoot.get();
+        engine::SceneObject* root = UIManager::_mUIRoot().get();
         const std::string below = std::string(kPage).substr(std::string("UIRoot/").size()) + path;
         return root != nullptr ? root->find(below) : nullptr;
     }
@@ -115,7 +114,7 @@ protected:
 
     /// The name of the object the remote's focus is on, or "" when nothing has it.
     std::string focused() {
-        engine::EventDispatcher* events = UIManager::eventSystem.get();
+        engine::EventDispatcher* events = UIManager::eventSystem().get();
         engine::SceneObject* selected = events != nullptr ? events->selected() : nullptr;
         return selected != nullptr ? selected->name() : "";
     }

@@ -77,7 +77,7 @@ TEST_P(SettingsNoticeTest, ThePlayerIsToldOnceWhenNothingWillBeKept) {
     engine::LogCapture log;
     start();
     ASSERT_TRUE(app->runUntil([] {
-        const UIBase* page = UIManager::mCurOpenUI.get();
+        const UIBase* page = UIManager::mCurOpenUI().get();
         return page != nullptr && page->bShowUILoaded();
     }));
     app->frames(1);

@@ -2,21 +2,18 @@
 
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-
-class AssetManager;
-class ChannelSdkManager;
-class MusicManager;
-class ResourceLoadManager;
+#include "startup/GameStartup.h"
 
 namespace testing_support {
 
 /// Which of the game's managers a test needs; the resource loader is always there.
 struct ManagerNeeds {
-    /// The bundle manager (AssetManager) in `UIManager::assetLoadManager`.
+    /// The bundle manager (AssetManager) in `UIManager::assetLoadManager()`.
     bool bundles = true;
-    /// The music manager in `UIManager::musicManager`.
+    /// The music manager in `UIManager::musicManager()`.
     bool music = false;
-    /// The inactive pool root and the voice root in `UIManager::Pool` and `UIManager::voiceRoot`.
+    /// The inactive pool root and the voice root in `UIManager::Pool()` and
+    /// `UIManager::voiceRoot()`.
     bool roots = false;
     /// `UIManager::init` at the design size: the UI root loads on the frames that follow.
     bool uiRoot = false;
@@ -24,19 +21,11 @@ struct ManagerNeeds {
     bool channel = false;
 };
 
-/// The game's managers on a start-up object named "Launch", brought up in the order and the
-/// way the program's start-up brings them up, so a test world runs on what the game runs on.
-/// Every service slot holds what was asked for and nothing else.
-struct GameManagers {
+/// The game's managers on a start-up object named "Launch", brought up by the program's own
+/// start-up code, so a test world runs on what the game runs on. Every service slot holds what
+/// was asked for and nothing else.
+struct GameManagers : GameStartup::Managers {
     static GameManagers bringUp(engine::Scene& scene, const ManagerNeeds& needs);
-
-    engine::SceneObject* launch = nullptr;
-    AssetManager* bundles = nullptr;
-    ResourceLoadManager* loader = nullptr;
-    MusicManager* music = nullptr;
-    engine::SceneObject* pool = nullptr;
-    engine::SceneObject* voiceRoot = nullptr;
-    ChannelSdkManager* channel = nullptr;
 };
 
 }  // namespace testing_support

@@ -9,6 +9,7 @@
 #include "core/ServiceSlots.h"
 #include "startup/GameComponents.h"
 #include "support/StaticState.h"
+#include "startup/GameStartup.h"
 
 namespace testing_support {
 
@@ -32,6 +33,8 @@ TestApp::TestApp(engine::AppOptions options) {
         options.dataDir = m_folder.path();
     }
     m_app = std::make_unique<engine::App>(std::move(options));
+    // The app carries a game state of its own, as the program's does.
+    GameStartup::carryState(*m_app);
     // Templates name the game's components as they do in the program.
     GameComponents::registerTypes(m_app->componentTypes());
     // The game this app runs talks to the account service as patiently as every test does.
@@ -42,7 +45,7 @@ TestApp& TestApp::hostGameServices() {
     engine::SceneObject& pool = scene().createObject("Pool");
     pool.setActive(false);
     pool.keepAcrossScenes();
-    ServiceSlots::Pool = &pool;
+    ServiceSlots::Pool() = &pool;
     return *this;
 }
 

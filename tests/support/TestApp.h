@@ -25,7 +25,8 @@ private:
     std::filesystem::path m_path;
 };
 
-/// A headless App on a manual clock with its own empty data folder and a quiet console.
+/// A headless App on a manual clock with its own empty data folder, a quiet console and a game
+/// state of its own, which the game's static helpers reach the app through.
 class TestApp {
 public:
     explicit TestApp(engine::AppOptions options = {});
@@ -35,8 +36,7 @@ public:
     /// Runs `count` frames of 1/60 s.
     void frames(int count);
     /// Fills the "Pool" service slot with an inactive object of this app's scene, as start-up
-    /// does, so the game's static helpers that reach the runtime through the service slots
-    /// (stored values, folders, random draws, TV keys) find this app. Returns this app.
+    /// does. Returns this app.
     TestApp& hostGameServices();
 
     /// How many frames `runUntil` waits unless told otherwise: 5 s of game time.

@@ -12,7 +12,6 @@
 #include "game/Page_End.h"
 #include "game/Page_Exit.h"
 #include "settings/Page_Setting.h"
-#include "ui/TVInput.h"
 
 namespace {
 
@@ -20,7 +19,6 @@ class InputAdditionTest : public StartupWorld {
 protected:
     void SetUp() override {
         StartupWorld::SetUp();
-        TVInput::resetStatics();
         start();
         ASSERT_TRUE(app->runUntil([] {
             const Page_Game* page = UIManager::_getUIUnderRoot<Page_Game>();
@@ -36,7 +34,7 @@ protected:
     }
 
     std::string currentPage() {
-        const UIBase* page = UIManager::mCurOpenUI.get();
+        const UIBase* page = UIManager::mCurOpenUI().get();
         return page == nullptr ? "" : page->sceneObject().name();
     }
 };

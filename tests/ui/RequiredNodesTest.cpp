@@ -60,7 +60,7 @@ TEST_F(RequiredNodesTest, ATemplateLackingANodeItsPageFindsIsRefusedAndNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         UIManager::removeUIFromUIRoot("Page_Alpha");
-        UIManager::_failedTemplates.clear();
+        UIManager::_failedTemplates().clear();
         g_required = c.required;
         g_loads = 0;
         engine::LogCapture log;
@@ -72,13 +72,13 @@ TEST_F(RequiredNodesTest, ATemplateLackingANodeItsPageFindsIsRefusedAndNamed) {
         if (c.missing == nullptr) {
             EXPECT_TRUE(page->bShowUILoaded());
             EXPECT_EQ(g_loads, 1);
-            EXPECT_TRUE(UIManager::_failedTemplates.empty());
+            EXPECT_TRUE(UIManager::_failedTemplates().empty());
             continue;
         }
         EXPECT_FALSE(page->bShowUILoaded());
         EXPECT_FALSE(page->mUIShowObj) << "nothing of the template is put under the page";
         EXPECT_EQ(g_loads, 0) << "the page never sees the template";
-        EXPECT_EQ(UIManager::_failedTemplates, std::vector<std::string>{"gameui/Page_Alpha"});
+        EXPECT_EQ(UIManager::_failedTemplates(), std::vector<std::string>{"gameui/Page_Alpha"});
         EXPECT_EQ(log.count("the page template gameui/Page_Alpha lacks what Page_Alpha needs: " +
                             std::string(c.missing)),
                   1);

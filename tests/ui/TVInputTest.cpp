@@ -25,6 +25,12 @@ protected:
     testing_support::TestApp test;
 };
 
+// Each case of a table starts from no stored reading, as a fresh run does.
+void forgetReadings() {
+    TVInput::AxisHorizontal() = 0;
+    TVInput::AxisVertical() = 0;
+}
+
 // One frame of a player's input, then the readers in the order given, each answer recorded.
 struct Frame {
     std::function<void(engine::Input&)> act;
@@ -92,14 +98,14 @@ TEST_F(TVInputTest, DirectionsReportOnceAtFullDeflection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TVInput::resetStatics();
+        forgetReadings();
         input().setAxis("VerticalJoystick", 0);
         input().setAxis("HorizontalJoystick", 0);
         for (int code : {273, 274, 275, 276}) {
             input().releaseKey(code);
         }
         test.frames(2);
-        TVInput::resetStatics();
+        forgetReadings();
         playFrames(test, input(), c.name, c.frames);
     }
 }
@@ -108,13 +114,13 @@ TEST_F(TVInputTest, HalfWayIsStoredSoTheOppositeReaderSeesTheChange) {
     input().setAxis("VerticalJoystick", 0.5f);
     test.frames(1);
     EXPECT_FALSE(TVInput::IsUpKeyDown());
-    EXPECT_EQ(TVInput::AxisVertical, 0.5f);
+    EXPECT_EQ(TVInput::AxisVertical(), 0.5f);
     input().setAxis("VerticalJoystick", -1);
     test.frames(1);
     EXPECT_FALSE(TVInput::IsUpKeyDown());
-    EXPECT_EQ(TVInput::AxisVertical, 0.5f) << "the up reader leaves full down unstored";
+    EXPECT_EQ(TVInput::AxisVertical(), 0.5f) << "the up reader leaves full down unstored";
     EXPECT_TRUE(TVInput::IsDownKeyDown());
-    EXPECT_EQ(TVInput::AxisVertical, -1);
+    EXPECT_EQ(TVInput::AxisVertical(), -1);
 }
 
 TEST_F(TVInputTest, OkAndBackFromKeysAndPads) {

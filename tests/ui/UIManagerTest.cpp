@@ -96,10 +96,10 @@ TEST_F(UIManagerTest, RegisteringMakesAHiddenHolderAndLoadsTheVisualLater) {
     ASSERT_NE(page, nullptr);
     engine::SceneObject& holder = page->sceneObject();
     EXPECT_EQ(holder.name(), "Page_Alpha");
-    EXPECT_EQ(holder.parent(), UIManager::_mUIRoot.get());
+    EXPECT_EQ(holder.parent(), UIManager::_mUIRoot().get());
     EXPECT_FALSE(holder.activeSelf());
-    ASSERT_EQ(UIManager::mUIList.size(), 1u);
-    EXPECT_EQ(UIManager::mUIList[0].get(), &holder);
+    ASSERT_EQ(UIManager::mUIList().size(), 1u);
+    EXPECT_EQ(UIManager::mUIList()[0].get(), &holder);
     EXPECT_FALSE(page->bShowUILoaded()) << "bundle templates arrive on a later frame";
     // The holder was active when the page was added, so its deactivation ran once.
     EXPECT_EQ(g_events, std::vector<std::string>({"hidden"}));
@@ -119,8 +119,8 @@ TEST_F(UIManagerTest, TheLoadedVisualGetsItsCanvasOrderCameraAndControlMaps) {
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(page->_miOriginOder, 2);
     EXPECT_EQ(canvas->sortingOrder(), 2);
-    EXPECT_EQ(canvas->camera().get(), UIManager::mUICamera.get());
-    EXPECT_NE(UIManager::mUICamera.get(), nullptr);
+    EXPECT_EQ(canvas->camera().get(), UIManager::mUICamera().get());
+    EXPECT_NE(UIManager::mUICamera().get(), nullptr);
 
     EXPECT_EQ(page->mDicBtns.count("Btn_Ok"), 1u);
     EXPECT_EQ(page->mDicImages.count("Btn_Ok"), 1u);
@@ -154,8 +154,8 @@ TEST_F(UIManagerTest, RegisteringAClassTwiceChangesNothing) {
     Page_Alpha* first = addAlpha();
     UIManager::addUIToRoot<Page_Alpha>("gameui/Page_Alpha");
     EXPECT_EQ(UIManager::_getUIUnderRoot<Page_Alpha>(), first);
-    EXPECT_EQ(UIManager::mUIList.size(), 1u);
-    EXPECT_EQ(UIManager::_mUIRoot->childCount(), 3u) << "camera, event system, one holder";
+    EXPECT_EQ(UIManager::mUIList().size(), 1u);
+    EXPECT_EQ(UIManager::_mUIRoot()->childCount(), 3u) << "camera, event system, one holder";
 }
 
 TEST_F(UIManagerTest, OpeningTwiceListsThePageTwiceAndOneCloseRemovesOneEntry) {
@@ -166,14 +166,14 @@ TEST_F(UIManagerTest, OpeningTwiceListsThePageTwiceAndOneCloseRemovesOneEntry) {
     UIManager::openUI<Page_Alpha>();
     EXPECT_EQ(log.count("打开了Page_Alpha"), 2);
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "refresh"), 2);
-    EXPECT_EQ(UIManager::_SuperpositionUIList.size(), 2u);
+    EXPECT_EQ(UIManager::_SuperpositionUIList().size(), 2u);
     EXPECT_TRUE(UIManager::checkTargetUIActive<Page_Alpha>());
 
     UIManager::closeUIInRoot<Page_Alpha>();
     EXPECT_FALSE(page->sceneObject().activeSelf());
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Alpha>());
-    EXPECT_EQ(UIManager::_SuperpositionUIList.size(), 1u);
-    EXPECT_EQ(UIManager::mCurOpenUI.get(), page);
+    EXPECT_EQ(UIManager::_SuperpositionUIList().size(), 1u);
+    EXPECT_EQ(UIManager::mCurOpenUI().get(), page);
 }
 
 TEST_F(UIManagerTest, ClosingTheTopPageMakesThePreviousOneCurrent) {
@@ -182,12 +182,12 @@ TEST_F(UIManagerTest, ClosingTheTopPageMakesThePreviousOneCurrent) {
     Page_Beta* beta = UIManager::_getUIUnderRoot<Page_Beta>();
     UIManager::openUI<Page_Alpha>();
     UIManager::openUI<Page_Beta>();
-    EXPECT_EQ(UIManager::mCurOpenUI.get(), beta);
+    EXPECT_EQ(UIManager::mCurOpenUI().get(), beta);
     UIManager::closeUIInRoot<Page_Beta>();
-    EXPECT_EQ(UIManager::mCurOpenUI.get(), alpha);
+    EXPECT_EQ(UIManager::mCurOpenUI().get(), alpha);
     UIManager::closeUIInRoot<Page_Alpha>();
-    EXPECT_TRUE(UIManager::_SuperpositionUIList.empty());
-    EXPECT_EQ(UIManager::mCurOpenUI.get(), alpha) << "the last closed page stays current";
+    EXPECT_TRUE(UIManager::_SuperpositionUIList().empty());
+    EXPECT_EQ(UIManager::mCurOpenUI().get(), alpha) << "the last closed page stays current";
 }
 
 TEST_F(UIManagerTest, UnregisteredPagesAreIgnored) {
@@ -196,7 +196,7 @@ TEST_F(UIManagerTest, UnregisteredPagesAreIgnored) {
     UIManager::closeUIInRoot<Page_Missing>();
     UIManager::setUIDoFunc<Page_Missing>("setData", 120);
     EXPECT_FALSE(log.contains("打开了"));
-    EXPECT_TRUE(UIManager::_SuperpositionUIList.empty());
+    EXPECT_TRUE(UIManager::_SuperpositionUIList().empty());
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Missing>());
 }
 
@@ -306,10 +306,10 @@ TEST_F(UIManagerTest, RemovingAnOpenPageLeavesNoReferenceBehind) {
         << "the page releases its references before its holder goes";
     EXPECT_FALSE(holder) << "the holder is destroyed at once";
     EXPECT_EQ(UIManager::_getUIUnderRoot<Page_Alpha>(), nullptr);
-    EXPECT_TRUE(UIManager::_SuperpositionUIList.empty());
-    EXPECT_EQ(UIManager::mCurOpenUI.get(), nullptr);
-    EXPECT_TRUE(UIManager::mUIList.empty());
-    EXPECT_TRUE(UIManager::_mdicUIFuncCache.empty());
+    EXPECT_TRUE(UIManager::_SuperpositionUIList().empty());
+    EXPECT_EQ(UIManager::mCurOpenUI().get(), nullptr);
+    EXPECT_TRUE(UIManager::mUIList().empty());
+    EXPECT_TRUE(UIManager::_mdicUIFuncCache().empty());
     // The template still arrives later; with no page registered it goes nowhere.
     app->frames(20);
     UIManager::removeUIFromUIRoot("Page_Alpha");  // a second removal finds nothing
@@ -337,7 +337,7 @@ TEST_F(UIManagerTest, CallsQueuedForAPageThatIsGoneNeverReachAnotherPage) {
         UIManager::setUIDoFunc<Page_Alpha>("setData", 120);
 
         way.end(*page);
-        EXPECT_TRUE(UIManager::_mdicUIFuncCache.empty()) << "the call went with the page";
+        EXPECT_TRUE(UIManager::_mdicUIFuncCache().empty()) << "the call went with the page";
 
         // A page registered afterwards (its template is held: it loads at once) gets only
         // its own calls.
@@ -380,23 +380,23 @@ TEST_F(UIManagerTest, CreateUiBuildsALoosePageNamedAfterItsTemplate) {
 }
 
 TEST_F(UIManagerTest, ANewRootIsNotBuiltTwice) {
-    engine::SceneObject* root = UIManager::_mUIRoot.get();
+    engine::SceneObject* root = UIManager::_mUIRoot().get();
     UIManager::init({1920, 1080});
     app->frames(5);
-    EXPECT_EQ(UIManager::_mUIRoot.get(), root);
-    EXPECT_EQ(UIManager::mReferenceResolution, (engine::Vec2{1920, 1080}));
+    EXPECT_EQ(UIManager::_mUIRoot().get(), root);
+    EXPECT_EQ(UIManager::mReferenceResolution(), (engine::Vec2{1920, 1080}));
     EXPECT_TRUE(root->keptAcrossScenes());
-    EXPECT_NE(UIManager::eventSystem.get(), nullptr);
+    EXPECT_NE(UIManager::eventSystem().get(), nullptr);
 }
 
 TEST_F(UIManagerTest, InitTwiceWhileTheRootLoadsStillBuildsOneRoot) {
-    UIManager::_mUIRoot->destroyImmediate();
+    UIManager::_mUIRoot()->destroyImmediate();
     UIManager::resetPages();
     loader->_mdicUIUnderRoot.clear();  // a fresh run: the root template is not read yet
 
     UIManager::init({1280, 720});
     UIManager::init({1280, 720});
-    ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
+    ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot()); }));
     app->frames(5);
 
     size_t roots = 0;
@@ -404,19 +404,19 @@ TEST_F(UIManagerTest, InitTwiceWhileTheRootLoadsStillBuildsOneRoot) {
         roots += app->scene().root(i)->name() == "UIRoot" ? 1 : 0;
     }
     EXPECT_EQ(roots, 1u) << "a second root would bring a second event dispatcher";
-    EXPECT_EQ(UIManager::eventSystem->sceneObject().parent(), UIManager::_mUIRoot.get());
+    EXPECT_EQ(UIManager::eventSystem()->sceneObject().parent(), UIManager::_mUIRoot().get());
 }
 
 TEST_F(UIManagerTest, BuildingTheRootRemovesEveryOtherEventDispatcher) {
     engine::SceneObject& stray = app->scene().createObject("StrayEvents");
     stray.addComponent<engine::EventDispatcher>();
     const engine::Weak<engine::SceneObject> strayHandle(&stray);
-    const engine::Weak<engine::SceneObject> oldRoot = UIManager::_mUIRoot;
+    const engine::Weak<engine::SceneObject> oldRoot = UIManager::_mUIRoot();
     UIManager::resetPages();
     UIManager::init({1280, 720});
     EXPECT_FALSE(strayHandle) << "destroyed at once, before the new root loads";
-    ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }));
-    EXPECT_NE(UIManager::eventSystem.get(), nullptr);
+    ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot()); }));
+    EXPECT_NE(UIManager::eventSystem().get(), nullptr);
     EXPECT_TRUE(oldRoot) << "only the dispatcher's object goes, the old root object stays";
 }
 
@@ -439,7 +439,7 @@ TEST_F(UIManagerTest, AClosedPageGivesTheFocusBackToWhatHadItWhenItOpened) {
          "nothing"},
         {"the page's action focused another shown control",
          [](engine::SceneObject&, engine::SceneObject& other) {
-             UIManager::eventSystem->setSelected(&other);
+             UIManager::eventSystem()->setSelected(&other);
          },
          "other"},
     };
@@ -451,7 +451,7 @@ TEST_F(UIManagerTest, AClosedPageGivesTheFocusBackToWhatHadItWhenItOpened) {
     engine::SceneObject& opener = *alpha->mUIShowObj->find("Btn_Ok");
     engine::SceneObject& other = alpha->mUIShowObj->createChild("Btn_Other");
     engine::SceneObject& inside = *beta->mUIShowObj->find("Btn_Back");
-    engine::EventDispatcher& events = *UIManager::eventSystem;
+    engine::EventDispatcher& events = *UIManager::eventSystem();
     const auto name = [&](const engine::SceneObject* at) -> std::string {
         return at == &opener   ? "opener"
                : at == &other  ? "other"
@@ -489,7 +489,7 @@ TEST_F(UIManagerTest, APageFadesInAndMeltsAwayInThePictureOnly) {
     EXPECT_LT(group->alpha(), 1);
     EXPECT_EQ(visual.find("Txt_Title")->getComponent<engine::Text>()->text(), "one");
     const auto onThePage = [&visual] {
-        for (const engine::SceneObject* at = UIManager::eventSystem->raycast({640, 360});
+        for (const engine::SceneObject* at = UIManager::eventSystem()->raycast({640, 360});
              at != nullptr; at = at->parent()) {
             if (at == &visual) {
                 return true;
@@ -503,7 +503,7 @@ TEST_F(UIManagerTest, APageFadesInAndMeltsAwayInThePictureOnly) {
 
     UIManager::closeUIInRoot<Page_Alpha>();
     const engine::Weak<engine::SceneObject> afterimage =
-        UIManager::_mUIRoot->find("Page_Alpha(Show)(Afterimage)");
+        UIManager::_mUIRoot()->find("Page_Alpha(Show)(Afterimage)");
     ASSERT_TRUE(afterimage) << "the closed page leaves its picture";
     EXPECT_FALSE(onThePage()) << "the picture left behind takes no pointer";
     app->frames(static_cast<int>(UIManager::kCloseSeconds * 60) + 2);

@@ -25,7 +25,7 @@ protected:
         options.dataDir = folder.path() / "user";
         app.emplace(options);
         loader = testing_support::GameManagers::bringUp(app->scene(), {.uiRoot = true}).loader;
-        ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot); }))
+        ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot()); }))
             << "the UI root never loaded";
     }
 

@@ -85,12 +85,12 @@ TEST_F(cdTest, TheSettingsPageCountsDownTwoHours) {
 TEST_F(cdTest, RunningOutClosesTheSettingsPageAndFreesTheBoard) {
     ASSERT_NE(openPage(), nullptr);
     cd& countdown = pageCountdown();
-    GameMain::if_game_over = true;
+    GameMain::if_game_over() = true;
     countdown.timeCount = 0.25f;
     app->frames(20);
     EXPECT_FALSE(countdown.isCooling);
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Setting>());
-    EXPECT_FALSE(GameMain::if_game_over);
+    EXPECT_FALSE(GameMain::if_game_over());
     EXPECT_FALSE(object("bg/Tran_cd/Img_bar")->activeSelf());
     EXPECT_FALSE(object("bg/Tran_cd/Txt_time")->activeSelf());
     EXPECT_EQ(clockText().text(), "00:00");
@@ -104,10 +104,10 @@ TEST_F(cdTest, OneCountdownTakesAResetAndAFinishedOneStaysStopped) {
     first.timeCount = 100;
     second.timeCount = 100;
     engine::LogCapture log;
-    cd::resettime = true;
+    cd::resettime() = true;
     app->frames(1);
     EXPECT_EQ(log.count("时间重置了"), 1);
-    EXPECT_FALSE(cd::resettime);
+    EXPECT_FALSE(cd::resettime());
     EXPECT_NEAR(first.timeCount, 7200, 0.1);
     EXPECT_NEAR(second.timeCount, 100, 0.1);
 
@@ -117,7 +117,7 @@ TEST_F(cdTest, OneCountdownTakesAResetAndAFinishedOneStaysStopped) {
     // Its run-out closed the page it sits on; the player opens it again.
     UIManager::openUI<Page_Setting>();
     app->frames(1);
-    cd::resettime = true;
+    cd::resettime() = true;
     app->frames(3);
     EXPECT_EQ(first.timeCount, 7200);
     EXPECT_FALSE(first.isCooling) << "a reset does not start a finished countdown again";

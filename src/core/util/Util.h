@@ -9,7 +9,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/StaticResets.h"
 #include "engine/base/Vectors.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Component.h"
@@ -41,12 +40,12 @@ public:
     /// The frame task behind DelayCall.
     static engine::FrameTask OnDelayCall(float time, std::function<void()> rFunc);
 
+    /// The host of the delayed calls, as the current game state holds it.
+    struct State {
+        engine::Weak<Util> _Instance;
+    };
     /// The current host; empty until Instance() first makes one.
-    static inline engine::Weak<Util> _Instance;
-    /// Forgets the host, as the program starts.
-    static void resetStatics() { _Instance.reset(); }
-    /// Registers the reset above wherever this header is linked.
-    static inline const bool s_resetRegistered = StaticResets::add(&resetStatics);
+    static engine::Weak<Util>& _Instance();
 
     // =========================================================================================
     // Stored values, every key prefixed with "Player00_"
@@ -110,9 +109,11 @@ public:
     static bool IsNumber(std::string_view strNumber);
     /// The part of uid after its last underscore; the whole text when it has none.
     static std::string Uid(std::string_view uid);
-    /// A random integer in [min, max) from the application's random source.
+    /// A random integer in [min, max) from the application's random source. Throws
+    /// std::logic_error when no application carries the game state: a draw from any other
+    /// source would break the replay of a seeded run.
     static int Random(int min, int max);
-    /// A random float in [min, max] from the application's random source.
+    /// A random float in [min, max] from the application's random source; throws as above.
     static float Random(float min, float max);
     /// Milliseconds since 1970-01-01 00:00:00 UTC.
     static int64_t GetTime();

@@ -1,15 +1,20 @@
 #include "core/util/Util.h"
 
+#include "core/GameState.h"
 #include "core/ServiceSlots.h"
 #include "engine/log/Log.h"
 
 // ---- delayed calls ------------------------------------------------------------------------
 
+engine::Weak<Util>& Util::_Instance() {
+    return GameState::current().part<State>()._Instance;
+}
+
 Util* Util::Instance() {
-    if (Util* existing = _Instance.get()) {
+    if (Util* existing = _Instance().get()) {
         return existing;
     }
-    engine::SceneObject* loaderObject = ServiceSlots::resourceLoadManager.hostObject();
+    engine::SceneObject* loaderObject = ServiceSlots::resourceLoadManager().hostObject();
     if (loaderObject == nullptr) {
         engine::Log::error(
             "Util.Instance: the resource loader is not running, so there is no object to host "
@@ -17,7 +22,7 @@ Util* Util::Instance() {
         return nullptr;
     }
     Util& host = loaderObject->addComponent<Util>();
-    _Instance = &host;
+    _Instance() = &host;
     return &host;
 }
 

@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "core/ConstValue.h"
+#include "core/ServiceSlots.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Host.h"
-#include "core/ServiceSlots.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ engine::PlatformFolders folders() {
     if (const engine::Host* host = ServiceSlots::host()) {
         return host->folders();
     }
-    return engine::PlatformFolders::resolve(lowerCase(ConstValue::AppName), std::nullopt,
+    return engine::PlatformFolders::resolve(lowerCase(ConstValue::AppName()), std::nullopt,
                                             std::nullopt);
 }
 
@@ -52,10 +52,10 @@ std::string Util::DataPath() {
 }
 
 std::string Util::DataPath(engine::PlatformKind platform) {
-    const std::string name = lowerCase(ConstValue::AppName);
+    const std::string name = lowerCase(ConstValue::AppName());
     const engine::PlatformFolders where = folders();
-    if (ConstValue::DebugMode) {
-        return folderText(where.dataPath) + "/" + ConstValue::AssetDirname + "/";
+    if (ConstValue::DebugMode()) {
+        return folderText(where.dataPath) + "/" + ConstValue::AssetDirname() + "/";
     }
     if (engine::Platform::isMobile(platform)) {
         return folderText(where.persistentDataPath) + "/" + name + "/";
@@ -70,7 +70,7 @@ std::string Util::GetRelativePath() {
 std::string Util::GetRelativePath(engine::PlatformKind platform) {
     const std::string streamed = folderText(folders().streamingAssetsPath);
     if (engine::Platform::isMobile(platform)) {
-        return ConstValue::DebugMode ? streamed + "/" : "file:///" + DataPath(platform);
+        return ConstValue::DebugMode() ? streamed + "/" : "file:///" + DataPath(platform);
     }
     // There is no development editor to run inside, so its layout never applies.
     return "file://" + streamed + "/";
@@ -88,7 +88,7 @@ std::string Util::AppContentPath(engine::PlatformKind platform) {
         case engine::PlatformKind::Android:
             return "jar:file://" + data + "!/assets/";
         default:
-            return data + "/" + ConstValue::AssetDirname + "/";
+            return data + "/" + ConstValue::AssetDirname() + "/";
     }
 }
 

@@ -1,19 +1,22 @@
 #include "core/util/Util.h"
 
 #include <chrono>
+#include <stdexcept>
 
+#include "core/ServiceSlots.h"
 #include "engine/base/Random.h"
 #include "engine/scene/Host.h"
-#include "core/ServiceSlots.h"
 
 namespace {
+// The application's source is the only one: a run started with a seed replays exactly only if
+// every draw comes from it, so a draw with no application behind the game is a program error.
 engine::Random& randomSource() {
-    if (engine::Host* host = ServiceSlots::host()) {
-        return host->random();
+    engine::Host* host = ServiceSlots::host();
+    if (host == nullptr) {
+        throw std::logic_error(
+            "Util.Random: no application carries the game state, so there is no random source");
     }
-    // Without an application there is no shared source; draws still work.
-    static engine::Random fallback;
-    return fallback;
+    return host->random();
 }
 }  // namespace
 

@@ -18,10 +18,6 @@ protected:
     void SetUp() override {
         loader = testing_support::GameManagers::bringUp(test.scene(), {.bundles = false}).loader;
     }
-    void TearDown() override {
-        UIManager::resourceLoadManager.reset();
-        Util::_Instance.reset();
-    }
 
     testing_support::TestApp test;
     ResourceLoadManager* loader = nullptr;
@@ -31,7 +27,7 @@ TEST_F(UtilDelayCallTest, HostLivesOnTheResourceLoadersObjectAndIsReused) {
     Util* host = Util::Instance();
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(&host->sceneObject(), &loader->sceneObject());
-    EXPECT_EQ(Util::_Instance, host);
+    EXPECT_EQ(Util::_Instance(), host);
     EXPECT_EQ(Util::Instance(), host);
     EXPECT_EQ(loader->sceneObject().getComponents<Util>().size(), 1u);
 
@@ -40,7 +36,7 @@ TEST_F(UtilDelayCallTest, HostLivesOnTheResourceLoadersObjectAndIsReused) {
     Util* replacement = Util::Instance();
     ASSERT_NE(replacement, nullptr);
     EXPECT_EQ(loader->sceneObject().getComponents<Util>().size(), 1u);
-    EXPECT_EQ(Util::_Instance, replacement);
+    EXPECT_EQ(Util::_Instance(), replacement);
 }
 
 TEST_F(UtilDelayCallTest, ZeroDelayCallsBackAfterTheNextFixedStepNeverDuringTheCall) {
@@ -105,7 +101,7 @@ TEST_F(UtilDelayCallTest, PendingCallsAreDroppedWithTheirHost) {
 }
 
 TEST_F(UtilDelayCallTest, WithoutAResourceLoaderTheCallIsDroppedWithAnError) {
-    UIManager::resourceLoadManager.reset();
+    UIManager::resourceLoadManager().reset();
     engine::LogCapture capture;
     int calls = 0;
 

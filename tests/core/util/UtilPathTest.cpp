@@ -22,11 +22,6 @@ protected:
         options.assetsDir = "/opt/game";
         return options;
     }
-    void TearDown() override {
-        ConstValue::DebugMode = true;
-        ConstValue::AppName = "Vornex";
-    }
-
     testing_support::TestApp test{options()};
     std::string persistent =
         test.hostGameServices().app().folders().persistentDataPath.generic_string();
@@ -52,7 +47,7 @@ TEST_F(UtilPathTest, FolderPathsFollowTheModeAndThePlatform) {
         {false, PlatformKind::IOS, mobileData, "file:///" + mobileData},
     };
     for (const Case& c : cases) {
-        ConstValue::DebugMode = c.debug;
+        ConstValue::DebugMode() = c.debug;
         const int platform = static_cast<int>(c.platform);
         EXPECT_EQ(Util::DataPath(c.platform), c.dataPath) << c.debug << " " << platform;
         EXPECT_EQ(Util::GetRelativePath(c.platform), c.relativePath) << c.debug << " " << platform;
@@ -71,7 +66,7 @@ TEST_F(UtilPathTest, AppContentPathDependsOnlyOnThePlatform) {
         {PlatformKind::Windows, "/opt/game/StreamingAssets/"},
     };
     for (bool debug : {true, false}) {
-        ConstValue::DebugMode = debug;
+        ConstValue::DebugMode() = debug;
         for (const Case& c : cases) {
             EXPECT_EQ(Util::AppContentPath(c.platform), c.expected)
                 << static_cast<int>(c.platform) << " debug " << debug;
@@ -80,20 +75,20 @@ TEST_F(UtilPathTest, AppContentPathDependsOnlyOnThePlatform) {
 }
 
 TEST_F(UtilPathTest, TheDataFolderIsNamedAfterTheLowerCasedAppName) {
-    ConstValue::DebugMode = false;
-    ConstValue::AppName = "MyGame";
+    ConstValue::DebugMode() = false;
+    ConstValue::AppName() = "MyGame";
     EXPECT_EQ(Util::DataPath(PlatformKind::Windows), "c:/mygame/");
     EXPECT_EQ(Util::DataPath(PlatformKind::Android), persistent + "/mygame/");
 }
 
 TEST_F(UtilPathTest, PlainFormsUseThisPlatform) {
     for (bool debug : {true, false}) {
-        ConstValue::DebugMode = debug;
+        ConstValue::DebugMode() = debug;
         EXPECT_EQ(Util::DataPath(), Util::DataPath(engine::Platform::kind()));
         EXPECT_EQ(Util::GetRelativePath(), Util::GetRelativePath(engine::Platform::kind()));
         EXPECT_EQ(Util::AppContentPath(), Util::AppContentPath(engine::Platform::kind()));
     }
-    ConstValue::DebugMode = true;
+    ConstValue::DebugMode() = true;
     EXPECT_EQ(Util::GetRelativePath(), "file:///opt/game/StreamingAssets/");
 }
 

@@ -247,6 +247,13 @@ TEST(UtilTextTest, RandomDrawsFromTheAppsSourceWithinBounds) {
     }
 }
 
+// A draw from any source but the app's would break the replay of a seeded run, so with no app
+// behind the game state a draw is refused as a program error rather than made elsewhere.
+TEST(UtilTextTest, RandomWithoutAnAppIsAProgramError) {
+    EXPECT_THROW(Util::Random(0, 10), std::logic_error);
+    EXPECT_THROW(Util::Random(0.0f, 1.0f), std::logic_error);
+}
+
 TEST(UtilTextTest, TimeIsMillisecondsSinceTheEpoch) {
     const int64_t before = std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::system_clock::now().time_since_epoch())
