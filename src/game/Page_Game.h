@@ -13,6 +13,7 @@
 #include "engine/scene/FrameTask.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
+#include "game/BoardModel.h"
 #include "game/BoardMotion.h"
 #include "game/ScoreFloat.h"
 #include "ui/UIBase.h"
@@ -31,16 +32,16 @@ enum class slideVector { nullVector = 0, up = 1, down = 2, left = 3, right = 4 }
 
 /// The game page: the title screen with the channel login, the agreement prompt and the begin
 /// button, and the game view with the 4 x 4 board, the score, three tasks and the talk bubble,
-/// under a win banner. It holds the puzzle itself (the slide moves with their merges and
-/// scoring, new tiles, the lost-game test and the board part of a new game), which draws
-/// nothing and reaches the rest of the page through the protected hooks below, so the model
-/// also runs on a page that has no template.
+/// under a win banner. The puzzle's rules are BoardModel's; the page keeps the position of the
+/// game in play, plays each move the rules work out back through the protected hooks below
+/// (merge by merge, then the new tile), and shows the result, so the board also runs on a page
+/// that has no template.
 class Page_Game : public UIBase {
 public:
     /// Board side length.
-    static constexpr int kSide = 4;
+    static constexpr int kSide = BoardModel::kSide;
     /// Rows of tile values, indexed [row][column]; row 0 is the top, column 0 the left; 0 is empty.
-    using Board = std::array<std::array<int, kSide>, kSide>;
+    using Board = BoardModel::Board;
 
     Page_Game() = default;
     ~Page_Game() override = default;
@@ -173,9 +174,8 @@ protected:
     virtual int drawRandom();
 
     // ---- seam to the page's presentation, tasks and talk -----------------------------------
-    // The model calls these at fixed points and in a fixed order; the page overrides them.
-    // They are empty here, and the board, the score and the flags come out the same whether
-    // they do anything or not.
+    // A move played back and a new game call these at fixed points and in a fixed order. The
+    // board and its flags come out of the rules alone, whatever these do.
 
     /// Merge hook: a tile of value m is being made (score not yet raised). Task progress.
     virtual void checkTask(int m);
@@ -198,14 +198,12 @@ protected:
     void onGuiEvent(const engine::GuiEvent& event) override;
 
 private:
-    struct LineWalk;
-
-    int& cellAt(const LineWalk& walk, int line, int step);
-    void slide(const LineWalk& walk);
-    void slideLine(const LineWalk& walk, int line);
-    void merge(const LineWalk& walk, int line, int target, int source);
-    /// A draw reduced below bound: the random choices of the board are taken modulo a count.
-    int drawBelow(int bound);
+    /// Runs the rules' slide and plays it back on the page, then places the new tile.
+    void slide(BoardModel::Direction direction);
+    /// One tile of a move on the page's board; a merge calls the hooks around the score update.
+    void applyStep(const BoardModel::Step& step);
+    /// The page's draws, as the rules take them.
+    BoardModel::Draw tileDraw();
 
     // ---- page helpers -------------------------------------------------------------------------
     void findChildren();
