@@ -132,12 +132,12 @@ void Page_Game::findChildren() {
     engine::SceneObject* root = mUIShowObj.get();
     Tran_Game = objectOf(root, "Tran_Game");
     for (int i = 0; i < kCellCount; ++i) {
-        Img_icon[i] =
+        boardImg[i / kSide][i % kSide] =
             childOf<engine::Image>(root, "Tran_Game/gameRoot/Img_icon" + std::to_string(i));
     }
     for (int i = 0; i < kTaskSlots; ++i) {
-        Txt_task[i] = childOf<engine::Text>(root, "Tran_Game/panel/Txt_task" + std::to_string(i));
-        Img_taskIcon[i] =
+        taskTxts[i] = childOf<engine::Text>(root, "Tran_Game/panel/Txt_task" + std::to_string(i));
+        taskIcons[i] =
             childOf<engine::Image>(root, "Tran_Game/panel/Img_taskIcon" + std::to_string(i));
     }
     Txt_Score = childOf<engine::Text>(root, "Tran_Game/panel/Txt_Score");
@@ -197,11 +197,6 @@ void Page_Game::OnLoadedUIObj() {
             self->drawTaskIcons();
         }
     };
-    for (int row = 0; row < kSide; ++row) {
-        for (int column = 0; column < kSide; ++column) {
-            boardImg[row][column] = Img_icon[row * kSide + column];
-        }
-    }
     std::array<std::array<engine::Weak<engine::SceneObject>, kSide>, kSide> backdrops;
     for (int i = 0; i < kCellCount; ++i) {
         backdrops[i / kSide][i % kSide] = engine::Weak<engine::SceneObject>(
@@ -212,9 +207,6 @@ void Page_Game::OnLoadedUIObj() {
         m_bestColor = Txt_Mark->color();
     }
     m_motion.attach(Util::Child(mUIShowObj.get(), "Tran_Game/gameRoot"), boardImg, backdrops);
-    taskTxts = Txt_task;
-    taskBtn = {btn_task0, btn_task1};
-    taskIcons = Img_taskIcon;
     setActive(Tran_Game, false);
 }
 
@@ -310,13 +302,13 @@ void Page_Game::showTitle() {
 void Page_Game::OnAutoRelease() {
     OnRelease();
     Tran_Game = {};
-    Img_icon = {};
-    Txt_task = {};
+    boardImg = {};
+    taskTxts = {};
     Txt_Score = {};
     Txt_Mark = {};
     Txt_Best = {};
     Tran_BestNew = {};
-    Img_taskIcon = {};
+    taskIcons = {};
     Tran_tips = {};
     Txt_Tips = {};
     Tran_Begin = {};
@@ -377,8 +369,8 @@ void Page_Game::focusPanel() {
         return;
     }
     engine::SceneObject* held = dispatcher->selected();
-    for (const engine::Weak<engine::Button>& button : taskBtn) {
-        if (button && held == &button->sceneObject() && held->activeInHierarchy()) {
+    for (const engine::Weak<engine::Button>* button : {&btn_task0, &btn_task1}) {
+        if (*button && held == &(*button)->sceneObject() && held->activeInHierarchy()) {
             return;
         }
     }

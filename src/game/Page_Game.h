@@ -133,8 +133,13 @@ public:
 
     // ---- children, found when the template has loaded ----------------------------------------
     engine::Weak<engine::SceneObject> Tran_Game;
-    std::array<engine::Weak<engine::Image>, kSide * kSide> Img_icon;
-    std::array<engine::Weak<engine::Text>, 3> Txt_task;
+    /// The cell images "Img_icon0" to "Img_icon15" by [row][column]: Img_icon0 is the top-left
+    /// cell, Img_icon15 the bottom-right.
+    std::array<std::array<engine::Weak<engine::Image>, kSide>, kSide> boardImg;
+    /// The task texts "Txt_task0" to "Txt_task2" and icons "Img_taskIcon0" to "Img_taskIcon2"
+    /// by task slot.
+    std::array<engine::Weak<engine::Text>, 3> taskTxts;
+    std::array<engine::Weak<engine::Image>, 3> taskIcons;
     engine::Weak<engine::Text> Txt_Score;
     /// The best score beside the score, and on the title screen.
     engine::Weak<engine::Text> Txt_Mark;
@@ -143,7 +148,6 @@ public:
     engine::Weak<engine::SceneObject> Tran_BestNew;
     engine::Weak<engine::Button> btn_task0;
     engine::Weak<engine::Button> btn_task1;
-    std::array<engine::Weak<engine::Image>, 3> Img_taskIcon;
     engine::Weak<engine::SceneObject> Tran_tips;
     engine::Weak<engine::Text> Txt_Tips;
     engine::Weak<engine::SceneObject> Tran_Begin;
@@ -156,12 +160,6 @@ public:
     engine::Weak<engine::SceneObject> loginFailedRoot;
     /// "Tran_Begin/LoginFailed/Retry": tries the login again.
     engine::Weak<engine::Button> loginRetryBtn;
-
-    /// The cell images by [row][column], the task texts and icons by slot, the panel buttons.
-    std::array<std::array<engine::Weak<engine::Image>, kSide>, kSide> boardImg;
-    std::array<engine::Weak<engine::Text>, 3> taskTxts;
-    std::array<engine::Weak<engine::Image>, 3> taskIcons;
-    std::array<engine::Weak<engine::Button>, 2> taskBtn;
 
     // ---- swipe input --------------------------------------------------------------------------
     engine::Vec2 touchFirst;
