@@ -173,7 +173,7 @@ void Page_Game::wireButtons() {
     wire(beginGameBtn, &Page_Game::BeginGame);
     wire(userOkBtn, &Page_Game::acceptAgreement);
     wire(userNoBtn, &Page_Game::declineAgreement);
-    wire(loginRetryBtn, &Page_Game::requestLogin);
+    wire(loginRetryBtn, &Page_Game::retryLogin);
 }
 
 void Page_Game::acceptAgreement() {
@@ -226,7 +226,7 @@ void Page_Game::refresh() {
         showTitle();
         return;
     }
-    startChannelLogin();
+    m_login.start();
 }
 
 void Page_Game::showBestScore() {
@@ -341,6 +341,28 @@ void Page_Game::BeginGame() {
         self->focusPanel();
         self->reset_game();
     });
+}
+
+void Page_Game::retryLogin() {
+    m_login.request();
+}
+
+void Page_Game::showAgreement() {
+    UIManager::showDialog(userAgreementRoot.get(), true);
+    focus(userOkBtn.get());
+}
+
+void Page_Game::leaveForLogin() {
+    if (Tran_Begin && !Tran_Begin->activeSelf()) {
+        UIManager::closeUIInRoot(kResultPage);
+        UIManager::closeUIInRoot(kExitPage);
+        UIManager::closeUIInRoot(kSettingsPage);
+        GameConst::Passed = true;
+        stopAllTasks();
+        setActive(Tran_Game, false);
+        showTitle();
+    }
+    setActive(beginGameBtn, false);
 }
 
 void Page_Game::OnMyClick() {

@@ -5,7 +5,6 @@
 #include <map>
 #include <vector>
 
-#include "channel/ChannelLoginRetry.h"
 #include "data/DataCfg.h"
 #include "engine/base/Random.h"
 #include "engine/base/Signal.h"
@@ -15,6 +14,7 @@
 #include "engine/scene/Weak.h"
 #include "game/BoardModel.h"
 #include "game/BoardMotion.h"
+#include "game/GameLogin.h"
 #include "game/ScoreFloat.h"
 #include "ui/UIBase.h"
 
@@ -24,8 +24,6 @@ class Button;
 class Image;
 class Text;
 }  // namespace engine
-struct ChannelError;
-struct ChannelUser;
 
 /// Directions of a recognised swipe.
 enum class slideVector { nullVector = 0, up = 1, down = 2, left = 3, right = 4 };
@@ -99,6 +97,17 @@ public:
     void gameOver();
     /// Shows the stored best score on the game view and the title screen.
     void showBestScore();
+
+    // ---- the login's hand-offs ----------------------------------------------------------------
+    /// The channel login of the title screen.
+    GameLogin& login() { return m_login; }
+    /// A login has come: the agreement prompt, with the focus on its OK.
+    void showAgreement();
+    /// The player has logged out: a game in view is left for the title screen, and the begin
+    /// button waits for the next login.
+    void leaveForLogin();
+    /// Gives the remote's focus to `button` (nothing for none).
+    void focus(engine::Button* button);
 
     /// What a game came to, for the result page.
     struct GameSummary {
@@ -216,24 +225,11 @@ private:
     void drawTaskIcons();
     void playSound(const char* file);
     void showTitle();
-    void focus(engine::Button* button);
     /// Puts the remote's focus on the game view's first panel button, unless a panel button
     /// holds it already.
     void focusPanel();
-    void startChannelLogin();
-    void onLoginSuccess(const ChannelUser& user);
-    void onLoginFailed(const ChannelError& error);
-    /// Asks the channel for a login that begins a fresh series of attempts: the first one,
-    /// after a logout, or from the notice's Retry button.
-    void requestLogin();
-    /// A login has come, or a fresh one begins: pending retries are dropped, the failures
-    /// counted so far forgotten, the notice hidden.
-    void endLoginRound();
-    /// The retry of the failed login of `round`, unless a later login has begun since.
-    void retryLogin(unsigned round);
-    void showLoginFailed(bool shown);
-    void onLogout();
-    void onSwitchAccount();
+    /// The notice's Retry button: a fresh login.
+    void retryLogin();
     void setTalkText(uint32_t talkId);
     void showWin();
     /// The best score beside the score: the stored one, or the score once it is higher.
@@ -268,9 +264,5 @@ private:
     double m_gameEndTime = 0;
     /// The random talk of the current game.
     engine::TaskHandle m_talkTask;
-    /// When a failed channel login is tried again.
-    ChannelLoginRetry m_loginRetry;
-    /// Counts the rounds of login attempts: a retry that waited through the end of its round
-    /// (a login that came, a fresh one begun) is dropped.
-    unsigned m_loginRound = 0;
+    GameLogin m_login{*this};
 };
