@@ -9,6 +9,7 @@
 #include "core/GameMain.h"
 #include "core/LoadAssetpathName.h"
 #include "core/util/Util.h"
+#include "engine/base/Assert.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/TweenStage.h"
 #include "engine/scene/Host.h"
@@ -26,7 +27,6 @@
 using Page_GameParts::kExitPage;
 using Page_GameParts::kResultPage;
 using Page_GameParts::kSettingsPage;
-using Page_GameParts::kTaskSlots;
 using Page_GameParts::setActive;
 
 // ============================================================================================
@@ -57,6 +57,7 @@ const char* directionName(slideVector direction) {
 constexpr float kPopScale = 1.3f;
 constexpr float kPopSeconds = 0.01f;
 constexpr float kBeginDelay = 0.17f;
+constexpr float kBannerSeconds = 2;
 /// The best score's colour while the score in play is above the stored one.
 constexpr engine::Color kBestBeatenColor{0.18f, 0.77f, 0.71f, 1};
 
@@ -66,8 +67,8 @@ const RequiredNodes& pageNodes() {
         RequiredNodes()
             .add("Tran_Game")
             .addNumbered<engine::Image>("Tran_Game/gameRoot/Img_icon", kCellCount)
-            .addNumbered<engine::Text>("Tran_Game/panel/Txt_task", kTaskSlots)
-            .addNumbered<engine::Image>("Tran_Game/panel/Img_taskIcon", kTaskSlots)
+            .addNumbered<engine::Text>("Tran_Game/panel/Txt_task", GameTasks::kSlots)
+            .addNumbered<engine::Image>("Tran_Game/panel/Img_taskIcon", GameTasks::kSlots)
             .add<engine::Text>("Tran_Game/panel/Txt_Score")
             .add<engine::Button>("Tran_Game/panel/funbutton/btn_task0")
             .add<engine::Button>("Tran_Game/panel/funbutton/btn_task1")
@@ -135,7 +136,7 @@ void Page_Game::findChildren() {
         boardImg[i / kSide][i % kSide] =
             childOf<engine::Image>(root, "Tran_Game/gameRoot/Img_icon" + std::to_string(i));
     }
-    for (int i = 0; i < kTaskSlots; ++i) {
+    for (int i = 0; i < GameTasks::kSlots; ++i) {
         taskTxts[i] = childOf<engine::Text>(root, "Tran_Game/panel/Txt_task" + std::to_string(i));
         taskIcons[i] =
             childOf<engine::Image>(root, "Tran_Game/panel/Img_taskIcon" + std::to_string(i));
@@ -194,7 +195,7 @@ void Page_Game::OnLoadedUIObj() {
     GameConst::UpdateSkinEvent = [self] {
         if (self) {
             self->drawCells();
-            self->drawTaskIcons();
+            self->m_tasks.drawTaskIcons();
         }
     };
     std::array<std::array<engine::Weak<engine::SceneObject>, kSide>, kSide> backdrops;
@@ -569,4 +570,177 @@ void Page_Game::playSound(const char* file) {
 void Page_Game::hideWinAndTalk() {
     setActive(Tran_win, false);
     setActive(Tran_tips, false);
+}
+
+// ============================================================================================
+// Slide moves
+// ============================================================================================
+
+// The rules work out the move on their own copy of the position; the page then plays it back
+// tile by tile on its own board, so that the merge hooks see the score and the cells as they
+// stand at each merge, and the new tile is drawn only once every merge has been shown.
+
+void Page_Game::toLeft() {
+    slide(BoardModel::Direction::left);
+}
+
+void Page_Game::toRight() {
+    m_movingRight = true;
+    slide(BoardModel::Direction::right);
+    m_movingRight = false;
+}
+
+void Page_Game::toUp() {
+    slide(BoardModel::Direction::up);
+}
+
+void Page_Game::toBottom() {
+    slide(BoardModel::Direction::down);
+}
+
+void Page_Game::slide(BoardModel::Direction direction) {
+    BoardModel rules(board, addRandom);
+    const BoardModel::MoveResult result = rules.slide(direction);
+    for (const BoardModel::Step& step : result.steps) {
+        applyStep(step);
+    }
+    add_rand_num();
+}
+
+void Page_Game::applyStep(const BoardModel::Step& step) {
+    int& target = board[step.to.row][step.to.column];
+    if (step.merged) {
+        const int merged = step.value;
+        popCell(step.to.row, step.to.column);
+        checkTask(merged);
+        checkGradeTalk(merged);
+        score += merged;
+        target = merged;
+        checkScoreEnd(merged);
+    } else {
+        target = step.value;
+    }
+    board[step.from.row][step.from.column] = 0;
+    addRandom = true;
+}
+
+// ============================================================================================
+// New tiles, end test, new game
+// ============================================================================================
+
+void Page_Game::add_rand_num() {
+    BoardModel rules(board, addRandom);
+    rules.placeNewTile(tileDraw());
+    board = rules.board();
+    addRandom = rules.tileDue();
+}
+
+int Page_Game::get_null_count() const {
+    return BoardModel(board).emptyCount();
+}
+
+void Page_Game::check_game_over() {
+    GameMain::if_game_over = !BoardModel(board).hasEqualNeighbours();
+}
+
+void Page_Game::reset_game() {
+    m_gameEnded = false;
+    // A game that begins under a covering page (Back pressed while it was on its way) waits
+    // there, locked, until that page hands the board back.
+    GameConst::Passed = !boardInPlay();
+    score = 0;
+    m_tasks.forgetGame();
+    GameMain::if_game_over = false;
+    addRandom = true;
+    m_moves = 0;
+    m_gameStartTime = gameTime();
+    hideWinAndTalk();
+
+    BoardModel rules;
+    rules.startGame(tileDraw());
+    board = rules.board();
+    addRandom = rules.tileDue();
+
+    refreshDisplay();
+    chooseTasks();
+    startTalk();
+}
+
+// ============================================================================================
+// Random source
+// ============================================================================================
+
+void Page_Game::seedRandom(uint64_t seed) {
+    m_random.reseed(seed);
+    m_tasks.seed(seed ^ 0x9E3779B97F4A7C15ull);
+    m_randomSeeded = true;
+}
+
+int Page_Game::drawRandom() {
+    return m_random.nextInt();
+}
+
+BoardModel::Draw Page_Game::tileDraw() {
+    return [this] {
+        const int value = drawRandom();
+        // The rules take any integer, but a negative one means a broken source.
+        ENGINE_ASSERT(value >= 0, "random draws are non-negative");
+        return value;
+    };
+}
+
+// ============================================================================================
+// Tasks, talk and score goals
+// ============================================================================================
+
+void Page_Game::chooseTasks() {
+    m_tasks.reset_Task();
+}
+
+void Page_Game::reset_Task() {
+    m_tasks.reset_Task();
+}
+
+void Page_Game::startTalk() {
+    m_tasks.startTalk();
+}
+
+void Page_Game::showTalk() {
+    m_tasks.showTalk();
+}
+
+void Page_Game::checkTask(int addScore) {
+    const GameTasks::Progress progress = m_tasks.countMerge(addScore);
+    score += progress.bonus;
+    if (progress.completedNow) {
+        playSound("taskOver.wav");
+    }
+}
+
+void Page_Game::checkGradeTalk(int addGrade) {
+    m_tasks.checkGradeTalk(addGrade);
+}
+
+void Page_Game::checkScoreEnd(int addScore) {
+    if (addScore == 2048) {
+        showWin();
+    } else if (addScore == 4096) {
+        GameMain::if_game_over = true;
+        gameOver();
+    }
+}
+
+void Page_Game::showWin() {
+    setActive(Tran_win, true);
+    GameMain::if_game_over = true;
+    playSound("win.wav");
+    GameTrace::event("banner shown");
+    const engine::Weak<Page_Game> self(this);
+    Util::DelayCall(kBannerSeconds, [self] {
+        GameMain::if_game_over = false;
+        if (self) {
+            setActive(self->Tran_win, false);
+            GameTrace::event("banner hidden");
+        }
+    });
 }

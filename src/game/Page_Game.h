@@ -2,19 +2,16 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <vector>
 
-#include "data/DataCfg.h"
 #include "engine/base/Random.h"
 #include "engine/base/Signal.h"
 #include "engine/base/Vectors.h"
-#include "engine/scene/FrameTask.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
 #include "game/BoardModel.h"
 #include "game/BoardMotion.h"
 #include "game/GameLogin.h"
+#include "game/GameTasks.h"
 #include "game/ScoreFloat.h"
 #include "ui/UIBase.h"
 
@@ -50,10 +47,6 @@ public:
     int score = 0;
     /// A tile has moved or merged since the last new tile; only then is a new tile placed.
     bool addRandom = false;
-    /// Largest tile value produced by a merge in the current game.
-    int curMaxGrade = 0;
-    /// ID of the last random talk line.
-    int lastTalkId = 0;
 
     /// Slides every tile to the left edge, merging equal pairs, then places a new tile.
     void toLeft();
@@ -129,16 +122,13 @@ public:
     bool boardInPlay() const;
 
     // ---- tasks and talk -----------------------------------------------------------------------
+    /// The tasks of the game in play and the talk bubble.
+    GameTasks& tasks() { return m_tasks; }
+    const GameTasks& tasks() const { return m_tasks; }
     /// Draws three new tasks and shows them.
     void reset_Task();
     /// Shows the talk bubble; the first pending hide hides it 2 s after it was first shown.
     void showTalk();
-    /// The frame task that shows a random talk line every 5 to 10 s.
-    engine::FrameTask changeTalk();
-
-    /// The current tasks, in slot order, and the merges counted per target value.
-    std::vector<DataCfg::TaskDataConfig> taskList;
-    std::map<int, int> taskRecords;
 
     // ---- children, found when the template has loaded ----------------------------------------
     engine::Weak<engine::SceneObject> Tran_Game;
@@ -147,8 +137,8 @@ public:
     std::array<std::array<engine::Weak<engine::Image>, kSide>, kSide> boardImg;
     /// The task texts "Txt_task0" to "Txt_task2" and icons "Img_taskIcon0" to "Img_taskIcon2"
     /// by task slot.
-    std::array<engine::Weak<engine::Text>, 3> taskTxts;
-    std::array<engine::Weak<engine::Image>, 3> taskIcons;
+    std::array<engine::Weak<engine::Text>, GameTasks::kSlots> taskTxts;
+    std::array<engine::Weak<engine::Image>, GameTasks::kSlots> taskIcons;
     engine::Weak<engine::Text> Txt_Score;
     /// The best score beside the score, and on the title screen.
     engine::Weak<engine::Text> Txt_Mark;
@@ -222,7 +212,6 @@ private:
     void onSwipeRelease(engine::Vec2 position);
     void runMove(slideVector direction);
     void drawCells();
-    void drawTaskIcons();
     void playSound(const char* file);
     void showTitle();
     /// Puts the remote's focus on the game view's first panel button, unless a panel button
@@ -230,7 +219,6 @@ private:
     void focusPanel();
     /// The notice's Retry button: a fresh login.
     void retryLogin();
-    void setTalkText(uint32_t talkId);
     void showWin();
     /// The best score beside the score: the stored one, or the score once it is higher.
     void showBestInPlay();
@@ -241,8 +229,6 @@ private:
     /// The points of each move rising from the score.
     ScoreFloat m_scoreFloat{*this};
     engine::Random m_random;
-    /// Task and talk draws, apart from the tiles so that talk timing never changes the tiles.
-    engine::Random m_talkRandom;
     bool m_randomSeeded = false;
     /// A right move is running (its pops reset the cell's scale first).
     bool m_movingRight = false;
@@ -262,7 +248,6 @@ private:
     double m_gameStartTime = 0;
     /// When the game ended; its time stops there.
     double m_gameEndTime = 0;
-    /// The random talk of the current game.
-    engine::TaskHandle m_talkTask;
+    GameTasks m_tasks{*this};
     GameLogin m_login{*this};
 };
