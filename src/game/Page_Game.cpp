@@ -412,34 +412,13 @@ void Page_Game::onGuiEvent(const engine::GuiEvent& event) {
         return;
     }
     if (event.type == engine::GuiEvent::Type::PointerDown) {
-        touchFirst = event.position;
+        m_swipes.press(event.position);
     } else if (event.type == engine::GuiEvent::Type::PointerUp) {
-        onSwipeRelease(event.position);
-    }
-}
-
-// The tests are not symmetric on purpose: they are the game's rules for what a drag means.
-void Page_Game::onSwipeRelease(engine::Vec2 position) {
-    touchSecond = position;
-    const float dx = touchFirst.x - touchSecond.x;
-    const float dy = touchFirst.y - touchSecond.y;
-    const float d = SlidingDistance;
-    slideVector direction = slideVector::nullVector;
-    if (dx > dy + d && dy > -dx - d) {
-        direction = slideVector::left;
-    } else if (dy > dx + d) {
-        if (dy < -dx - d) {
-            direction = slideVector::right;
-        } else if (dy - d > -dx) {
-            direction = slideVector::up;
+        const slideVector direction = m_swipes.release(event.position);
+        if (direction != slideVector::nullVector) {
+            runMove(direction);
         }
-    } else if (dx > dy + d && dy < -dx - d) {
-        direction = slideVector::down;
     }
-    if (direction != slideVector::nullVector) {
-        runMove(direction);
-    }
-    touchFirst = touchSecond;
 }
 
 void Page_Game::runMove(slideVector direction) {

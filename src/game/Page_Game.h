@@ -13,6 +13,7 @@
 #include "game/GameLogin.h"
 #include "game/GameTasks.h"
 #include "game/ScoreFloat.h"
+#include "game/SwipeReader.h"
 #include "ui/UIBase.h"
 
 namespace engine {
@@ -21,9 +22,6 @@ class Button;
 class Image;
 class Text;
 }  // namespace engine
-
-/// Directions of a recognised swipe.
-enum class slideVector { nullVector = 0, up = 1, down = 2, left = 3, right = 4 };
 
 /// The game page: the title screen with the channel login, the agreement prompt and the begin
 /// button, and the game view with the 4 x 4 board, the score, three tasks and the talk bubble,
@@ -161,9 +159,7 @@ public:
     engine::Weak<engine::Button> loginRetryBtn;
 
     // ---- swipe input --------------------------------------------------------------------------
-    engine::Vec2 touchFirst;
-    engine::Vec2 touchSecond;
-    float SlidingDistance = 100;
+    /// Direction of the last recognised swipe; nothing reads it.
     slideVector currentVector = slideVector::nullVector;
 
 protected:
@@ -209,7 +205,6 @@ private:
     void acceptAgreement();
     /// The agreement's No button: ends the program.
     void declineAgreement();
-    void onSwipeRelease(engine::Vec2 position);
     void runMove(slideVector direction);
     void drawCells();
     void playSound(const char* file);
@@ -248,6 +243,7 @@ private:
     double m_gameStartTime = 0;
     /// When the game ended; its time stops there.
     double m_gameEndTime = 0;
+    SwipeReader m_swipes;
     GameTasks m_tasks{*this};
     GameLogin m_login{*this};
 };
