@@ -46,8 +46,8 @@ const BoardModel::LineWalk& BoardModel::walkOf(Direction direction) {
     return kLeft;
 }
 
-std::vector<BoardModel::Step> BoardModel::MoveResult::merges() const {
-    std::vector<Step> merged;
+BoardModel::Steps BoardModel::MoveResult::merges() const {
+    Steps merged;
     for (const Step& step : steps) {
         if (step.merged) {
             merged.push_back(step);

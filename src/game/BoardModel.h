@@ -3,7 +3,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-#include <vector>
 
 /// The puzzle's rules on a 4 x 4 board of tile values: the four slide moves with their merges
 /// and points, the new tile after a move that changed the board, the lost-game test and the
@@ -42,6 +41,23 @@ public:
         bool operator==(const Step&) const = default;
     };
 
+    /// The steps of one move, held in place: a move of 4 lines moves at most 3 tiles in each.
+    class Steps {
+    public:
+        static constexpr int kCapacity = kSide * (kSide - 1);
+
+        void push_back(const Step& step) { m_steps[m_count++] = step; }
+        const Step* begin() const { return m_steps.data(); }
+        const Step* end() const { return m_steps.data() + m_count; }
+        int size() const { return m_count; }
+        bool empty() const { return m_count == 0; }
+        const Step& operator[](int index) const { return m_steps[index]; }
+
+    private:
+        std::array<Step, kCapacity> m_steps{};
+        int m_count = 0;
+    };
+
     /// A new tile and the cell it went to.
     struct NewTile {
         Cell cell;
@@ -52,7 +68,7 @@ public:
     /// What a move did.
     struct MoveResult {
         /// Every tile that moved or merged; tiles that stayed put are not listed.
-        std::vector<Step> steps;
+        Steps steps;
         /// The sum of the merged values.
         int points = 0;
         /// The new tile, when the move changed the board and left room for one.
@@ -61,7 +77,7 @@ public:
         bool lost = false;
 
         /// The steps that merged, in order.
-        std::vector<Step> merges() const;
+        Steps merges() const;
     };
 
     BoardModel() = default;

@@ -58,7 +58,7 @@ BoardModel::Direction directionOf(BoardMotion::Toward toward) {
 // come line by line from the leading edge, the order the overlay stacks its pieces in.
 std::vector<BoardMotion::Slide> BoardMotion::slidesOf(const Board& before, Toward toward) {
     BoardModel rules(before);
-    const std::vector<BoardModel::Step> steps = rules.slide(directionOf(toward)).steps;
+    const BoardModel::Steps steps = rules.slide(directionOf(toward)).steps;
     std::vector<Slide> slides;
     for (int line = 0; line < kSide; ++line) {
         for (int step = 0; step < kSide; ++step) {

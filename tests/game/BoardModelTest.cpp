@@ -43,7 +43,7 @@ std::string stepText(const Step& step) {
            std::to_string(step.value) + (step.merged ? " merged" : "");
 }
 
-std::vector<std::string> stepTexts(const std::vector<Step>& steps) {
+std::vector<std::string> stepTexts(const BoardModel::Steps& steps) {
     std::vector<std::string> texts;
     for (const Step& step : steps) {
         texts.push_back(stepText(step));
