@@ -4,7 +4,6 @@
 #include <string>
 
 #include "channel/ChannelSdkManager.h"
-#include "core/GameConst.h"
 #include "core/util/Util.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
@@ -61,10 +60,9 @@ void GameLogin::request() {
 
 // The channel's token is a secret and stays out of the log.
 void GameLogin::onLoginSuccess(const ChannelUser& user) {
-    GameConst::IsLogin = true;
     endRound();
     engine::Log::info("onLoginSuccess --> UID:" + user.userId + " UserName:" + user.userName);
-    m_page.showAgreement();
+    m_page.loggedIn();
 }
 
 // A channel that keeps refusing is asked again after a growing delay, a few times; then the
@@ -114,7 +112,6 @@ void GameLogin::onLogout() {
 
 void GameLogin::onSwitchAccount() {
     engine::Log::info("----------->>OnSwitchAccountEvent");
-    GameConst::IsLogin = true;
     endRound();
-    m_page.showAgreement();
+    m_page.loggedIn();
 }

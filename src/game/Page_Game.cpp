@@ -348,7 +348,8 @@ void Page_Game::retryLogin() {
     m_login.request();
 }
 
-void Page_Game::showAgreement() {
+void Page_Game::loggedIn() {
+    GameConst::IsLogin = true;
     UIManager::showDialog(userAgreementRoot.get(), true);
     focus(userOkBtn.get());
 }

@@ -92,8 +92,9 @@ public:
     // ---- the login's hand-offs ----------------------------------------------------------------
     /// The channel login of the title screen.
     GameLogin& login() { return m_login; }
-    /// A login has come: the agreement prompt, with the focus on its OK.
-    void showAgreement();
+    /// A login (or an account switch) has come: the player counts as logged in, and the
+    /// agreement prompt shows with the focus on its OK.
+    void loggedIn();
     /// The player has logged out: a game in view is left for the title screen, and the begin
     /// button waits for the next login.
     void leaveForLogin();
