@@ -169,7 +169,7 @@ protected:
 
     // ---- seam to the page's presentation, tasks and talk -----------------------------------
     // A move played back and a new game call these at fixed points and in a fixed order. The
-    // board and its flags come out of the rules alone, whatever these do.
+    // tiles come out of the rules alone, whatever these do.
 
     /// Merge hook: a tile of value m is being made (score not yet raised). Task progress.
     virtual void checkTask(int m);
@@ -244,7 +244,10 @@ private:
     double m_gameStartTime = 0;
     /// When the game ended; its time stops there.
     double m_gameEndTime = 0;
+    /// Tells swipes from the pointer's presses and releases.
     SwipeReader m_swipes;
+    /// The tasks and the talk of the game in play.
     GameTasks m_tasks{*this};
+    /// The channel login of the title screen.
     GameLogin m_login{*this};
 };
