@@ -2,32 +2,36 @@
 
 #include <vector>
 
-#include "core/GameState.h"
-#include "game/Page_Game.h"
+#include "engine/base/Random.h"
+#include "game/BoardModel.h"
 
 namespace {
 
 constexpr uint64_t kSeed = 2048;
 constexpr size_t kPositionCount = 1024;
 
+using Direction = BoardModel::Direction;
+
+BoardModel::Draw drawFrom(engine::Random& random) {
+    return [&random] { return random.nextInt(); };
+}
+
 // Positions from seeded games played with a fixed cycle of moves, restarted when stuck, so
 // the set spans openings, crowded middles and nearly full boards.
-const std::vector<Page_Game::Board>& positions() {
-    static const std::vector<Page_Game::Board> collected = [] {
-        std::vector<Page_Game::Board> boards;
-        // The flags a move writes, for as long as the game is played.
-        GameState gameState;
-        Page_Game game;
-        game.seedRandom(kSeed);
-        game.reset_game();
-        void (Page_Game::*const moves[])() = {&Page_Game::toLeft, &Page_Game::toUp,
-                                              &Page_Game::toRight, &Page_Game::toBottom};
+const std::vector<BoardModel::Board>& positions() {
+    static const std::vector<BoardModel::Board> collected = [] {
+        std::vector<BoardModel::Board> boards;
+        engine::Random random(kSeed);
+        const BoardModel::Draw draw = drawFrom(random);
+        BoardModel game;
+        game.startGame(draw);
+        const Direction cycle[] = {Direction::left, Direction::up, Direction::right,
+                                   Direction::down};
         for (size_t turn = 0; boards.size() < kPositionCount; ++turn) {
-            (game.*moves[turn % 4])();
-            boards.push_back(game.board);
-            if (game.get_null_count() == 0) {
-                game.check_game_over();
-                game.reset_game();
+            game.move(cycle[turn % 4], draw);
+            boards.push_back(game.board());
+            if (game.emptyCount() == 0) {
+                game.startGame(draw);
             }
         }
         return boards;
@@ -35,26 +39,25 @@ const std::vector<Page_Game::Board>& positions() {
     return collected;
 }
 
-// One move on each stored position in turn; the position is copied back before every move.
-void BM_Move(benchmark::State& state, void (Page_Game::*move)()) {
-    const GameState gameState;
-    const std::vector<Page_Game::Board>& boards = positions();
-    Page_Game game;
-    game.seedRandom(kSeed);
+// One move on each stored position in turn, new tile and loss test included; the position
+// is copied back before every move.
+void BM_Move(benchmark::State& state, Direction direction) {
+    const std::vector<BoardModel::Board>& boards = positions();
+    engine::Random random(kSeed);
+    const BoardModel::Draw draw = drawFrom(random);
     size_t next = 0;
     for (auto _ : state) {
-        game.board = boards[next];
-        game.addRandom = false;
-        (game.*move)();
-        benchmark::DoNotOptimize(game.board);
+        BoardModel game(boards[next]);
+        benchmark::DoNotOptimize(game.move(direction, draw));
+        benchmark::DoNotOptimize(game.board());
         next = (next + 1) % boards.size();
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_CAPTURE(BM_Move, toLeft, &Page_Game::toLeft);
-BENCHMARK_CAPTURE(BM_Move, toRight, &Page_Game::toRight);
-BENCHMARK_CAPTURE(BM_Move, toUp, &Page_Game::toUp);
-BENCHMARK_CAPTURE(BM_Move, toBottom, &Page_Game::toBottom);
+BENCHMARK_CAPTURE(BM_Move, toLeft, Direction::left);
+BENCHMARK_CAPTURE(BM_Move, toRight, Direction::right);
+BENCHMARK_CAPTURE(BM_Move, toUp, Direction::up);
+BENCHMARK_CAPTURE(BM_Move, toBottom, Direction::down);
 
 }  // namespace

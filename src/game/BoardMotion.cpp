@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Host.h"
 #include "engine/ui/Image.h"
+#include "game/BoardModel.h"
 
 namespace {
 
@@ -37,31 +38,42 @@ std::pair<int, int> cellOf(BoardMotion::Toward toward, int line, int step) {
     return {line, step};
 }
 
+BoardModel::Direction directionOf(BoardMotion::Toward toward) {
+    switch (toward) {
+        case BoardMotion::Toward::right:
+            return BoardModel::Direction::right;
+        case BoardMotion::Toward::up:
+            return BoardModel::Direction::up;
+        case BoardMotion::Toward::down:
+            return BoardModel::Direction::down;
+        case BoardMotion::Toward::left:
+            break;
+    }
+    return BoardModel::Direction::left;
+}
+
 }  // namespace
 
-// A tile stops at the first free place from the edge, or joins the tile there when that one
-// has its value and has not already been made by a merge of this move.
+// The rules say where the tiles that move go; every other tile stays in its cell. The slides
+// come line by line from the leading edge, the order the overlay stacks its pieces in.
 std::vector<BoardMotion::Slide> BoardMotion::slidesOf(const Board& before, Toward toward) {
+    BoardModel rules(before);
+    const BoardModel::Steps steps = rules.slide(directionOf(toward)).steps;
     std::vector<Slide> slides;
     for (int line = 0; line < kSide; ++line) {
-        int place = 0;
-        int lastValue = 0;
         for (int step = 0; step < kSide; ++step) {
             const auto [row, column] = cellOf(toward, line, step);
-            const int value = before[row][column];
-            if (value == 0) {
+            if (before[row][column] == 0) {
                 continue;
             }
-            if (value == lastValue) {
-                const auto [toRow, toColumn] = cellOf(toward, line, place - 1);
-                slides.push_back({row, column, toRow, toColumn, true});
-                lastValue = 0;
-                continue;
+            const BoardModel::Cell from{row, column};
+            auto moved = std::find_if(steps.begin(), steps.end(),
+                                      [&](const BoardModel::Step& s) { return s.from == from; });
+            if (moved == steps.end()) {
+                slides.push_back({row, column, row, column, false});
+            } else {
+                slides.push_back({row, column, moved->to.row, moved->to.column, moved->merged});
             }
-            const auto [toRow, toColumn] = cellOf(toward, line, place);
-            slides.push_back({row, column, toRow, toColumn, false});
-            lastValue = value;
-            ++place;
         }
     }
     return slides;

@@ -9,6 +9,7 @@
 #include "core/GameMain.h"
 #include "core/LoadAssetpathName.h"
 #include "core/util/Util.h"
+#include "engine/base/Assert.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/TweenStage.h"
 #include "engine/scene/Host.h"
@@ -26,7 +27,6 @@
 using Page_GameParts::kExitPage;
 using Page_GameParts::kResultPage;
 using Page_GameParts::kSettingsPage;
-using Page_GameParts::kTaskSlots;
 using Page_GameParts::setActive;
 
 // ============================================================================================
@@ -57,6 +57,7 @@ const char* directionName(slideVector direction) {
 constexpr float kPopScale = 1.3f;
 constexpr float kPopSeconds = 0.01f;
 constexpr float kBeginDelay = 0.17f;
+constexpr float kBannerSeconds = 2;
 /// The best score's colour while the score in play is above the stored one.
 constexpr engine::Color kBestBeatenColor{0.18f, 0.77f, 0.71f, 1};
 
@@ -66,8 +67,8 @@ const RequiredNodes& pageNodes() {
         RequiredNodes()
             .add("Tran_Game")
             .addNumbered<engine::Image>("Tran_Game/gameRoot/Img_icon", kCellCount)
-            .addNumbered<engine::Text>("Tran_Game/panel/Txt_task", kTaskSlots)
-            .addNumbered<engine::Image>("Tran_Game/panel/Img_taskIcon", kTaskSlots)
+            .addNumbered<engine::Text>("Tran_Game/panel/Txt_task", GameTasks::kSlots)
+            .addNumbered<engine::Image>("Tran_Game/panel/Img_taskIcon", GameTasks::kSlots)
             .add<engine::Text>("Tran_Game/panel/Txt_Score")
             .add<engine::Button>("Tran_Game/panel/funbutton/btn_task0")
             .add<engine::Button>("Tran_Game/panel/funbutton/btn_task1")
@@ -132,12 +133,12 @@ void Page_Game::findChildren() {
     engine::SceneObject* root = mUIShowObj.get();
     Tran_Game = objectOf(root, "Tran_Game");
     for (int i = 0; i < kCellCount; ++i) {
-        Img_icon[i] =
+        boardImg[i / kSide][i % kSide] =
             childOf<engine::Image>(root, "Tran_Game/gameRoot/Img_icon" + std::to_string(i));
     }
-    for (int i = 0; i < kTaskSlots; ++i) {
-        Txt_task[i] = childOf<engine::Text>(root, "Tran_Game/panel/Txt_task" + std::to_string(i));
-        Img_taskIcon[i] =
+    for (int i = 0; i < GameTasks::kSlots; ++i) {
+        taskTxts[i] = childOf<engine::Text>(root, "Tran_Game/panel/Txt_task" + std::to_string(i));
+        taskIcons[i] =
             childOf<engine::Image>(root, "Tran_Game/panel/Img_taskIcon" + std::to_string(i));
     }
     Txt_Score = childOf<engine::Text>(root, "Tran_Game/panel/Txt_Score");
@@ -173,7 +174,7 @@ void Page_Game::wireButtons() {
     wire(beginGameBtn, &Page_Game::BeginGame);
     wire(userOkBtn, &Page_Game::acceptAgreement);
     wire(userNoBtn, &Page_Game::declineAgreement);
-    wire(loginRetryBtn, &Page_Game::requestLogin);
+    wire(loginRetryBtn, &Page_Game::retryLogin);
 }
 
 void Page_Game::acceptAgreement() {
@@ -194,14 +195,9 @@ void Page_Game::OnLoadedUIObj() {
     GameConst::UpdateSkinEvent() = [self] {
         if (self) {
             self->drawCells();
-            self->drawTaskIcons();
+            self->m_tasks.drawTaskIcons();
         }
     };
-    for (int row = 0; row < kSide; ++row) {
-        for (int column = 0; column < kSide; ++column) {
-            boardImg[row][column] = Img_icon[row * kSide + column];
-        }
-    }
     std::array<std::array<engine::Weak<engine::SceneObject>, kSide>, kSide> backdrops;
     for (int i = 0; i < kCellCount; ++i) {
         backdrops[i / kSide][i % kSide] = engine::Weak<engine::SceneObject>(
@@ -212,9 +208,6 @@ void Page_Game::OnLoadedUIObj() {
         m_bestColor = Txt_Mark->color();
     }
     m_motion.attach(Util::Child(mUIShowObj.get(), "Tran_Game/gameRoot"), boardImg, backdrops);
-    taskTxts = Txt_task;
-    taskBtn = {btn_task0, btn_task1};
-    taskIcons = Img_taskIcon;
     setActive(Tran_Game, false);
 }
 
@@ -234,7 +227,7 @@ void Page_Game::refresh() {
         showTitle();
         return;
     }
-    startChannelLogin();
+    m_login.start();
 }
 
 void Page_Game::showBestScore() {
@@ -310,13 +303,13 @@ void Page_Game::showTitle() {
 void Page_Game::OnAutoRelease() {
     OnRelease();
     Tran_Game = {};
-    Img_icon = {};
-    Txt_task = {};
+    boardImg = {};
+    taskTxts = {};
     Txt_Score = {};
     Txt_Mark = {};
     Txt_Best = {};
     Tran_BestNew = {};
-    Img_taskIcon = {};
+    taskIcons = {};
     Tran_tips = {};
     Txt_Tips = {};
     Tran_Begin = {};
@@ -351,6 +344,29 @@ void Page_Game::BeginGame() {
     });
 }
 
+void Page_Game::retryLogin() {
+    m_login.request();
+}
+
+void Page_Game::loggedIn() {
+    GameConst::IsLogin() = true;
+    UIManager::showDialog(userAgreementRoot.get(), true);
+    focus(userOkBtn.get());
+}
+
+void Page_Game::leaveForLogin() {
+    if (Tran_Begin && !Tran_Begin->activeSelf()) {
+        UIManager::closeUIInRoot(kResultPage);
+        UIManager::closeUIInRoot(kExitPage);
+        UIManager::closeUIInRoot(kSettingsPage);
+        GameConst::Passed() = true;
+        stopAllTasks();
+        setActive(Tran_Game, false);
+        showTitle();
+    }
+    setActive(beginGameBtn, false);
+}
+
 void Page_Game::OnMyClick() {
     UIManager::openUI(kExitPage);
 }
@@ -377,8 +393,8 @@ void Page_Game::focusPanel() {
         return;
     }
     engine::SceneObject* held = dispatcher->selected();
-    for (const engine::Weak<engine::Button>& button : taskBtn) {
-        if (button && held == &button->sceneObject() && held->activeInHierarchy()) {
+    for (const engine::Weak<engine::Button>* button : {&btn_task0, &btn_task1}) {
+        if (*button && held == &(*button)->sceneObject() && held->activeInHierarchy()) {
             return;
         }
     }
@@ -397,34 +413,13 @@ void Page_Game::onGuiEvent(const engine::GuiEvent& event) {
         return;
     }
     if (event.type == engine::GuiEvent::Type::PointerDown) {
-        touchFirst = event.position;
+        m_swipes.press(event.position);
     } else if (event.type == engine::GuiEvent::Type::PointerUp) {
-        onSwipeRelease(event.position);
-    }
-}
-
-// The tests are not symmetric on purpose: they are the game's rules for what a drag means.
-void Page_Game::onSwipeRelease(engine::Vec2 position) {
-    touchSecond = position;
-    const float dx = touchFirst.x - touchSecond.x;
-    const float dy = touchFirst.y - touchSecond.y;
-    const float d = SlidingDistance;
-    slideVector direction = slideVector::nullVector;
-    if (dx > dy + d && dy > -dx - d) {
-        direction = slideVector::left;
-    } else if (dy > dx + d) {
-        if (dy < -dx - d) {
-            direction = slideVector::right;
-        } else if (dy - d > -dx) {
-            direction = slideVector::up;
+        const slideVector direction = m_swipes.release(event.position);
+        if (direction != slideVector::nullVector) {
+            runMove(direction);
         }
-    } else if (dx > dy + d && dy < -dx - d) {
-        direction = slideVector::down;
     }
-    if (direction != slideVector::nullVector) {
-        runMove(direction);
-    }
-    touchFirst = touchSecond;
 }
 
 void Page_Game::runMove(slideVector direction) {
@@ -555,4 +550,177 @@ void Page_Game::playSound(const char* file) {
 void Page_Game::hideWinAndTalk() {
     setActive(Tran_win, false);
     setActive(Tran_tips, false);
+}
+
+// ============================================================================================
+// Slide moves
+// ============================================================================================
+
+// The rules work out the move on their own copy of the position; the page then plays it back
+// tile by tile on its own board, so that the merge hooks see the score and the cells as they
+// stand at each merge, and the new tile is drawn only once every merge has been shown.
+
+void Page_Game::toLeft() {
+    slide(BoardModel::Direction::left);
+}
+
+void Page_Game::toRight() {
+    m_movingRight = true;
+    slide(BoardModel::Direction::right);
+    m_movingRight = false;
+}
+
+void Page_Game::toUp() {
+    slide(BoardModel::Direction::up);
+}
+
+void Page_Game::toBottom() {
+    slide(BoardModel::Direction::down);
+}
+
+void Page_Game::slide(BoardModel::Direction direction) {
+    BoardModel rules(board, addRandom);
+    const BoardModel::MoveResult result = rules.slide(direction);
+    for (const BoardModel::Step& step : result.steps) {
+        applyStep(step);
+    }
+    add_rand_num();
+}
+
+void Page_Game::applyStep(const BoardModel::Step& step) {
+    int& target = board[step.to.row][step.to.column];
+    if (step.merged) {
+        const int merged = step.value;
+        popCell(step.to.row, step.to.column);
+        checkTask(merged);
+        checkGradeTalk(merged);
+        score += merged;
+        target = merged;
+        checkScoreEnd(merged);
+    } else {
+        target = step.value;
+    }
+    board[step.from.row][step.from.column] = 0;
+    addRandom = true;
+}
+
+// ============================================================================================
+// New tiles, end test, new game
+// ============================================================================================
+
+void Page_Game::add_rand_num() {
+    BoardModel rules(board, addRandom);
+    rules.placeNewTile(tileDraw());
+    board = rules.board();
+    addRandom = rules.tileDue();
+}
+
+int Page_Game::get_null_count() const {
+    return BoardModel(board).emptyCount();
+}
+
+void Page_Game::check_game_over() {
+    GameMain::if_game_over() = !BoardModel(board).hasEqualNeighbours();
+}
+
+void Page_Game::reset_game() {
+    m_gameEnded = false;
+    // A game that begins under a covering page (Back pressed while it was on its way) waits
+    // there, locked, until that page hands the board back.
+    GameConst::Passed() = !boardInPlay();
+    score = 0;
+    m_tasks.forgetGame();
+    GameMain::if_game_over() = false;
+    addRandom = true;
+    m_moves = 0;
+    m_gameStartTime = gameTime();
+    hideWinAndTalk();
+
+    BoardModel rules;
+    rules.startGame(tileDraw());
+    board = rules.board();
+    addRandom = rules.tileDue();
+
+    refreshDisplay();
+    chooseTasks();
+    startTalk();
+}
+
+// ============================================================================================
+// Random source
+// ============================================================================================
+
+void Page_Game::seedRandom(uint64_t seed) {
+    m_random.reseed(seed);
+    m_tasks.seed(seed ^ 0x9E3779B97F4A7C15ull);
+    m_randomSeeded = true;
+}
+
+int Page_Game::drawRandom() {
+    return m_random.nextInt();
+}
+
+BoardModel::Draw Page_Game::tileDraw() {
+    return [this] {
+        const int value = drawRandom();
+        // The rules take any integer, but a negative one means a broken source.
+        ENGINE_ASSERT(value >= 0, "random draws are non-negative");
+        return value;
+    };
+}
+
+// ============================================================================================
+// Tasks, talk and score goals
+// ============================================================================================
+
+void Page_Game::chooseTasks() {
+    m_tasks.reset_Task();
+}
+
+void Page_Game::reset_Task() {
+    m_tasks.reset_Task();
+}
+
+void Page_Game::startTalk() {
+    m_tasks.startTalk();
+}
+
+void Page_Game::showTalk() {
+    m_tasks.showTalk();
+}
+
+void Page_Game::checkTask(int addScore) {
+    const GameTasks::Progress progress = m_tasks.countMerge(addScore);
+    score += progress.bonus;
+    if (progress.completedNow) {
+        playSound("taskOver.wav");
+    }
+}
+
+void Page_Game::checkGradeTalk(int addGrade) {
+    m_tasks.checkGradeTalk(addGrade);
+}
+
+void Page_Game::checkScoreEnd(int addScore) {
+    if (addScore == 2048) {
+        showWin();
+    } else if (addScore == 4096) {
+        GameMain::if_game_over() = true;
+        gameOver();
+    }
+}
+
+void Page_Game::showWin() {
+    setActive(Tran_win, true);
+    GameMain::if_game_over() = true;
+    playSound("win.wav");
+    GameTrace::event("banner shown");
+    const engine::Weak<Page_Game> self(this);
+    Util::DelayCall(kBannerSeconds, [self] {
+        GameMain::if_game_over() = false;
+        if (self) {
+            setActive(self->Tran_win, false);
+            GameTrace::event("banner hidden");
+        }
+    });
 }

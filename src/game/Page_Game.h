@@ -2,19 +2,18 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <vector>
 
-#include "channel/ChannelLoginRetry.h"
-#include "data/DataCfg.h"
 #include "engine/base/Random.h"
 #include "engine/base/Signal.h"
 #include "engine/base/Vectors.h"
-#include "engine/scene/FrameTask.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
+#include "game/BoardModel.h"
 #include "game/BoardMotion.h"
+#include "game/GameLogin.h"
+#include "game/GameTasks.h"
 #include "game/ScoreFloat.h"
+#include "game/SwipeReader.h"
 #include "ui/UIBase.h"
 
 namespace engine {
@@ -23,24 +22,19 @@ class Button;
 class Image;
 class Text;
 }  // namespace engine
-struct ChannelError;
-struct ChannelUser;
-
-/// Directions of a recognised swipe.
-enum class slideVector { nullVector = 0, up = 1, down = 2, left = 3, right = 4 };
 
 /// The game page: the title screen with the channel login, the agreement prompt and the begin
 /// button, and the game view with the 4 x 4 board, the score, three tasks and the talk bubble,
-/// under a win banner. It holds the puzzle itself (the slide moves with their merges and
-/// scoring, new tiles, the lost-game test and the board part of a new game), which draws
-/// nothing and reaches the rest of the page through the protected hooks below, so the model
-/// also runs on a page that has no template.
+/// under a win banner. The puzzle's rules are BoardModel's; the page keeps the position of the
+/// game in play, plays each move the rules work out back through the protected hooks below
+/// (merge by merge, then the new tile), and shows the result, so the board also runs on a page
+/// that has no template.
 class Page_Game : public UIBase {
 public:
     /// Board side length.
-    static constexpr int kSide = 4;
+    static constexpr int kSide = BoardModel::kSide;
     /// Rows of tile values, indexed [row][column]; row 0 is the top, column 0 the left; 0 is empty.
-    using Board = std::array<std::array<int, kSide>, kSide>;
+    using Board = BoardModel::Board;
 
     Page_Game() = default;
     ~Page_Game() override = default;
@@ -51,10 +45,6 @@ public:
     int score = 0;
     /// A tile has moved or merged since the last new tile; only then is a new tile placed.
     bool addRandom = false;
-    /// Largest tile value produced by a merge in the current game.
-    int curMaxGrade = 0;
-    /// ID of the last random talk line.
-    int lastTalkId = 0;
 
     /// Slides every tile to the left edge, merging equal pairs, then places a new tile.
     void toLeft();
@@ -99,6 +89,18 @@ public:
     /// Shows the stored best score on the game view and the title screen.
     void showBestScore();
 
+    // ---- the login's hand-offs ----------------------------------------------------------------
+    /// The channel login of the title screen.
+    GameLogin& login() { return m_login; }
+    /// A login (or an account switch) has come: the player counts as logged in, and the
+    /// agreement prompt shows with the focus on its OK.
+    void loggedIn();
+    /// The player has logged out: a game in view is left for the title screen, and the begin
+    /// button waits for the next login.
+    void leaveForLogin();
+    /// Gives the remote's focus to `button` (nothing for none).
+    void focus(engine::Button* button);
+
     /// What a game came to, for the result page.
     struct GameSummary {
         /// The largest tile on the board.
@@ -119,21 +121,23 @@ public:
     bool boardInPlay() const;
 
     // ---- tasks and talk -----------------------------------------------------------------------
+    /// The tasks of the game in play and the talk bubble.
+    GameTasks& tasks() { return m_tasks; }
+    const GameTasks& tasks() const { return m_tasks; }
     /// Draws three new tasks and shows them.
     void reset_Task();
     /// Shows the talk bubble; the first pending hide hides it 2 s after it was first shown.
     void showTalk();
-    /// The frame task that shows a random talk line every 5 to 10 s.
-    engine::FrameTask changeTalk();
-
-    /// The current tasks, in slot order, and the merges counted per target value.
-    std::vector<DataCfg::TaskDataConfig> taskList;
-    std::map<int, int> taskRecords;
 
     // ---- children, found when the template has loaded ----------------------------------------
     engine::Weak<engine::SceneObject> Tran_Game;
-    std::array<engine::Weak<engine::Image>, kSide * kSide> Img_icon;
-    std::array<engine::Weak<engine::Text>, 3> Txt_task;
+    /// The cell images "Img_icon0" to "Img_icon15" by [row][column]: Img_icon0 is the top-left
+    /// cell, Img_icon15 the bottom-right.
+    std::array<std::array<engine::Weak<engine::Image>, kSide>, kSide> boardImg;
+    /// The task texts "Txt_task0" to "Txt_task2" and icons "Img_taskIcon0" to "Img_taskIcon2"
+    /// by task slot.
+    std::array<engine::Weak<engine::Text>, GameTasks::kSlots> taskTxts;
+    std::array<engine::Weak<engine::Image>, GameTasks::kSlots> taskIcons;
     engine::Weak<engine::Text> Txt_Score;
     /// The best score beside the score, and on the title screen.
     engine::Weak<engine::Text> Txt_Mark;
@@ -142,7 +146,6 @@ public:
     engine::Weak<engine::SceneObject> Tran_BestNew;
     engine::Weak<engine::Button> btn_task0;
     engine::Weak<engine::Button> btn_task1;
-    std::array<engine::Weak<engine::Image>, 3> Img_taskIcon;
     engine::Weak<engine::SceneObject> Tran_tips;
     engine::Weak<engine::Text> Txt_Tips;
     engine::Weak<engine::SceneObject> Tran_Begin;
@@ -156,16 +159,8 @@ public:
     /// "Tran_Begin/LoginFailed/Retry": tries the login again.
     engine::Weak<engine::Button> loginRetryBtn;
 
-    /// The cell images by [row][column], the task texts and icons by slot, the panel buttons.
-    std::array<std::array<engine::Weak<engine::Image>, kSide>, kSide> boardImg;
-    std::array<engine::Weak<engine::Text>, 3> taskTxts;
-    std::array<engine::Weak<engine::Image>, 3> taskIcons;
-    std::array<engine::Weak<engine::Button>, 2> taskBtn;
-
     // ---- swipe input --------------------------------------------------------------------------
-    engine::Vec2 touchFirst;
-    engine::Vec2 touchSecond;
-    float SlidingDistance = 100;
+    /// Direction of the last recognised swipe; nothing reads it.
     slideVector currentVector = slideVector::nullVector;
 
 protected:
@@ -173,9 +168,8 @@ protected:
     virtual int drawRandom();
 
     // ---- seam to the page's presentation, tasks and talk -----------------------------------
-    // The model calls these at fixed points and in a fixed order; the page overrides them.
-    // They are empty here, and the board, the score and the flags come out the same whether
-    // they do anything or not.
+    // A move played back and a new game call these at fixed points and in a fixed order. The
+    // tiles come out of the rules alone, whatever these do.
 
     /// Merge hook: a tile of value m is being made (score not yet raised). Task progress.
     virtual void checkTask(int m);
@@ -198,14 +192,12 @@ protected:
     void onGuiEvent(const engine::GuiEvent& event) override;
 
 private:
-    struct LineWalk;
-
-    int& cellAt(const LineWalk& walk, int line, int step);
-    void slide(const LineWalk& walk);
-    void slideLine(const LineWalk& walk, int line);
-    void merge(const LineWalk& walk, int line, int target, int source);
-    /// A draw reduced below bound: the random choices of the board are taken modulo a count.
-    int drawBelow(int bound);
+    /// Runs the rules' slide and plays it back on the page, then places the new tile.
+    void slide(BoardModel::Direction direction);
+    /// One tile of a move on the page's board; a merge calls the hooks around the score update.
+    void applyStep(const BoardModel::Step& step);
+    /// The page's draws, as the rules take them.
+    BoardModel::Draw tileDraw();
 
     // ---- page helpers -------------------------------------------------------------------------
     void findChildren();
@@ -214,31 +206,15 @@ private:
     void acceptAgreement();
     /// The agreement's No button: ends the program.
     void declineAgreement();
-    void onSwipeRelease(engine::Vec2 position);
     void runMove(slideVector direction);
     void drawCells();
-    void drawTaskIcons();
     void playSound(const char* file);
     void showTitle();
-    void focus(engine::Button* button);
     /// Puts the remote's focus on the game view's first panel button, unless a panel button
     /// holds it already.
     void focusPanel();
-    void startChannelLogin();
-    void onLoginSuccess(const ChannelUser& user);
-    void onLoginFailed(const ChannelError& error);
-    /// Asks the channel for a login that begins a fresh series of attempts: the first one,
-    /// after a logout, or from the notice's Retry button.
-    void requestLogin();
-    /// A login has come, or a fresh one begins: pending retries are dropped, the failures
-    /// counted so far forgotten, the notice hidden.
-    void endLoginRound();
-    /// The retry of the failed login of `round`, unless a later login has begun since.
-    void retryLogin(unsigned round);
-    void showLoginFailed(bool shown);
-    void onLogout();
-    void onSwitchAccount();
-    void setTalkText(uint32_t talkId);
+    /// The notice's Retry button: a fresh login.
+    void retryLogin();
     void showWin();
     /// The best score beside the score: the stored one, or the score once it is higher.
     void showBestInPlay();
@@ -249,8 +225,6 @@ private:
     /// The points of each move rising from the score.
     ScoreFloat m_scoreFloat{*this};
     engine::Random m_random;
-    /// Task and talk draws, apart from the tiles so that talk timing never changes the tiles.
-    engine::Random m_talkRandom;
     bool m_randomSeeded = false;
     /// A right move is running (its pops reset the cell's scale first).
     bool m_movingRight = false;
@@ -270,11 +244,10 @@ private:
     double m_gameStartTime = 0;
     /// When the game ended; its time stops there.
     double m_gameEndTime = 0;
-    /// The random talk of the current game.
-    engine::TaskHandle m_talkTask;
-    /// When a failed channel login is tried again.
-    ChannelLoginRetry m_loginRetry;
-    /// Counts the rounds of login attempts: a retry that waited through the end of its round
-    /// (a login that came, a fresh one begun) is dropped.
-    unsigned m_loginRound = 0;
+    /// Tells swipes from the pointer's presses and releases.
+    SwipeReader m_swipes;
+    /// The tasks and the talk of the game in play.
+    GameTasks m_tasks{*this};
+    /// The channel login of the title screen.
+    GameLogin m_login{*this};
 };

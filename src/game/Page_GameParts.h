@@ -1,14 +1,11 @@
 #pragma once
 
-// Helpers shared by the source files of Page_Game (the board, the page, the channel login and the
-// tasks with talk), which split the one class by subject.
+// Helpers shared by the game page and the parts it owns (its tasks and talk, its login).
 
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
 
 namespace Page_GameParts {
-
-inline constexpr int kTaskSlots = 3;
 
 // The other pages, opened by name: they are registered by the start-up sequence when they
 // exist, and until then opening one logs that it is not registered.

@@ -86,7 +86,7 @@ TEST_F(Page_GameLayoutTest, TheTalkBubbleCoversNoCell) {
     ASSERT_TRUE(bubble->activeInHierarchy());
     const engine::Rect shown = pixelRect(*bubble);
     for (int cell = 0; cell < 16; ++cell) {
-        const engine::SceneObject& image = page->Img_icon[cell]->sceneObject();
+        const engine::SceneObject& image = page->boardImg[cell / 4][cell % 4]->sceneObject();
         EXPECT_FALSE(overlap(shown, pixelRect(image))) << "cell " << cell;
     }
 }
@@ -100,7 +100,7 @@ TEST_F(Page_GameLayoutTest, TheBoardAndTheButtonsStayWholeOnScreensOfEveryShape)
         app->app().screen().setResolution(screen.width, screen.height, false);
         const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
         for (int cell = 0; cell < 16; ++cell) {
-            const engine::Rect shown = pixelRect(page->Img_icon[cell]->sceneObject());
+            const engine::Rect shown = pixelRect(page->boardImg[cell / 4][cell % 4]->sceneObject());
             EXPECT_TRUE(onScreen(shown, screen.width, screen.height)) << size << " cell " << cell;
         }
         for (const auto* button : {&page->btn_task0, &page->btn_task1}) {

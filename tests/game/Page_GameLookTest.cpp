@@ -38,8 +38,8 @@ protected:
                 }
             }
         }
-        for (size_t slot = 0; slot < page->taskList.size(); ++slot) {
-            if (!shows(*page->taskIcons[slot], skin, page->taskList[slot].targetlevel())) {
+        for (size_t slot = 0; slot < page->tasks().taskList.size(); ++slot) {
+            if (!shows(*page->taskIcons[slot], skin, page->tasks().taskList[slot].targetlevel())) {
                 return false;
             }
         }

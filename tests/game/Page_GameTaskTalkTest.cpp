@@ -26,10 +26,10 @@ protected:
 
     /// The slot of the task whose target is `target`.
     size_t slotOf(int target) const {
-        auto found = std::find_if(page->taskList.begin(), page->taskList.end(),
+        auto found = std::find_if(page->tasks().taskList.begin(), page->tasks().taskList.end(),
                                   [&](const auto& task) { return task.targetlevel() == target; });
-        EXPECT_NE(found, page->taskList.end()) << "no task for " << target;
-        return static_cast<size_t>(found - page->taskList.begin());
+        EXPECT_NE(found, page->tasks().taskList.end()) << "no task for " << target;
+        return static_cast<size_t>(found - page->tasks().taskList.begin());
     }
     std::string taskText(size_t slot) const {
         return textOf("Tran_Game/panel/Txt_task" + std::to_string(slot));
@@ -46,7 +46,7 @@ protected:
 TEST_F(Page_GameTaskTalkTest, ATaskCountsItsMergesAndPaysOnEveryOneFromTheTargetOn) {
     useThreeTasks();
     startGame();
-    ASSERT_EQ(page->taskList.size(), 3u);
+    ASSERT_EQ(page->tasks().taskList.size(), 3u);
     const size_t slot = slotOf(8);
     EXPECT_EQ(taskText(slot), "0/3");
 
@@ -81,7 +81,7 @@ TEST_F(Page_GameTaskTalkTest, FixedLinesComeForTheFirst256And512WhileLargest) {
 
     swipeLeft(Board{{{256, 256, 0, 0}, {}, {}, {}}});
     EXPECT_EQ(textOf("Tran_Game/Tran_tips/Txt_Tips"), talkLine(2));
-    EXPECT_EQ(page->curMaxGrade, 512);
+    EXPECT_EQ(page->tasks().curMaxGrade, 512);
 }
 
 TEST_F(Page_GameTaskTalkTest, Every2048ShowsTheBannerForTwoSecondsAndPlayGoesOn) {
@@ -294,7 +294,7 @@ TEST_F(Page_GameTaskTalkTest, TaskTablesThatCannotGiveThreeTasksDoNotHang) {
         useTaskTable(c.records);
         engine::LogCapture log;
         page->reset_Task();
-        EXPECT_EQ(page->taskList.size(), c.tasks);
+        EXPECT_EQ(page->tasks().taskList.size(), c.tasks);
         EXPECT_EQ(log.count("the task table gives only"), 1);
         EXPECT_EQ(taskText(2), "") << "an empty slot shows nothing";
     }

@@ -127,8 +127,8 @@ TEST_F(Page_GameTileTest, ResetStartsAGameWithTwoTilesInOrder) {
     RecordingPage page;
     page.board = boardWithEmptyCells({});
     page.score = 500;
-    page.curMaxGrade = 256;
-    page.lastTalkId = 7;
+    page.tasks().curMaxGrade = 256;
+    page.tasks().lastTalkId = 7;
     GameConst::Passed() = true;
     GameMain::if_game_over() = true;
     // Cell 21 mod 16 = 5 takes the 2; the second tile goes to the first of the 15 empties.
@@ -141,8 +141,8 @@ TEST_F(Page_GameTileTest, ResetStartsAGameWithTwoTilesInOrder) {
     expected[0][0] = 4;
     EXPECT_EQ(page.board, expected);
     EXPECT_EQ(page.score, 0);
-    EXPECT_EQ(page.curMaxGrade, 0);
-    EXPECT_EQ(page.lastTalkId, 0);
+    EXPECT_EQ(page.tasks().curMaxGrade, 0);
+    EXPECT_EQ(page.tasks().lastTalkId, 0);
     EXPECT_FALSE(page.addRandom);
     EXPECT_FALSE(GameConst::Passed());
     EXPECT_FALSE(GameMain::if_game_over());

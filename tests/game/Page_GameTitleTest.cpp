@@ -59,7 +59,7 @@ TEST_F(Page_GameTitleTest, LoginThenPromptThenBeginStartsANewGame) {
     EXPECT_EQ(tiles(), 2);
     EXPECT_EQ(page->score, 0);
     EXPECT_FALSE(GameConst::Passed());
-    EXPECT_EQ(page->taskList.size(), 3u);
+    EXPECT_EQ(page->tasks().taskList.size(), 3u);
 }
 
 // A remote has only the arrows and OK: OK agrees (the focus is on YES) and then begins.

@@ -1,10 +1,9 @@
-#include "game/Page_Game.h"
+#include "game/GameTasks.h"
 
 #include <algorithm>
 #include <string>
 
 #include "core/GameConst.h"
-#include "core/GameMain.h"
 #include "core/LoadAssetpathName.h"
 #include "core/util/Util.h"
 #include "data/TalkDataConfigDB.h"
@@ -13,33 +12,39 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/GameTrace.h"
+#include "game/Page_Game.h"
 #include "game/Page_GameParts.h"
 #include "resources/LoadSpriteManager.h"
 
-using Page_GameParts::kTaskSlots;
 using Page_GameParts::setActive;
 
 namespace {
 
 constexpr float kBubbleSeconds = 2;
-constexpr float kBannerSeconds = 2;
 constexpr uint32_t kFirstRandomTalk = 4;
+
+void showTaskIcon(engine::Image* icon, int targetLevel) {
+    UISystem::LoadSpriteManager::setImageSprite(
+        icon, std::string(LoadAssetpathName::SpriteObj) + GameConst::GetSpriteIcon(targetLevel),
+        false);
+}
 
 }  // namespace
 
-// ============================================================================================
-// Tasks, talk and score goals
-// ============================================================================================
-
-void Page_Game::chooseTasks() {
-    reset_Task();
+void GameTasks::forgetGame() {
+    curMaxGrade = 0;
+    lastTalkId = 0;
 }
+
+// ============================================================================================
+// Tasks
+// ============================================================================================
 
 // Draws IDs from 1 to the record count until three distinct tasks with distinct target values
 // are found. A table that cannot give three (too few findable records, or repeated target
 // values) would keep this drawing for ever; the build refuses such tables, and here every ID
 // is tried at most once, so a bad table gets fewer tasks and one error line instead.
-void Page_Game::reset_Task() {
+void GameTasks::reset_Task() {
     taskList.clear();
     taskRecords.clear();
     const TaskDataConfigDB& table = TaskDataConfigDB::Instance();
@@ -48,8 +53,8 @@ void Page_Game::reset_Task() {
     for (int i = 0; i < count; ++i) {
         untried[i] = i + 1;
     }
-    while (taskList.size() < kTaskSlots && !untried.empty()) {
-        const int pick = m_talkRandom.range(0, static_cast<int>(untried.size()));
+    while (taskList.size() < kSlots && !untried.empty()) {
+        const int pick = m_random.range(0, static_cast<int>(untried.size()));
         const int id = untried[pick];
         untried.erase(untried.begin() + pick);
         const DataCfg::TaskDataConfig* task = table.GetItemByID(static_cast<uint32_t>(id));
@@ -57,73 +62,67 @@ void Page_Game::reset_Task() {
             continue;
         }
         const size_t slot = taskList.size();
-        if (taskTxts[slot]) {
-            taskTxts[slot]->setText("0/" + std::to_string(task->number()));
+        if (m_page.taskTxts[slot]) {
+            m_page.taskTxts[slot]->setText("0/" + std::to_string(task->number()));
         }
-        UISystem::LoadSpriteManager::setImageSprite(
-            taskIcons[slot].get(),
-            std::string(LoadAssetpathName::SpriteObj) +
-                GameConst::GetSpriteIcon(task->targetlevel()),
-            false);
+        showTaskIcon(m_page.taskIcons[slot].get(), task->targetlevel());
         taskList.push_back(*task);
         taskRecords[task->targetlevel()] = 0;
         GameTrace::event("task " + std::to_string(slot) + " target " +
                          std::to_string(task->targetlevel()) + " 0/" +
                          std::to_string(task->number()));
     }
-    if (taskList.size() < kTaskSlots) {
+    if (taskList.size() < kSlots) {
         engine::Log::error("Page_Game: the task table gives only " +
                            std::to_string(taskList.size()) +
                            " tasks with IDs from 1 to its record count and distinct target "
                            "values; three are needed");
     }
     // Slots without a task show nothing.
-    for (size_t slot = taskList.size(); slot < kTaskSlots; ++slot) {
-        if (taskTxts[slot]) {
-            taskTxts[slot]->setText("");
+    for (size_t slot = taskList.size(); slot < kSlots; ++slot) {
+        if (m_page.taskTxts[slot]) {
+            m_page.taskTxts[slot]->setText("");
         }
     }
 }
 
-void Page_Game::drawTaskIcons() {
-    for (size_t slot = 0; slot < taskList.size() && slot < kTaskSlots; ++slot) {
-        UISystem::LoadSpriteManager::setImageSprite(
-            taskIcons[slot].get(),
-            std::string(LoadAssetpathName::SpriteObj) +
-                GameConst::GetSpriteIcon(taskList[slot].targetlevel()),
-            false);
+void GameTasks::drawTaskIcons() {
+    for (size_t slot = 0; slot < taskList.size() && slot < kSlots; ++slot) {
+        showTaskIcon(m_page.taskIcons[slot].get(), taskList[slot].targetlevel());
     }
 }
 
-void Page_Game::checkTask(int addScore) {
+GameTasks::Progress GameTasks::countMerge(int value) {
     auto found = std::find_if(taskList.begin(), taskList.end(),
-                              [&](const auto& task) { return task.targetlevel() == addScore; });
+                              [&](const auto& task) { return task.targetlevel() == value; });
     if (found == taskList.end()) {
-        return;
+        return {};
     }
     const size_t slot = static_cast<size_t>(found - taskList.begin());
-    const int count = ++taskRecords[addScore];
+    engine::Text* text = m_page.taskTxts[slot].get();
+    const int count = ++taskRecords[value];
     const int needed = found->number();
     if (count < needed) {
-        if (taskTxts[slot]) {
-            taskTxts[slot]->setText(std::to_string(count) + "/" + std::to_string(needed));
+        if (text != nullptr) {
+            text->setText(std::to_string(count) + "/" + std::to_string(needed));
         }
         GameTrace::event("task " + std::to_string(slot) + " " + std::to_string(count) + "/" +
                          std::to_string(needed));
-        return;
+        return {};
     }
-    score += found->score();
-    if (taskTxts[slot]) {
-        taskTxts[slot]->setText("已完成");
+    if (text != nullptr) {
+        text->setText("已完成");
     }
     GameTrace::event("task " + std::to_string(slot) + " done bonus " +
                      std::to_string(found->score()));
-    if (count == needed) {
-        playSound("taskOver.wav");
-    }
+    return {found->score(), count == needed};
 }
 
-void Page_Game::checkGradeTalk(int addGrade) {
+// ============================================================================================
+// Talk
+// ============================================================================================
+
+void GameTasks::checkGradeTalk(int addGrade) {
     if (curMaxGrade >= addGrade) {
         return;
     }
@@ -146,58 +145,35 @@ void Page_Game::checkGradeTalk(int addGrade) {
     showTalk();
 }
 
-void Page_Game::checkScoreEnd(int addScore) {
-    if (addScore == 2048) {
-        showWin();
-    } else if (addScore == 4096) {
-        GameMain::if_game_over() = true;
-        gameOver();
-    }
-}
-
-void Page_Game::showWin() {
-    setActive(Tran_win, true);
-    GameMain::if_game_over() = true;
-    playSound("win.wav");
-    GameTrace::event("banner shown");
-    const engine::Weak<Page_Game> self(this);
-    Util::DelayCall(kBannerSeconds, [self] {
-        GameMain::if_game_over() = false;
-        if (self) {
-            setActive(self->Tran_win, false);
-            GameTrace::event("banner hidden");
-        }
-    });
-}
-
-void Page_Game::setTalkText(uint32_t talkId) {
+void GameTasks::setTalkText(uint32_t talkId) {
     const DataCfg::TalkDataConfig* line = TalkDataConfigDB::Instance().GetItemByID(talkId);
     if (line == nullptr) {
         engine::Log::error("Page_Game: the talk table has no line " + std::to_string(talkId));
         return;
     }
-    if (Txt_Tips) {
-        Txt_Tips->setText(line->talktxt());
+    if (m_page.Txt_Tips) {
+        m_page.Txt_Tips->setText(line->talktxt());
     }
     GameTrace::event("talk " + std::to_string(talkId) + " " + line->talktxt());
 }
 
-void Page_Game::showTalk() {
-    setActive(Tran_tips, true);
-    const engine::Weak<Page_Game> self(this);
-    Util::DelayCall(kBubbleSeconds, [self] {
-        if (self) {
-            setActive(self->Tran_tips, false);
+// The hide holds the page by a handle: it may come due after the page has gone.
+void GameTasks::showTalk() {
+    setActive(m_page.Tran_tips, true);
+    const engine::Weak<Page_Game> page(&m_page);
+    Util::DelayCall(kBubbleSeconds, [page] {
+        if (page) {
+            setActive(page->Tran_tips, false);
         }
     });
 }
 
 // The random line may not follow itself, so with a single random line the draw of the next
 // one would go on for ever: then that line comes again, and the run says so once per game.
-void Page_Game::startTalk() {
+void GameTasks::startTalk() {
     // One timer per game: a new game over a running one must not leave the old timer going.
     m_talkTask.stop();
-    if (!isActiveAndEnabled()) {
+    if (!m_page.isActiveAndEnabled()) {
         return;
     }
     const TalkDataConfigDB& table = TalkDataConfigDB::Instance();
@@ -211,10 +187,11 @@ void Page_Game::startTalk() {
     if (lineCount == static_cast<int>(kFirstRandomTalk)) {
         engine::Log::error("Page_Game: the talk table holds a single random line, so it repeats");
     }
-    m_talkTask = startTask(changeTalk());
+    // Hosted by the page, so that it ends with the page and with the page's other tasks.
+    m_talkTask = m_page.startTask(changeTalk());
 }
 
-engine::FrameTask Page_Game::changeTalk() {
+engine::FrameTask GameTasks::changeTalk() {
     const int first = static_cast<int>(kFirstRandomTalk);
     while (true) {
         const TalkDataConfigDB& table = TalkDataConfigDB::Instance();
@@ -225,8 +202,8 @@ engine::FrameTask Page_Game::changeTalk() {
         int waitSeconds = 0;
         int id = 0;
         do {
-            waitSeconds = m_talkRandom.range(5, 11);
-            id = m_talkRandom.range(first, last + 1);
+            waitSeconds = m_random.range(5, 11);
+            id = m_random.range(first, last + 1);
         } while (id == lastTalkId && last > first);
         lastTalkId = id;
         co_await engine::seconds(static_cast<float>(waitSeconds));
