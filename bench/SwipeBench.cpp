@@ -20,7 +20,6 @@
 
 #include "core/GameConst.h"
 #include "core/GameState.h"
-#include "core/StaticResets.h"
 #include "data/TalkDataConfigDB.h"
 #include "data/TaskDataConfigDB.h"
 #include "engine/app/App.h"
@@ -188,8 +187,6 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     }
     AssetManager::ResetAll();
     std::filesystem::remove_all(data);
-    // What is still static back to a fresh start, so that each size runs a game of its own.
-    StaticResets::resetAll();
 }
 BENCHMARK(BM_SwipeToPresentedFrame)
     ->ArgNames({"w", "h", "window"})

@@ -43,10 +43,11 @@ namespace startup_world {
 
 namespace fs = std::filesystem;
 
-/// Forgets what one run of the game leaves in static state; what it leaves in its game state,
-/// the loaded tables included, goes with that state when the next run starts.
+/// Forgets what one run of the game leaves in the engine's process-wide memory; what it
+/// leaves in its game state, the loaded tables included, goes with that state when the next
+/// run starts.
 inline void resetGame() {
-    testing_support::resetAllStatics();
+    testing_support::resetEngineStatics();
 }
 
 }  // namespace startup_world

@@ -42,9 +42,9 @@ protected:
         resetGame();
     }
 
-    /// The game's static state as at program start; the tests that restart the game within
-    /// one test call it between runs.
-    static void resetGame() { testing_support::resetAllStatics(); }
+    /// The engine's process-wide memory as at program start; the tests that restart the game
+    /// within one test call it between runs (each run gets a fresh game state in start()).
+    static void resetGame() { testing_support::resetEngineStatics(); }
 
     /// A run on the game data in `assets` (the built data unless given) and this test's own
     /// user folder (kept across restarts), on a screen of `width` x `height` pixels.

@@ -1,7 +1,6 @@
 #include "support/StaticState.h"
 
 #include "account/HttpUtil.h"
-#include "core/StaticResets.h"
 #include "engine/render/FontLocator.h"
 #include "support/Patience.h"
 
@@ -29,9 +28,8 @@ std::unique_ptr<GameState> freshGameState() {
     return state;
 }
 
-void resetAllStatics() {
-    StaticResets::resetAll();
-    // The engine's own statics: the engine knows nothing of the game's list of resets.
+void resetEngineStatics() {
+    // The font locator remembers what fontconfig answered for the whole process.
     engine::FontLocator::resetStatics();
 }
 

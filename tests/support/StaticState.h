@@ -9,9 +9,9 @@
 
 namespace testing_support {
 
-/// Puts the game's static state back as the program starts: every class with statics registers
-/// its reset with StaticResets from its own source file, and this calls each of them.
-void resetAllStatics();
+/// Puts back what the engine keeps for the whole process (the fonts fontconfig named). The
+/// game keeps nothing static: its state goes with its GameState.
+void resetEngineStatics();
 
 /// The account client's options with their time-outs stretched by patience(): a handshake
 /// that takes seconds on a loaded emulated machine is slow, not broken.
@@ -26,17 +26,17 @@ void usePatientHttpTimeouts();
 /// test that runs the game again within one case starts each run on one of these.
 std::unique_ptr<GameState> freshGameState();
 
-/// Gives every test of the program a fresh game state of its own, and resets what statics are
-/// left before and after it, so no test sees what another left behind. The shared test main
-/// installs it.
+/// Gives every test of the program a fresh game state of its own, and puts the engine's
+/// process-wide memory back before and after it, so no test sees what another left behind. The
+/// shared test main installs it.
 class StaticStateReset : public testing::EmptyTestEventListener {
 public:
     void OnTestStart(const testing::TestInfo& /*test*/) override {
         m_state = freshGameState();
-        resetAllStatics();
+        resetEngineStatics();
     }
     void OnTestEnd(const testing::TestInfo& /*test*/) override {
-        resetAllStatics();
+        resetEngineStatics();
         m_state.reset();
     }
 

@@ -5,7 +5,6 @@
 #include "core/GameConst.h"
 #include "core/GameMain.h"
 #include "core/LogManager.h"
-#include "core/StaticResets.h"
 #include "data/TalkDataConfigDB.h"
 #include "data/TaskDataConfigDB.h"
 #include "ui/TVInput.h"
@@ -14,9 +13,9 @@
 
 namespace {
 
-// The first test leaves the game's statics changed; the shared test main must put them back
-// before the next one starts (these two run in this order unless the run is shuffled).
-TEST(StaticReset, ATestMayLeaveStaticsChanged) {
+// The first test leaves the game's state changed; the shared test main gives the next one a
+// fresh state (these two run in this order in one program run unless it is shuffled).
+TEST(FreshGameState, ATestMayLeaveStaticsChanged) {
     GameConst::Passed() = true;
     GameConst::SkinName() = "night";
     GameConst::UpdateSkinEvent() = [] {};
@@ -31,7 +30,7 @@ TEST(StaticReset, ATestMayLeaveStaticsChanged) {
     SUCCEED();
 }
 
-TEST(StaticReset, TheNextTestStartsFromTheProgramsStart) {
+TEST(FreshGameState, TheNextTestStartsFromTheProgramsStart) {
     EXPECT_FALSE(GameConst::Passed());
     EXPECT_EQ(GameConst::SkinName(), "def");
     EXPECT_FALSE(GameConst::UpdateSkinEvent());
@@ -44,22 +43,6 @@ TEST(StaticReset, TheNextTestStartsFromTheProgramsStart) {
     EXPECT_FALSE(cd::resettime());
     EXPECT_EQ(TaskDataConfigDB::Instance().config, nullptr);
     EXPECT_EQ(TalkDataConfigDB::Instance().config, nullptr);
-}
-
-int g_resetCalls = 0;
-
-void countReset() {
-    ++g_resetCalls;
-}
-
-TEST(StaticReset, AResetRegisteredTwiceRunsOnce) {
-    const size_t before = StaticResets::count();
-    StaticResets::add(&countReset);
-    StaticResets::add(&countReset);
-    EXPECT_EQ(StaticResets::count(), before + 1);
-    g_resetCalls = 0;
-    StaticResets::resetAll();
-    EXPECT_EQ(g_resetCalls, 1);
 }
 
 }  // namespace
