@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/GameState.h"
+#include "core/ServiceSlots.h"
 #include "engine/app/App.h"
 #include "engine/assets/BundlePacker.h"
 #include "engine/assets/FileBytes.h"
@@ -17,6 +19,7 @@
 #include "engine/render/ImageCodec.h"
 #include "engine/scene/Scene.h"
 #include "resources/AssetManager.h"
+#include "resources/ResourceLoadManager.h"
 #include "startup/GameStartup.h"
 
 namespace {
@@ -101,7 +104,9 @@ BenchData& benchData() {
     return data;
 }
 
-/// A headless App with the bundle manager on a start-up object.
+/// A headless App with the bundle manager and the resource loader on a start-up object, in
+/// the service slots as the game's start-up puts them: the bundle manager finds the running
+/// game's folders (the bundles' location, the cache) and component types through them.
 struct BenchGame {
     /// The game's state, made first so that it outlives the app.
     GameState gameState;
@@ -116,11 +121,15 @@ struct BenchGame {
         options.dataDir = benchData().root / "user";
         app = std::make_unique<engine::App>(options);
         GameStartup::carryState(*app);
-        manager = &app->scene().createObject("Launch").addComponent<AssetManager>();
+        engine::SceneObject& launch = app->scene().createObject("Launch");
+        manager = &launch.addComponent<AssetManager>();
+        ServiceSlots::assetLoadManager() = manager;
+        ServiceSlots::resourceLoadManager() = &launch.addComponent<ResourceLoadManager>();
     }
 
     /// Loads the manifest, the skin bundle and every tile carrier; frames until all arrived.
-    void loadSkin() {
+    /// False when some never did: then there is nothing to measure.
+    bool loadSkin() {
         size_t arrived = 0;
         for (int value : tileValues()) {
             manager->LoadAsset<engine::ObjectTemplate>(
@@ -132,11 +141,18 @@ struct BenchGame {
         for (int frame = 0; frame < 100 && arrived < tileValues().size(); ++frame) {
             app->step(1.0 / 60.0);
         }
-        if (arrived != tileValues().size()) {
-            std::abort();
-        }
+        return arrived == tileValues().size();
+    }
+
+    /// Whether the last load stored the skin bundle in the game's cache folder, the one the
+    /// cold runs empty.
+    bool skinCached() const {
+        std::error_code failure;
+        return !std::filesystem::is_empty(benchData().cacheFolder(), failure) && !failure;
     }
 };
+
+constexpr const char* kSkinMissing = "the skin's tile carriers did not all load";
 
 // First run: an empty cache, so the skin bundle is downloaded, checked and stored.
 void BM_LoadSkinCold(benchmark::State& state) {
@@ -146,7 +162,14 @@ void BM_LoadSkinCold(benchmark::State& state) {
         AssetManager::ResetAll();
         std::filesystem::remove_all(benchData().cacheFolder());
         state.ResumeTiming();
-        game.loadSkin();
+        if (!game.loadSkin()) {
+            state.SkipWithError(kSkinMissing);
+            break;
+        }
+    }
+    // Every run emptied that folder first, so a bundle stored there was downloaded again.
+    if (!game.skinCached()) {
+        state.SkipWithError("the skin bundle was not stored in the game's cache folder");
     }
     AssetManager::ResetAll();
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tileValues().size()));
@@ -157,12 +180,18 @@ BENCHMARK(BM_LoadSkinCold)->Unit(benchmark::kMillisecond);
 void BM_LoadSkinWarm(benchmark::State& state) {
     BenchGame game;
     AssetManager::ResetAll();
-    game.loadSkin();
+    if (!game.loadSkin() || !game.skinCached()) {
+        state.SkipWithError("the skin bundle did not reach the game's cache folder");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         AssetManager::ResetAll();
         state.ResumeTiming();
-        game.loadSkin();
+        if (!game.loadSkin()) {
+            state.SkipWithError(kSkinMissing);
+            break;
+        }
     }
     AssetManager::ResetAll();
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tileValues().size()));
@@ -179,7 +208,8 @@ void BM_GetSpritePooled(benchmark::State& state) {
         game.app->step(1.0 / 60.0);
     }
     if (!pooled) {
-        std::abort();
+        state.SkipWithError("the sprite never reached the pool");
+        return;
     }
     const engine::Sprite* seen = nullptr;
     for (auto _ : state) {

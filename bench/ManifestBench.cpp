@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/assets/BundleManifest.h"
@@ -9,7 +10,8 @@ namespace {
 const std::string kHash(64, 'a');
 
 // A manifest of `count` bundles in a chain: each depends on the one before it, so the last
-// one depends on every other bundle.
+// one depends on every other bundle. About 120 bytes a bundle: the largest manifest the game
+// reads (BundleManifest::kMaxBytes) holds some 4,300 of them.
 std::string chainManifest(int count) {
     std::string json = "{\"bundles\": [";
     for (int i = 0; i < count; ++i) {
@@ -23,8 +25,28 @@ std::string chainManifest(int count) {
     return json + "]}";
 }
 
+/// The manifest read; one the game refuses reports why instead, since timing its refusal would
+/// measure nothing of reading one.
+std::shared_ptr<engine::BundleManifest> readOrSkip(benchmark::State& state,
+                                                   const std::string& json) {
+    auto manifest = engine::BundleManifest::parse("bench", json);
+    if (!manifest.ok()) {
+        state.SkipWithError(manifest.error().c_str());
+        return nullptr;
+    }
+    return manifest.value();
+}
+
+// From 256 bundles up to nearly the most a manifest may hold.
+constexpr int kFewest = 256;
+constexpr int kMost = 4096;
+
 void BM_ManifestParse(benchmark::State& state) {
-    const std::string json = chainManifest(static_cast<int>(state.range(0)));
+    const int count = static_cast<int>(state.range(0));
+    const std::string json = chainManifest(count);
+    if (readOrSkip(state, json) == nullptr) {
+        return;
+    }
     for (auto _ : state) {
         auto manifest = engine::BundleManifest::parse("bench", json);
         benchmark::DoNotOptimize(manifest);
@@ -33,13 +55,17 @@ void BM_ManifestParse(benchmark::State& state) {
 }
 BENCHMARK(BM_ManifestParse)
     ->RangeMultiplier(4)
-    ->Range(2000, 32000)
+    ->Range(kFewest, kMost)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
 void BM_ManifestAllDependencies(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    auto manifest = engine::BundleManifest::parse("bench", chainManifest(count)).value();
+    const std::shared_ptr<engine::BundleManifest> manifest =
+        readOrSkip(state, chainManifest(count));
+    if (manifest == nullptr) {
+        return;
+    }
     const std::string last = "b" + std::to_string(count - 1);
     for (auto _ : state) {
         auto all = manifest->allDependencies(last);
@@ -49,7 +75,7 @@ void BM_ManifestAllDependencies(benchmark::State& state) {
 }
 BENCHMARK(BM_ManifestAllDependencies)
     ->RangeMultiplier(4)
-    ->Range(2000, 32000)
+    ->Range(kFewest, kMost)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 

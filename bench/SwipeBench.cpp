@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,6 +49,26 @@ double threadCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+/// Timed swipes per size: 300, or the count in VORNEX_BENCH_SWIPES, so that a run that only
+/// checks that the benchmark still works takes a moment.
+int swipesPerSize() {
+    constexpr int kSwipes = 300;
+    constexpr long kMostSwipes = 100000;
+    const char* given = std::getenv("VORNEX_BENCH_SWIPES");
+    if (given == nullptr) {
+        return kSwipes;
+    }
+    char* end = nullptr;
+    const long count = std::strtol(given, &end, 10);
+    if (end == given || *end != '\0' || count < 1 || count > kMostSwipes) {
+        std::fprintf(stderr,
+                     "VORNEX_BENCH_SWIPES=%s: a count from 1 to %ld is required; using %d\n", given,
+                     kMostSwipes, kSwipes);
+        return kSwipes;
+    }
+    return static_cast<int>(count);
 }
 
 bool stepUntil(engine::App& app, const std::function<bool()>& done, int limit) {
@@ -195,6 +217,6 @@ BENCHMARK(BM_SwipeToPresentedFrame)
     ->Args({1920, 1080, 1})
     ->Args({3840, 2160, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(300);
+    ->Iterations(swipesPerSize());
 
 }  // namespace
