@@ -12,8 +12,9 @@
 
 #include "engine/assets/TemplateLoader.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/UiTestScene.h"
+#include "support/TestApp.h"
 #include "ui/ButtonExtend.h"
+#include "ui/GameUiScene.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
     /// Which marks show: left, right.
     std::vector<bool> marks() const { return {leftMark->activeSelf(), rightMark->activeSelf()}; }
 
-    ui_test::UiTestScene ui;
+    ui_test::GameUiScene ui;
     engine::SceneObject* page = nullptr;
     engine::SceneObject* left = nullptr;
     engine::SceneObject* right = nullptr;

@@ -21,13 +21,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/store/SettingsStore.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
 class AppTest : public ::testing::Test {
 protected:
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     engine::App& app = test.app();
     const engine::Clock& clock = app.clock();
 };
@@ -75,7 +75,7 @@ TEST(AppRunTest, RunForCountsFramesAndFixedSteps) {
         {2.0, 1.0 / 30.0, 1.0, 60, 100}, {0.0, 1.0 / 60.0, 1.0, 0, 0},
     };
     for (const Case& c : cases) {
-        testing_support::TestApp fresh;
+        testing_support::EngineTestApp fresh;
         fresh.app().setTimeScale(c.timeScale);
         fresh.app().runFor(c.seconds, c.frameSeconds);
         const engine::Clock& after = fresh.app().clock();
@@ -131,7 +131,7 @@ TEST(AppQuitTest, TheStoreOnDiskHoldsWhatWasWrittenUpToTheEnd) {
     {
         engine::AppOptions options;
         options.dataDir = folder.path();
-        testing_support::TestApp test(options);
+        testing_support::EngineTestApp test(options);
         test.scene().createObject("Writer").addComponent<LastWriter>();
         test.app().run();
         ASSERT_TRUE(test.app().quitRequested());

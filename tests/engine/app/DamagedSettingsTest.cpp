@@ -14,7 +14,7 @@
 #include "engine/app/App.h"
 #include "engine/log/Log.h"
 #include "engine/store/SettingsStore.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 

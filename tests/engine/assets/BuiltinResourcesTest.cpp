@@ -9,7 +9,7 @@
 #include "engine/assets/RawBytesAsset.h"
 #include "engine/assets/SpriteAsset.h"
 #include "fixtures/assets/BundleFixture.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
     void TearDown() override { engine::AssetDecoders::setAudioDecoder(nullptr); }
 
     testing_support::TempFolder data;
-    testing_support::TestApp app;
+    testing_support::EngineTestApp app;
     engine::BuiltinResources resources{data.path() / "Resources", &app.app().componentTypes()};
 };
 
@@ -83,7 +83,7 @@ TEST(BuiltinResourcesAloneTest, ALoadWhoseAppIsGoneCompletesWhenPolled) {
                           std::filesystem::copy_options::recursive);
     std::shared_ptr<engine::AssetRequest> table;
     {
-        testing_support::TestApp app;
+        testing_support::EngineTestApp app;
         const engine::BuiltinResources resources{data.path() / "Resources", nullptr};
         table = resources.loadAsync("Proto_Byte/TaskDataConfig", AssetKind::RawBytes);
     }

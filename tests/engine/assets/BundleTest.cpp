@@ -18,7 +18,7 @@
 #include "engine/assets/SpriteDisplay.h"
 #include "engine/assets/TextureAsset.h"
 #include "fixtures/assets/BundleFixture.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::shared_ptr<Bundle> bundleOf(const std::string& name,
 
 class BundleLoads : public testing::Test {
 protected:
-    testing_support::TestApp app;
+    testing_support::EngineTestApp app;
     std::shared_ptr<Bundle> skin = bundleOf(
         "def",
         {{"64.png", fixtures::pngBytes(16, 8, 1)},
@@ -262,7 +262,7 @@ TEST(BundleArchive, AFolderOrADeviceIsNotAnArchive) {
 namespace {
 
 TEST(BundleArchive, ABundleOpenedFromItsFileHoldsNoArchiveBytesAndStillLoadsLater) {
-    testing_support::TestApp app;  // sets up the image decoder
+    testing_support::EngineTestApp app;  // sets up the image decoder
     auto archive = BundlePacker::pack(
         {{"64.png", fixtures::pngBytes(16, 8, 1)}, {"notes.txt", text("skin notes")}});
     ASSERT_TRUE(archive.ok());

@@ -17,7 +17,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTestScene.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ TEST(InputScriptProgramVerbs, AreCheckedWhenReadAndRunAtTheirTime) {
 
     auto script = engine::InputScript::parse("0.5 door open\n1 door shut\n", "doors", verbs);
     ASSERT_TRUE(script.ok()) << script.error();
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     test.app().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
     test.app().runFor(2);
     ASSERT_EQ(ran.size(), 2u);
@@ -208,7 +208,7 @@ protected:
 };
 
 TEST(InputScriptRun, StepsReachTheGameAtTheirTimes) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     auto& listener = test.scene().createObject("listener").addComponent<Listener>();
     auto script = engine::InputScript::parse("0.25 key left\n0.5 swipe right\n1 quit\n", "run");
     ASSERT_TRUE(script.ok());
@@ -227,7 +227,7 @@ TEST(InputScriptRun, StepsReachTheGameAtTheirTimes) {
 }
 
 TEST(InputScriptRun, PressAndReleaseMakeAnyDragAtDesignPixels) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     auto& listener = test.scene().createObject("listener").addComponent<Listener>();
     auto script = engine::InputScript::parse(
         "0.1 press 640 300\n0.2 release 440 450\n0.3 release 100 100\n", "drag");
@@ -276,7 +276,7 @@ TEST(InputScriptRun, AWrongPathIsLoggedAsOnePrintableLine) {
         {"type", "0.1 type \"Canvas/A\rB\x1b\" text\n", "Canvas/A B\\x1B"},
     };
     for (const auto& c : cases) {
-        testing_support::TestApp test;
+        testing_support::EngineTestApp test;
         auto script = engine::InputScript::parse(c.step, "bytes");
         ASSERT_TRUE(script.ok()) << c.name << ": " << script.error();
         test.app().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));

@@ -5,7 +5,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ struct InputFixture : ::testing::Test {
         event.key.repeat = repeat ? 1 : 0;
         send(event);
     }
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
 };
 
 TEST_F(InputFixture, SdlKeysArriveUnderTheEngineNumbers) {

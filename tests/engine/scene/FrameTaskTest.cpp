@@ -12,7 +12,7 @@
 #include "engine/scene/FrameTask.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ struct DrawNoter : engine::FrameStage {
 
 class FrameTaskTest : public ::testing::Test {
 protected:
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     Host& host = test.scene().createObject("Host").addComponent<Host>();
 
     uint64_t frame() { return test.app().clock().frameCount; }
@@ -197,7 +197,7 @@ TEST(FrameTaskTimeTest, SecondsCountGameTime) {
         {1.0, 0.9, 1.0, 2},    // a long frame counts only a third of a second
     };
     for (const Case& c : cases) {
-        testing_support::TestApp app;
+        testing_support::EngineTestApp app;
         Host& h = app.scene().createObject("Host").addComponent<Host>();
         app.app().setTimeScale(c.timeScale);
         engine::TaskHandle task = h.startTask(waitSeconds(&h, c.duration));
@@ -408,7 +408,7 @@ protected:
 };
 
 TEST(FrameTaskAwake, ATaskStartedInAwakeRunsAndResumes) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     auto& host = test.scene().createObject("host").addComponent<StartsInAwake>();
     EXPECT_EQ(host.journal, std::vector<std::string>({"begin"}));
     test.frames(1);
@@ -416,7 +416,7 @@ TEST(FrameTaskAwake, ATaskStartedInAwakeRunsAndResumes) {
 }
 
 TEST(FrameTaskAwake, ATaskCannotStartOnAnInactiveObject) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     engine::SceneObject& object = test.scene().createObject("host");
     object.setActive(false);
     auto& host = object.addComponent<Host>();

@@ -8,7 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class LifecycleTest : public ::testing::Test {
 protected:
     // Before the App: its teardown still writes the last hooks into the journal.
     Journal journal;
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
 
     Recorder& record(engine::SceneObject& object, const std::string& label) {
         return object.addComponent<Recorder>(label, journal);

@@ -8,7 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class SceneChangeTest : public ::testing::Test {
 protected:
     // Before the App: its teardown still writes the last hooks into the journal.
     Journal journal;
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
 };
 
 TEST_F(SceneChangeTest, KeptObjectsMoveOverAndKeepRunning) {

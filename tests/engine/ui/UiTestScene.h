@@ -12,7 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventDispatcher.h"
 #include "engine/ui/Image.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace ui_test {
 
@@ -68,7 +68,7 @@ public:
             engine::Sprite{"solid", texture, {0, 0, width, height}, nullptr});
     }
 
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     engine::SceneObject& canvasObject;
     engine::Canvas& canvas;
     engine::EventDispatcher* dispatcher = nullptr;

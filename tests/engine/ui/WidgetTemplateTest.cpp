@@ -211,7 +211,7 @@ TEST(WidgetTemplateTest, MalformedFieldsAreErrorsThatNameTheField) {
 }
 
 TEST(WidgetTemplateTest, TheAppKnowsEveryWidgetType) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     for (const char* type :
          {"RectLayout", "Canvas", "Camera", "Image", "Text", "Button", "InputField", "Slider",
           "ScrollView", "RectMask", "Animator", "EventDispatcher"}) {
@@ -221,7 +221,7 @@ TEST(WidgetTemplateTest, TheAppKnowsEveryWidgetType) {
 
 // The built-in UI root: a camera and the event dispatcher, as the panel manager expects.
 TEST(WidgetTemplateTest, BuiltInUiRootBringsTheCameraAndTheEventDispatcher) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     std::ifstream file(std::string(VORNEX_FIXTURES_DIR) +
                        "/../../assets/resources/UnAssetBundle/UIRoot.json");
     ASSERT_TRUE(file.good());
