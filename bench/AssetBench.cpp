@@ -111,7 +111,7 @@ struct BenchGame {
         options.assetsDir = benchData().root;
         options.dataDir = benchData().root / "user";
         app = std::make_unique<engine::App>(options);
-        manager = &app->scene().createObject("Launch").addComponent<AssetManager>();
+        manager = &app->runtime().scene().createObject("Launch").addComponent<AssetManager>();
     }
 
     /// Loads the manifest, the skin bundle and every tile carrier; frames until all arrived.

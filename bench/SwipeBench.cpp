@@ -86,17 +86,17 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     }
     // The design space the start-up gives a 16:9 screen wider than 1280.
     if (width > 1280) {
-        app.screen().setResolution(1281, 720, false);
+        app.runtime().screen().setResolution(1281, 720, false);
     }
-    GameComponents::registerTypes(app.componentTypes());
-    engine::SceneObject& launch = app.scene().createObject("Launch");
+    GameComponents::registerTypes(app.runtime().componentTypes());
+    engine::SceneObject& launch = app.runtime().scene().createObject("Launch");
     UIManager::assetLoadManager = &launch.addComponent<AssetManager>();
     UIManager::resourceLoadManager = &launch.addComponent<ResourceLoadManager>();
     UIManager::musicManager = &launch.addComponent<MusicManager>();
-    engine::SceneObject& pool = app.scene().createObject("Pool");
+    engine::SceneObject& pool = app.runtime().scene().createObject("Pool");
     pool.setActive(false);
     UIManager::Pool = &pool;
-    UIManager::voiceRoot = &app.scene().createObject("VoiceRoot");
+    UIManager::voiceRoot = &app.runtime().scene().createObject("VoiceRoot");
     UIManager::init({1280, 720});
     launch.addComponent<ChannelSdkManager>();
     int pending = 2;
@@ -110,7 +110,7 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");
     Page_Game* page = UIManager::_getUIUnderRoot<Page_Game>();
     UIManager::openUI<Page_Game>();
-    engine::Input& input = *app.stage<engine::Input>();
+    engine::Input& input = *app.runtime().stage<engine::Input>();
     const std::string title = "UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/";
     if (!stepUntil(
             app, [&] { return page->userAgreementRoot && page->userAgreementRoot->activeSelf(); },
@@ -137,7 +137,7 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     std::vector<double> cpuSamples;
     // The frames after the release, while the tiles are still sliding (outside the timing).
     std::vector<double> slideSamples;
-    engine::Renderer& renderer = *app.stage<engine::Renderer>();
+    engine::Renderer& renderer = *app.runtime().stage<engine::Renderer>();
     uint64_t drawn = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -25,7 +25,7 @@ TEST_F(GameMainTest, LoadingDataOnlyWhileLoadsArePending) {
 
 TEST_F(GameMainTest, IsFirstFollowsTheStoredFlag) {
     testing_support::TestApp test;
-    engine::SettingsStore& store = test.hostGameServices().app().settings();
+    engine::SettingsStore& store = test.hostGameServices().app().runtime().settings();
 
     EXPECT_TRUE(GameMain::isFirst()) << "fresh install";
 

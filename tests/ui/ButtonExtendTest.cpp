@@ -36,7 +36,8 @@ constexpr const char* kPage = R"({
 class ButtonExtendTest : public testing::Test {
 protected:
     void SetUp() override {
-        auto loaded = engine::TemplateLoader::load("Page", kPage, ui.app().componentTypes(), {});
+        auto loaded =
+            engine::TemplateLoader::load("Page", kPage, ui.app().runtime().componentTypes(), {});
         ASSERT_TRUE(loaded.ok()) << loaded.error();
         page = &ui.canvasObject.addChild(loaded.value()->clone());
         left = page->find("Btn_Left");
@@ -101,7 +102,7 @@ TEST(ButtonExtendTemplateTest, AMarkPathThatIsNotTextIsALoadError) {
     testing_support::TestApp test;
     auto loaded = engine::TemplateLoader::load(
         "Broken", R"({"name": "B", "components": [{"type": "ButtonExtend", "selectedMark": 3}]})",
-        test.app().componentTypes(), {});
+        test.app().runtime().componentTypes(), {});
     ASSERT_FALSE(loaded.ok());
     EXPECT_NE(loaded.error().find("Broken"), std::string::npos) << loaded.error();
     EXPECT_NE(loaded.error().find("selectedMark"), std::string::npos) << loaded.error();
@@ -120,7 +121,7 @@ TEST(ButtonExtendTemplateTest, EveryShippedButtonHasASelectionMark) {
         std::ifstream in(entry.path());
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         auto loaded = engine::TemplateLoader::load(entry.path().stem().string(), text,
-                                                   test.app().componentTypes(), {});
+                                                   test.app().runtime().componentTypes(), {});
         ASSERT_TRUE(loaded.ok()) << loaded.error();
         std::unique_ptr<engine::SceneObject> page = loaded.value()->clone();
         page->visit([&](engine::SceneObject& object) {

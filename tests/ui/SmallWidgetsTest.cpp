@@ -61,7 +61,7 @@ TEST(ExitTest, APressOnItsButtonWritesTheLine) {
     auto loaded =
         engine::TemplateLoader::load("Dev", R"({"name": "Btn_Test", "rect": {"size": [200, 80]},
                    "components": [{"type": "Image"}, {"type": "Button"}, {"type": "Exit"}]})",
-                                     ui.app().componentTypes(), {});
+                                     ui.app().runtime().componentTypes(), {});
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     ui.canvasObject.addChild(loaded.value()->clone());
     ui.test.frames(1);

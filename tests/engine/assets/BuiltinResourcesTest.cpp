@@ -31,7 +31,8 @@ protected:
 
     testing_support::TempFolder data;
     testing_support::EngineTestApp app;
-    engine::BuiltinResources resources{data.path() / "Resources", &app.app().componentTypes()};
+    engine::BuiltinResources resources{data.path() / "Resources",
+                                       &app.app().runtime().componentTypes()};
 };
 
 TEST_F(BuiltinResourcesTest, FindsFilesByPathWithoutExtensionAndByKind) {

@@ -53,7 +53,9 @@ protected:
     std::shared_ptr<Bundle> common =
         bundleOf("common", {{"shared.png", fixtures::pngBytes(2, 2, 9)}});
 
-    engine::BundleLoadContext context() { return {&app.app().componentTypes(), {common}}; }
+    engine::BundleLoadContext context() {
+        return {&app.app().runtime().componentTypes(), {common}};
+    }
 };
 
 TEST_F(BundleLoads, ListsEntriesAndFindsAssetsByNameAndKind) {
@@ -110,8 +112,8 @@ TEST_F(BundleLoads, TemplatesFindImagesInDependencies) {
     EXPECT_NE(carrier->root().getComponent<engine::SpriteDisplay>()->sprite(), nullptr);
 
     engine::LogCapture log;
-    auto alone =
-        skin->loadAsset("shared@obj", AssetKind::ObjectTemplate, {&app.app().componentTypes(), {}});
+    auto alone = skin->loadAsset("shared@obj", AssetKind::ObjectTemplate,
+                                 {&app.app().runtime().componentTypes(), {}});
     ASSERT_TRUE(alone.ok());
     auto lonely = std::dynamic_pointer_cast<engine::ObjectTemplate>(alone.value());
     EXPECT_EQ(lonely->root().getComponent<engine::SpriteDisplay>()->sprite(), nullptr);

@@ -269,7 +269,7 @@ TEST_F(LifecycleTest, TasksEndWhenTheirObjectIsDeactivatedOrDestroyed) {
         c.act(object, waiter);
         test.frames(1);
         EXPECT_TRUE(task.done()) << c.what;
-        EXPECT_EQ(test.app().tasks().runningCount(), 0u) << c.what;
+        EXPECT_EQ(test.app().runtime().tasks().runningCount(), 0u) << c.what;
 
         // Back on: the ended task does not come back.
         if (parent.find("Object") != nullptr && object.getComponent<Waiter>() != nullptr) {

@@ -52,7 +52,7 @@ TEST_F(SceneChangeTest, KeptObjectsMoveOverAndKeepRunning) {
     journal.clear();
 
     std::vector<std::string> loadedScenes;
-    engine::Connection connection = test.app().sceneLoaded().connect(
+    engine::Connection connection = test.app().runtime().sceneLoaded().connect(
         [&](engine::Scene& scene) { loadedScenes.push_back(scene.name()); });
     test.app().loadScene("Second", [&](engine::Scene& scene) {
         scene.createObject("Fresh").addComponent<Recorder>("F", journal);

@@ -28,8 +28,8 @@ public:
     }
 
     engine::App& app() { return test.app(); }
-    engine::Input& input() { return *app().stage<engine::Input>(); }
-    engine::Renderer& renderer() { return *app().stage<engine::Renderer>(); }
+    engine::Input& input() { return *app().runtime().stage<engine::Input>(); }
+    engine::Renderer& renderer() { return *app().runtime().stage<engine::Renderer>(); }
 
     /// A child with a layout: a fixed size at an anchored position (centre anchors unless given).
     engine::SceneObject& place(engine::SceneObject& parent, const std::string& name,

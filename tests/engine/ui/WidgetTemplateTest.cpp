@@ -215,7 +215,7 @@ TEST(WidgetTemplateTest, TheAppKnowsEveryWidgetType) {
     for (const char* type :
          {"RectLayout", "Canvas", "Camera", "Image", "Text", "Button", "InputField", "Slider",
           "ScrollView", "RectMask", "Animator", "EventDispatcher"}) {
-        EXPECT_TRUE(test.app().componentTypes().contains(type)) << type;
+        EXPECT_TRUE(test.app().runtime().componentTypes().contains(type)) << type;
     }
 }
 
@@ -228,7 +228,7 @@ TEST(WidgetTemplateTest, BuiltInUiRootBringsTheCameraAndTheEventDispatcher) {
     std::stringstream json;
     json << file.rdbuf();
     auto loaded = engine::TemplateLoader::load("UnAssetBundle/UIRoot", json.str(),
-                                               test.app().componentTypes(),
+                                               test.app().runtime().componentTypes(),
                                                [](std::string_view) { return nullptr; });
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     engine::SceneObject& root = test.scene().addRoot(loaded.value()->clone());
