@@ -25,7 +25,7 @@ void BM_AppStartAndFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         engine::App app(options);
         app.step(1.0 / 60.0);
-        benchmark::DoNotOptimize(app.clock().frameCount);
+        benchmark::DoNotOptimize(app.runtime().clock().frameCount);
     }
     std::filesystem::remove_all(folder);
 }

@@ -121,7 +121,7 @@ struct BenchGame {
         options.dataDir = benchData().root / "user";
         app = std::make_unique<engine::App>(options);
         GameStartup::carryState(*app);
-        engine::SceneObject& launch = app->scene().createObject("Launch");
+        engine::SceneObject& launch = app->runtime().scene().createObject("Launch");
         manager = &launch.addComponent<AssetManager>();
         ServiceSlots::assetLoadManager() = manager;
         ServiceSlots::resourceLoadManager() = &launch.addComponent<ResourceLoadManager>();

@@ -108,12 +108,12 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     }
     // The design space the start-up gives a 16:9 screen wider than 1280.
     if (width > 1280) {
-        app.screen().setResolution(1281, 720, false);
+        app.runtime().screen().setResolution(1281, 720, false);
     }
     // The game's state goes with the app, so each size runs a game of its own.
     GameStartup::carryState(app);
-    GameComponents::registerTypes(app.componentTypes());
-    GameStartup::bringUpManagers(app.scene().createObject("Launch"));
+    GameComponents::registerTypes(app.runtime().componentTypes());
+    GameStartup::bringUpManagers(app.runtime().scene().createObject("Launch"));
     int pending = 2;
     TaskDataConfigDB::Instance().LoadTable("Proto_Byte/TaskDataConfig", [&] { --pending; });
     TalkDataConfigDB::Instance().LoadTable("Proto_Byte/TalkDataConfig", [&] { --pending; });
@@ -125,7 +125,7 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     UIManager::addUIToRoot<Page_Game>("gameui/Page_Game");
     Page_Game* page = UIManager::_getUIUnderRoot<Page_Game>();
     UIManager::openUI<Page_Game>();
-    engine::Input& input = *app.stage<engine::Input>();
+    engine::Input& input = *app.runtime().stage<engine::Input>();
     const std::string title = "UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/";
     if (!stepUntil(
             app, [&] { return page->userAgreementRoot && page->userAgreementRoot->activeSelf(); },
@@ -152,7 +152,7 @@ void BM_SwipeToPresentedFrame(benchmark::State& state) {
     std::vector<double> cpuSamples;
     // The frames after the release, while the tiles are still sliding (outside the timing).
     std::vector<double> slideSamples;
-    engine::Renderer& renderer = *app.stage<engine::Renderer>();
+    engine::Renderer& renderer = *app.runtime().stage<engine::Renderer>();
     uint64_t drawn = 0;
     for (auto _ : state) {
         state.PauseTiming();

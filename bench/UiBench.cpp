@@ -72,7 +72,7 @@ struct GamePage {
         options.headless = true;
         options.dataDir = folder;
         app = std::make_unique<engine::App>(options);
-        engine::SceneObject& root = app->scene().createObject("Page_Game(Show)");
+        engine::SceneObject& root = app->runtime().scene().createObject("Page_Game(Show)");
         root.addComponent<engine::Canvas>();
         root.createChild("Camera").addComponent<engine::Camera>().setBackgroundColor(
             {0.98f, 0.97f, 0.93f, 1});
@@ -103,7 +103,7 @@ struct GamePage {
             button.addComponent<engine::Button>();
             label(button, i == 0 ? "退出" : "设置", 36, {220, 80}, {0, 0});
         }
-        renderer = app->stage<engine::Renderer>();
+        renderer = app->runtime().stage<engine::Renderer>();
         renderer->drawNow();  // fills the glyph and texture caches
     }
     ~GamePage() {

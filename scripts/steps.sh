@@ -14,15 +14,25 @@ show_log_end() {
   tail -n 40 "$log" | sed 's/^/    /'
 }
 
-# Runs "cmake ARGS..." (a configure) with its output in build/logs/NAME-configure.log.
+# Runs "cmake ARGS..." (a configure) with its output in build/logs/NAME-configure.log. A build
+# folder that an older checkout made for Unix Makefiles is configured afresh for Ninja (its
+# cache is dropped and everything in it is built once more): CMake refuses to switch a folder's
+# generator in place.
 configure_build() {
   mkdir -p build/logs
   local log=build/logs/$(basename "$0")-configure.log
-  if ! cmake "$@" >"$log" 2>&1; then
-    say "configuring failed"
-    show_log_end "$log"
-    return 1
+  if cmake "$@" >"$log" 2>&1; then
+    return 0
   fi
+  if grep -q "Does not match the generator used previously" "$log"; then
+    say "the build folder was made for another generator: configuring it afresh"
+    if cmake --fresh "$@" >"$log" 2>&1; then
+      return 0
+    fi
+  fi
+  say "configuring failed"
+  show_log_end "$log"
+  return 1
 }
 
 # Shows LABEL at PERCENT when it has grown past the caller's `last` (which it updates): on a

@@ -245,7 +245,7 @@ bool applyAccountOptions(const AccountOptions& options) {
 
 /// Writes the last frame; the exit code of the program.
 int saveScreenshot(engine::App& app, const std::string& file) {
-    engine::Renderer* renderer = app.stage<engine::Renderer>();
+    engine::Renderer* renderer = app.runtime().stage<engine::Renderer>();
     if (renderer == nullptr) {
         complain("nothing draws in this run, so there is no screenshot");
         return 1;
@@ -423,11 +423,11 @@ int main(int argc, char** argv) {
     engine::App app(appOptions);
     GameStartup::carryState(app, std::move(state));
     // The account requests' answers arrive at the start of a frame, on the main thread.
-    app.addStage(std::make_unique<kova::sdk::AccountRequestStage>());
+    app.runtime().addStage(std::make_unique<kova::sdk::AccountRequestStage>());
     if (script) {
-        app.addStage(std::make_unique<engine::InputScript>(std::move(*script)));
+        app.runtime().addStage(std::make_unique<engine::InputScript>(std::move(*script)));
     }
-    if (!app.headless() && app.window() == nullptr) {
+    if (!app.runtime().headless() && app.window() == nullptr) {
         complain("no window could be opened; try --headless");
         return 1;
     }
@@ -435,16 +435,16 @@ int main(int argc, char** argv) {
         StartupTimings::enable();
     }
     // After the renderer, so that it sees each frame once it has been drawn.
-    app.addStage(std::make_unique<StartupTimings>());
+    app.runtime().addStage(std::make_unique<StartupTimings>());
     if (options.frameCpu) {
-        app.addStage(std::make_unique<FrameCpuReport>());
+        app.runtime().addStage(std::make_unique<FrameCpuReport>());
     }
     if (options.trace) {
         GameTrace::enable();
     }
     app.loadScene("Main", buildFirstScene);
     if (options.fps) {
-        engine::SceneObject& meter = app.scene().createObject("FPS");
+        engine::SceneObject& meter = app.runtime().scene().createObject("FPS");
         meter.keepAcrossScenes();
         FPSLabel::create(meter);
     }

@@ -66,31 +66,6 @@ public:
     Runtime& runtime() { return m_runtime; }
     const Runtime& runtime() const { return m_runtime; }
 
-    // ---- the runtime's services, as the program and the tests use them -----------------
-    Scene& scene() { return m_runtime.scene(); }
-    const Clock& clock() const { return m_runtime.clock(); }
-    SettingsStore& settings() { return m_runtime.settings(); }
-    Screen& screen() { return m_runtime.screen(); }
-    const PlatformFolders& folders() const { return m_runtime.folders(); }
-    ComponentRegistry& componentTypes() { return m_runtime.componentTypes(); }
-    Random& random() { return m_runtime.random(); }
-    TaskScheduler& tasks() { return m_runtime.tasks(); }
-    Signal<Scene&>& sceneLoaded() { return m_runtime.sceneLoaded(); }
-    void setTimeScale(double scale) { m_runtime.setTimeScale(scale); }
-    int targetFrameRate() const { return m_runtime.targetFrameRate(); }
-    void setTargetFrameRate(int framesPerSecond) { m_runtime.setTargetFrameRate(framesPerSecond); }
-    bool headless() const { return m_runtime.headless(); }
-    void quit() { m_runtime.quit(); }
-    bool quitRequested() const { return m_runtime.quitRequested(); }
-    FrameStage& addStage(std::unique_ptr<FrameStage> stage) {
-        return m_runtime.addStage(std::move(stage));
-    }
-    /// The first stage of type T; nullptr when none.
-    template <class T>
-    T* stage() const {
-        return m_runtime.stage<T>();
-    }
-
     // ---- scene ----------------------------------------------------------------------------
     /// Replaces the scene: objects kept across scenes move over, the rest is destroyed, then
     /// `build` fills the new scene and sceneLoaded fires. Asked for during a frame, the change

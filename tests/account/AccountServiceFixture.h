@@ -14,9 +14,9 @@
 #include "account/HttpUtil.h"
 #include "account/SDKManager.h"
 #include "engine/log/Log.h"
-#include "support/Patience.h"
 #include "support/StaticState.h"
 #include "support/TestApp.h"
+#include "support/engine/Patience.h"
 
 namespace account_testing {
 

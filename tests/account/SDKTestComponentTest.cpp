@@ -28,11 +28,11 @@ protected:
     void SetUp() override {
         AccountServiceTest::SetUp();
         // As the program does at start-up: the account answers arrive at a frame's start.
-        app.app().addStage(std::make_unique<kova::sdk::AccountRequestStage>());
-        kova::sdk::SDKTest::registerType(app.app().componentTypes());
+        app.app().runtime().addStage(std::make_unique<kova::sdk::AccountRequestStage>());
+        kova::sdk::SDKTest::registerType(app.app().runtime().componentTypes());
         auto loaded = engine::TemplateLoader::load(
             "devui/SDKTest", readFile(VORNEX_FIXTURES_DIR "/../../assets/devui/SDKTest.json"),
-            app.app().componentTypes(), [](std::string_view) { return nullptr; });
+            app.app().runtime().componentTypes(), [](std::string_view) { return nullptr; });
         ASSERT_TRUE(loaded.ok()) << loaded.error();
         app.scene().createObject("EventSystem").addComponent<engine::EventDispatcher>();
         app.scene().addRoot(loaded.value()->clone());
@@ -47,7 +47,7 @@ protected:
             << "the account service never answered";
     }
 
-    engine::Input& input() { return *app.app().stage<engine::Input>(); }
+    engine::Input& input() { return *app.app().runtime().stage<engine::Input>(); }
 
     testing_support::TestApp app;
 };

@@ -22,7 +22,8 @@ protected:
         : m_rig(std::move(effects)) {}
 
     AudioCenter& create() {
-        auto& center = m_rig.app().scene().createObject("Sounds").addComponent<AudioCenter>();
+        auto& center =
+            m_rig.app().runtime().scene().createObject("Sounds").addComponent<AudioCenter>();
         return center;
     }
     engine::AudioPlayer& effectsPlayer(AudioCenter& center) { return *center.audioSource; }
@@ -144,7 +145,7 @@ TEST_F(AudioCenterTest, UnknownAndNotYetLoadedNamesPlayNothingAndSaySo) {
 
 TEST_F(AudioCenterTest, ASecondAudioCenterRemovesItself) {
     AudioCenter& first = create();
-    engine::SceneObject& other = m_rig.app().scene().createObject("More");
+    engine::SceneObject& other = m_rig.app().runtime().scene().createObject("More");
     other.addComponent<AudioCenter>();
     m_rig.settle();
     EXPECT_EQ(AudioCenter::instance().get(), &first);
@@ -225,7 +226,8 @@ TEST(AudioCenterHostileFilesTest, AnEffectThatIsNoRegularFileOrTooLargeIsNotRead
         SCOPED_TRACE(c.label);
         AudioRig rig({"loss.wav"});
         c.make(rig.soundsFolder() / "move.wav");
-        auto& center = rig.app().scene().createObject("Sounds").addComponent<AudioCenter>();
+        auto& center =
+            rig.app().runtime().scene().createObject("Sounds").addComponent<AudioCenter>();
         rig.settle();
         EXPECT_FALSE(center.audioDic.contains(AudioCenter::SoundId("move.wav")));
         EXPECT_TRUE(center.audioDic.contains(AudioCenter::SoundId("loss.wav")));

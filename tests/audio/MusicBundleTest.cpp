@@ -36,7 +36,7 @@ TEST_F(MusicBundleTest, TheMusicArrivesOnALaterFrameAndLoopsWithoutASeam) {
     ASSERT_NE(player().clip(), nullptr) << m_rig.log.texts().size() << " log lines";
     ASSERT_EQ(musicStarts(), 1u);
     EXPECT_TRUE(m_rig.record().back().loop);
-    EXPECT_EQ(m_rig.app().settings().getString("music"), "bgm");
+    EXPECT_EQ(m_rig.app().runtime().settings().getString("music"), "bgm");
 
     const engine::AudioClip& clip = *player().clip();
     // Shipped compressed, it still decodes to exactly its 24 seconds: no padding at either end.

@@ -41,7 +41,7 @@ TEST_F(MusicManagerTest, InitializeTakesOrAddsPlayerListenerAndTheEffects) {
     EXPECT_EQ(m_music.audioCenter->audioDic.size(), 4u) << "the effects have loaded";
 
     // One placed with the first scene is the one used, and nothing is added twice.
-    engine::SceneObject& other = m_rig.app().scene().createObject("Start");
+    engine::SceneObject& other = m_rig.app().runtime().scene().createObject("Start");
     auto& placed = other.addComponent<AudioCenter>();
     EXPECT_NE(AudioCenter::instance().get(), &placed) << "a second AudioCenter removes itself";
     m_rig.settle();
@@ -56,7 +56,7 @@ TEST_F(MusicManagerTest, FirstMusicLoopsAtThePlayersVolumeAndIsStored) {
     EXPECT_EQ(started.clip, "bgm");
     EXPECT_TRUE(started.loop);
     EXPECT_FLOAT_EQ(started.volume, 0.8f) << "the first call does not change the volume";
-    EXPECT_EQ(m_rig.app().settings().getString("music"), "bgm");
+    EXPECT_EQ(m_rig.app().runtime().settings().getString("music"), "bgm");
     m_rig.app().runFor(30);
     EXPECT_TRUE(musicPlayer().isPlaying());
 }
@@ -81,7 +81,7 @@ TEST_F(MusicManagerTest, ADifferentMusicReplacesTheCurrentOneAtTheNewVolume) {
     ASSERT_EQ(musicStarts(), 2u);
     EXPECT_EQ(m_rig.record().back().clip, "calm");
     EXPECT_FLOAT_EQ(m_rig.record().back().volume, 0.6f);
-    EXPECT_EQ(m_rig.app().settings().getString("music"), "calm");
+    EXPECT_EQ(m_rig.app().runtime().settings().getString("music"), "calm");
 }
 
 TEST_F(MusicManagerTest, StoppingAlwaysEndsWithNoMusicAndNoClip) {
@@ -119,7 +119,7 @@ TEST_F(MusicManagerTest, MusicThatIsNotThereKeepsTheOldOneAndASoundThatIsNotOneS
         EXPECT_TRUE(m_rig.log.contains(c.logged));
         EXPECT_EQ(musicPlayer().isPlaying(), c.oldMusicGoesOn);
         EXPECT_EQ(musicPlayer().clip() != nullptr, c.oldMusicGoesOn);
-        EXPECT_EQ(m_rig.app().settings().getString("music"), "bgm")
+        EXPECT_EQ(m_rig.app().runtime().settings().getString("music"), "bgm")
             << "only a music that starts is stored";
     }
 }
@@ -143,7 +143,7 @@ TEST_F(MusicManagerTest, AfterASceneLoadOnlyOurListenerRemainsOnEnabledCameras) 
         onDisabled = &idle.addComponent<AudioListener>();
     });
     m_rig.settle();
-    engine::Scene& scene = m_rig.app().scene();
+    engine::Scene& scene = m_rig.app().runtime().scene();
     EXPECT_EQ(scene.find("Main Camera")->getComponent<AudioListener>(), nullptr);
     EXPECT_EQ(scene.find("Idle Camera")->getComponent<AudioListener>(), onDisabled);
     EXPECT_NE(m_music.audioListener.get(), nullptr);
@@ -206,19 +206,20 @@ TEST_F(MusicManagerTest, ATimedSoundThatCannotLoadSaysSoAndMakesNoObject) {
 
 TEST_F(MusicManagerTest, PlayUsesAThrowAwayObject) {
     m_music.Play(AudioRig::clip("pop", 0.5), 0.6f, 1.5f);
-    engine::SceneObject* object = m_rig.app().scene().find("pop");
+    engine::SceneObject* object = m_rig.app().runtime().scene().find("pop");
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->getComponent<AudioPlayer>()->rolloff(), engine::AudioRolloff::Linear);
     EXPECT_FLOAT_EQ(m_rig.record().back().volume, 0.6f);
     EXPECT_FLOAT_EQ(m_rig.record().back().pitch, 1.5f);
     m_rig.app().runFor(0.55);
-    EXPECT_NE(m_rig.app().scene().find("pop"), nullptr);
+    EXPECT_NE(m_rig.app().runtime().scene().find("pop"), nullptr);
     m_rig.app().runFor(0.1);
-    EXPECT_EQ(m_rig.app().scene().find("pop"), nullptr) << "gone after its length + 0.1 s";
+    EXPECT_EQ(m_rig.app().runtime().scene().find("pop"), nullptr)
+        << "gone after its length + 0.1 s";
 
-    const size_t roots = m_rig.app().scene().rootCount();
+    const size_t roots = m_rig.app().runtime().scene().rootCount();
     m_music.Play(nullptr, 1, 1);
-    EXPECT_EQ(m_rig.app().scene().rootCount(), roots);
+    EXPECT_EQ(m_rig.app().runtime().scene().rootCount(), roots);
 }
 
 TEST_F(MusicManagerTest, GetAudioSourceHandsOverAReadyIdlePlayer) {

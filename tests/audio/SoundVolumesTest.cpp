@@ -30,7 +30,7 @@ protected:
 TEST_P(SoundVolumesStoredTest, TheStoredLevelReachesBothPlayersWithinRange) {
     const StoredCase& c = GetParam();
     MusicManager& music = m_rig.startMusic();
-    engine::SettingsStore& store = m_rig.app().settings();
+    engine::SettingsStore& store = m_rig.app().runtime().settings();
     if (c.stored) {
         store.setInt(SoundVolumes::kMusicKey, *c.stored);
         store.setInt(SoundVolumes::kEffectsKey, *c.stored);
@@ -55,12 +55,13 @@ TEST(SoundVolumesTest, SettingALevelStoresItAndChangesOnlyItsOwnPlayer) {
     AudioRig rig;
     MusicManager& music = rig.startMusic();
     rig.settle();
-    SoundVolumes::setLevel(rig.app().settings(), Channel::Effects, 25);
-    SoundVolumes::setLevel(rig.app().settings(), Channel::Music, 2);
-    EXPECT_EQ(rig.app().settings().getInt(SoundVolumes::kEffectsKey, -1), 10) << "kept in range";
-    EXPECT_EQ(rig.app().settings().getInt(SoundVolumes::kMusicKey, -1), 2);
+    SoundVolumes::setLevel(rig.app().runtime().settings(), Channel::Effects, 25);
+    SoundVolumes::setLevel(rig.app().runtime().settings(), Channel::Music, 2);
+    EXPECT_EQ(rig.app().runtime().settings().getInt(SoundVolumes::kEffectsKey, -1), 10)
+        << "kept in range";
+    EXPECT_EQ(rig.app().runtime().settings().getInt(SoundVolumes::kMusicKey, -1), 2);
     EXPECT_FLOAT_EQ(music.audioSource->volume(), 0.2f);
-    SoundVolumes::setLevel(rig.app().settings(), Channel::Effects, 5);
+    SoundVolumes::setLevel(rig.app().runtime().settings(), Channel::Effects, 5);
     EXPECT_FLOAT_EQ(music.audioSource->volume(), 0.2f) << "the effects leave the music alone";
     music.PlaySound("move.wav", 1, 0);
     ASSERT_FALSE(rig.record().empty());

@@ -20,7 +20,7 @@ TEST(GameMainTest, LoadingDataOnlyWhileLoadsArePending) {
 
 TEST(GameMainTest, IsFirstFollowsTheStoredFlag) {
     testing_support::TestApp test;
-    engine::SettingsStore& store = test.hostGameServices().app().settings();
+    engine::SettingsStore& store = test.hostGameServices().app().runtime().settings();
 
     EXPECT_TRUE(GameMain::isFirst()) << "fresh install";
 

@@ -70,17 +70,17 @@ TEST(DesignContentScaleTest, WideScreensGetARenderSizeOfTheirShape) {
         options.width = c.width;
         options.height = c.height;
         testing_support::TestApp test(options);
-        test.app().setTargetFrameRate(0);  // so that the 60 below is Launch's doing
+        test.app().runtime().setTargetFrameRate(0);  // so that the 60 below is Launch's doing
         Launch& launch = test.scene().createObject("Launch").addComponent<Launch>();
         const std::string screen = std::to_string(c.width) + "x" + std::to_string(c.height);
         EXPECT_TRUE(launch.tick) << screen;
         EXPECT_EQ(launch.scaleWidth, c.scaleWidth) << screen;
         EXPECT_EQ(launch.scaleHeight, c.scaleHeight) << screen;
-        const engine::Screen& shown = test.app().screen();
+        const engine::Screen& shown = test.app().runtime().screen();
         EXPECT_EQ(shown.renderWidth(), c.scaleWidth == 0 ? c.width : c.scaleWidth) << screen;
         EXPECT_EQ(shown.renderHeight(), c.scaleHeight == 0 ? c.height : c.scaleHeight) << screen;
         EXPECT_EQ(shown.width(), c.width) << "the screen itself keeps its size";
-        EXPECT_EQ(test.app().targetFrameRate(), 60);
+        EXPECT_EQ(test.app().runtime().targetFrameRate(), 60);
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(StartupWorld, TheFirstFrameShowsTheGamesNameUntilTheFirstPageOpens) {
     start();
     app->frames(1);
     ASSERT_TRUE(StartupBackdrop::isShown(app->scene()));
-    const engine::Renderer* renderer = app->app().stage<engine::Renderer>();
+    const engine::Renderer* renderer = app->app().runtime().stage<engine::Renderer>();
     ASSERT_NE(renderer, nullptr);
     const engine::UiFrame& first = renderer->lastFrame();
     ASSERT_FALSE(first.commands.empty()) << "the first frame is black";
@@ -194,7 +194,7 @@ TEST_F(StartupWorld, TheTipPageOpensTheGamePageAndMarksTheFirstRun) {
     ASSERT_TRUE(app->runUntil([] { return UIManager::checkTargetUIActive<Page_Game>(); }));
     EXPECT_FALSE(UIManager::checkTargetUIActive<Page_JoystickTip>());
     EXPECT_FALSE(GameMain::isFirst());
-    EXPECT_EQ(app->app().settings().getInt("isFirst", 0), 1);
+    EXPECT_EQ(app->app().runtime().settings().getInt("isFirst", 0), 1);
     Page_Game* page = UIManager::_getUIUnderRoot<Page_Game>();
     ASSERT_TRUE(app->runUntil([&] {
         return page->Tran_Begin && page->Tran_Begin->activeInHierarchy();

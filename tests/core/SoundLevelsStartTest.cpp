@@ -15,8 +15,8 @@ TEST_F(StartupWorld, LevelsChosenInOneRunAreHeardFromTheStartOfTheNext) {
     start();
     app->frames(1);
     EXPECT_FLOAT_EQ(UIManager::musicManager()->audioSource->volume(), 1.0f) << "a first start";
-    SoundVolumes::setLevel(app->app().settings(), Channel::Music, 3);
-    SoundVolumes::setLevel(app->app().settings(), Channel::Effects, 6);
+    SoundVolumes::setLevel(app->app().runtime().settings(), Channel::Music, 3);
+    SoundVolumes::setLevel(app->app().runtime().settings(), Channel::Effects, 6);
     app.reset();
     startup_world::resetGame();
 

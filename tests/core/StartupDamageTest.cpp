@@ -186,7 +186,7 @@ protected:
 
     /// Pixels of the last frame brighter than the backdrop: the notice's text, drawn.
     int brightPixels() {
-        engine::Renderer* renderer = app->app().stage<engine::Renderer>();
+        engine::Renderer* renderer = app->app().runtime().stage<engine::Renderer>();
         renderer->drawNow();
         int bright = 0;
         for (int y = 200; y < 520; y += 2) {
@@ -199,7 +199,7 @@ protected:
     }
 
     void pressKey(engine::KeyCode key) {
-        app->app().stage<engine::Input>()->pressKey(key);
+        app->app().runtime().stage<engine::Input>()->pressKey(key);
         app->frames(2);
     }
 };
@@ -359,10 +359,10 @@ TEST_F(StartupDamageTest, DamagedGameDataIsNamedOnScreenAndBackOkOrEnterQuits) {
         EXPECT_GT(brightPixels(), 200) << "the notice is not drawn";
 
         // Back opens no exit page over the notice: it quits, as OK does.
-        EXPECT_FALSE(app->app().quitRequested());
+        EXPECT_FALSE(app->app().runtime().quitRequested());
         const engine::KeyCode key = answers[answer++ % std::size(answers)];
         pressKey(key);
-        EXPECT_TRUE(app->app().quitRequested()) << "key " << static_cast<int>(key);
+        EXPECT_TRUE(app->app().runtime().quitRequested()) << "key " << static_cast<int>(key);
         EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
     }
 }
@@ -442,7 +442,7 @@ TEST_F(StartupDamageTest, IntactGameDataStartsTheGameWithoutANotice) {
     EXPECT_TRUE(titleShown());
     app->app().runFor(Launch::kTableWaitSeconds + 0.5);
     EXPECT_EQ(noticeText(), "");
-    EXPECT_FALSE(app->app().quitRequested());
+    EXPECT_FALSE(app->app().runtime().quitRequested());
 }
 
 TEST_F(StartupDamageTest, AFontThatCannotBeOpenedIsNamedInAFontThatCan) {
@@ -450,7 +450,7 @@ TEST_F(StartupDamageTest, AFontThatCannotBeOpenedIsNamedInAFontThatCan) {
     writeText(broken, "not a font at all");
     engine::LogCapture log;
     start(copyOfGameData());
-    app->app().stage<engine::Renderer>()->setFontFile(broken);
+    app->app().runtime().stage<engine::Renderer>()->setFontFile(broken);
     runStartup();
     const std::string shown = noticeText();
     EXPECT_NE(shown.find("字体"), std::string::npos) << shown;
@@ -458,7 +458,7 @@ TEST_F(StartupDamageTest, AFontThatCannotBeOpenedIsNamedInAFontThatCan) {
     EXPECT_TRUE(log.contains("cannot open the font " + broken.string()));
     EXPECT_GT(brightPixels(), 200) << "the notice is not drawn in the fallback font";
     pressKey(engine::KeyCode::Escape);
-    EXPECT_TRUE(app->app().quitRequested());
+    EXPECT_TRUE(app->app().runtime().quitRequested());
 }
 
 // A page opened without its visual (the tip page failing opens the game page at once, and a
@@ -471,7 +471,7 @@ TEST_F(StartupDamageTest, TheBareGamePageTakesNoSwipes) {
     Page_Game* page = UIManager::_getUIUnderRoot<Page_Game>();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(UIManager::checkTargetUIActive<Page_Game>()) << "the bare page is open";
-    engine::Input& input = *app->app().stage<engine::Input>();
+    engine::Input& input = *app->app().runtime().stage<engine::Input>();
     input.pointerDown({640, 200});
     app->frames(1);
     input.pointerUp({640, 500});

@@ -104,7 +104,7 @@ TEST_F(BoardMotionTest, TheFirstFrameShowsTheTileOnItsWayAndThenItRests) {
 
     seconds(0.5);
     EXPECT_TRUE(shownPieces("").empty()) << "nothing is left over the board";
-    EXPECT_EQ(app->app().stage<engine::TweenStage>()->activeCount(), 0u)
+    EXPECT_EQ(app->app().runtime().stage<engine::TweenStage>()->activeCount(), 0u)
         << "no animation keeps running";
 }
 
@@ -159,7 +159,7 @@ TEST_F(BoardMotionTest, FastAndSlowSwipesEndOnTheSameBoard) {
     for (const Pace& pace : paces) {
         SCOPED_TRACE(pace.name);
         engine::Vec2 at = kBoardCentre;
-        engine::Input& input = *app->app().stage<engine::Input>();
+        engine::Input& input = *app->app().runtime().stage<engine::Input>();
         input.pointerUp(at);  // the release the first swipe is measured from
         app->frames(1);
         seconds(0.5);

@@ -42,8 +42,8 @@ TEST_P(DialogPagesLayoutTest, TheDialogSpansAnUprightScreenAndStaysWholeOnIt) {
     ASSERT_NE(bg, nullptr);
     const struct { int width, height; } screens[] = {{720, 1280}, {1080, 2340}, {1080, 1920}};
     for (const auto& screen : screens) {
-        app->app().screen().setCurrentResolution(screen.width, screen.height);
-        app->app().screen().setResolution(screen.width, screen.height, false);
+        app->app().runtime().screen().setCurrentResolution(screen.width, screen.height);
+        app->app().runtime().screen().setResolution(screen.width, screen.height, false);
         app->frames(1);
         const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
         EXPECT_GE(pixelRect(*bg).width, 0.9f * screen.width) << size;

@@ -54,7 +54,7 @@ void GameWorld::SetUp() {
     loadBuilt(TalkDataConfigDB::Instance(), "TalkDataConfig");
     GameTrace::enable([this](const std::string& line) {
         trace.push_back(line);
-        traceTimes.push_back(app->app().clock().gameTime);
+        traceTimes.push_back(app->app().runtime().clock().gameTime);
     });
 
     channel = testing_support::GameManagers::bringUp(
@@ -102,7 +102,7 @@ void GameWorld::startGame() {
 }
 
 void GameWorld::drag(engine::Vec2 from, float mx, float my) {
-    engine::Input& input = *app->app().stage<engine::Input>();
+    engine::Input& input = *app->app().runtime().stage<engine::Input>();
     input.pointerDown(from);
     app->frames(1);
     input.pointerUp({from.x + mx, from.y + my});
@@ -110,13 +110,13 @@ void GameWorld::drag(engine::Vec2 from, float mx, float my) {
 }
 
 void GameWorld::releaseAt(engine::Vec2 at) {
-    app->app().stage<engine::Input>()->pointerUp(at);
+    app->app().runtime().stage<engine::Input>()->pointerUp(at);
     app->frames(1);
 }
 
 void GameWorld::click(const std::string& childPath) {
     const std::string path = "UIRoot/Page_Game/Page_Game(Show)/" + childPath;
-    ASSERT_TRUE(app->app().stage<engine::Input>()->click(path).ok()) << path;
+    ASSERT_TRUE(app->app().runtime().stage<engine::Input>()->click(path).ok()) << path;
     app->frames(1);
 }
 

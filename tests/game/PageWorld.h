@@ -42,8 +42,8 @@ protected:
             << "the result page never came into sight";
     }
 
-    engine::Input& input() { return *app->app().stage<engine::Input>(); }
-    engine::SettingsStore& store() { return app->app().settings(); }
+    engine::Input& input() { return *app->app().runtime().stage<engine::Input>(); }
+    engine::SettingsStore& store() { return app->app().runtime().settings(); }
 
     /// Clicks a control by its path below a page's visual, as a pointer would.
     void clickOn(UIBase& target, const std::string& childPath) {

@@ -136,7 +136,7 @@ TEST_P(Page_ExitContinueTest, ReturnsToTheSameBoardAndScore) {
     EXPECT_EQ(page->score, score);
     EXPECT_TRUE(shown("Tran_Game"));
     EXPECT_FALSE(log.contains("打开了Page_Game")) << "the game page is not refreshed";
-    EXPECT_FALSE(app->app().quitRequested());
+    EXPECT_FALSE(app->app().runtime().quitRequested());
     drag(kBoardCentre, 0, -150);
     EXPECT_EQ(traced("swipe").size(), swipes + 1) << "the board takes swipes again";
 }
@@ -159,7 +159,7 @@ TEST_P(Page_ExitQuitTest, ExitLogsAndQuits) {
         clickOn(*exitPage, "bg/Btn_exit");
     }
     EXPECT_EQ(log.count("退出"), 1);
-    EXPECT_TRUE(app->app().quitRequested());
+    EXPECT_TRUE(app->app().runtime().quitRequested());
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Page_ExitQuitTest,
@@ -176,7 +176,7 @@ TEST_F(Page_ExitTest, ARemovedPageLeavesItsButtonsAlone) {
     EXPECT_FALSE(exitPage->Btn_exit);
     EXPECT_FALSE(exitPage->Btn_Continue);
     exitButton->press();
-    EXPECT_FALSE(app->app().quitRequested()) << "the click action was detached";
+    EXPECT_FALSE(app->app().runtime().quitRequested()) << "the click action was detached";
 }
 
 // The exit page's template arrives at start-up while the page is hidden: it must not take the

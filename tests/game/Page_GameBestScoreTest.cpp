@@ -15,7 +15,7 @@ namespace {
 
 class Page_GameBestScoreTest : public GameWorld {
 protected:
-    engine::SettingsStore& store() { return app->app().settings(); }
+    engine::SettingsStore& store() { return app->app().runtime().settings(); }
 };
 
 TEST_F(Page_GameBestScoreTest, TheStoredBestIsOnTheTitleAndBesideTheScore) {

@@ -72,8 +72,8 @@ protected:
     }
 
     void showOn(int width, int height) {
-        app->app().screen().setCurrentResolution(width, height);
-        app->app().screen().setResolution(width, height, false);
+        app->app().runtime().screen().setCurrentResolution(width, height);
+        app->app().runtime().screen().setResolution(width, height, false);
         seconds(0.05);
     }
 };
@@ -97,7 +97,7 @@ TEST_F(Page_GameLayoutTest, TheBoardAndTheButtonsStayWholeOnScreensOfEveryShape)
         int width, height;
     } screens[] = {{1281, 720}, {1561, 720}, {1281, 800}, {1024, 768}, {720, 1280}, {1080, 2340}};
     for (const auto& screen : screens) {
-        app->app().screen().setResolution(screen.width, screen.height, false);
+        app->app().runtime().screen().setResolution(screen.width, screen.height, false);
         const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
         for (int cell = 0; cell < 16; ++cell) {
             const engine::Rect shown = pixelRect(page->boardImg[cell / 4][cell % 4]->sceneObject());
@@ -129,7 +129,7 @@ TEST_F(Page_GameLayoutTest, ThePointsOfAMoveNeverCoverTheScoreOrItsLabel) {
 
     const struct { int width, height; } screens[] = {{1280, 720}, {720, 1280}};
     for (const auto& screen : screens) {
-        app->app().screen().setResolution(screen.width, screen.height, false);
+        app->app().runtime().screen().setResolution(screen.width, screen.height, false);
         const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
         page->board = Page_Game::Board{{{4, 4, 0, 0}, {}, {}, {}}};
         page->score = 80;
@@ -180,9 +180,9 @@ TEST_F(Page_GameLayoutTest, TurningTheScreenSwitchesTheLayoutAtOnce) {
     const engine::Rect wideBoard = partRect("Tran_Game/gameRoot");
     EXPECT_LT(wideBoard.width, 0.6f * 1280);
 
-    app->app().screen().setCurrentResolution(720, 1280);
+    app->app().runtime().screen().setCurrentResolution(720, 1280);
     seconds(0.02);
-    EXPECT_EQ(app->app().screen().renderWidth(), 720);
+    EXPECT_EQ(app->app().runtime().screen().renderWidth(), 720);
     EXPECT_GE(partRect("Tran_Game/gameRoot").width, 0.9f * 720);
     const engine::SceneObject* board = child("Tran_Game/gameRoot");
     ASSERT_NE(board, nullptr);
@@ -193,7 +193,7 @@ TEST_F(Page_GameLayoutTest, TurningTheScreenSwitchesTheLayoutAtOnce) {
     click("Tran_Game/panel/funbutton/btn_task1");
     EXPECT_EQ(clicks, 1) << "the press by path missed the turned button";
 
-    app->app().screen().setCurrentResolution(1280, 720);
+    app->app().runtime().screen().setCurrentResolution(1280, 720);
     seconds(0.02);
     EXPECT_EQ(partRect("Tran_Game/gameRoot"), wideBoard);
     EXPECT_EQ(board->transform().localPosition().y, 0);

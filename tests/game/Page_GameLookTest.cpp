@@ -79,7 +79,7 @@ TEST_F(Page_GameLookTest, TheDrawnPageInPlay) {
     page->board = Board{{{2, 0, 0, 0}, {}, {}, {0, 0, 0, 2048}}};
     page->refresh_show();
     ASSERT_TRUE(app->runUntil([this] { return allIn("def"); }));
-    engine::Renderer& renderer = *app->app().stage<engine::Renderer>();
+    engine::Renderer& renderer = *app->app().runtime().stage<engine::Renderer>();
     renderer.drawNow();
 
     EXPECT_TRUE(near(renderer.pixelAt(5, 5), "#0F1A2B")) << "page background";

@@ -106,7 +106,7 @@ TEST_F(Page_GameSwipeTest, NothingMovesWhileCoveredOrByKeys) {
     EXPECT_EQ(page->currentVector, slideVector::nullVector);
 
     GameConst::Passed() = false;
-    engine::Input& input = *app->app().stage<engine::Input>();
+    engine::Input& input = *app->app().runtime().stage<engine::Input>();
     for (engine::KeyCode key : {engine::KeyCode::LeftArrow, engine::KeyCode::RightArrow,
                                 engine::KeyCode::UpArrow, engine::KeyCode::DownArrow}) {
         input.pressKey(key);

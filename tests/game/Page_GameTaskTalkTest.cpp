@@ -198,7 +198,7 @@ public:
 // closer, and a second press of Begin before the game view shows begins nothing more.
 TEST_P(TalkTimerTest, OneTimerRunsAndBeginActsOncePerTitle) {
     const StartCase& c = GetParam();
-    c.start(*this, *app->app().stage<engine::Input>());
+    c.start(*this, *app->app().runtime().stage<engine::Input>());
     ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Game"); }, 30));
     seconds(1);
     EXPECT_EQ(traced("task 0 target").size(), c.games) << "new games begun";

@@ -66,7 +66,7 @@ TEST_F(Page_GameTitleTest, LoginThenPromptThenBeginStartsANewGame) {
 TEST_F(Page_GameTitleTest, ARemotesOkAgreesAndBegins) {
     UIManager::openUI<Page_Game>();
     ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
-    engine::Input& input = *app->app().stage<engine::Input>();
+    engine::Input& input = *app->app().runtime().stage<engine::Input>();
     input.pressKey(engine::KeyCode::Space);
     app->frames(2);
     ASSERT_TRUE(shown("Tran_Begin/Button"));
@@ -80,7 +80,7 @@ TEST_F(Page_GameTitleTest, NoOnThePromptQuits) {
     UIManager::openUI<Page_Game>();
     ASSERT_TRUE(app->runUntil([this] { return shown("Tran_Begin/Tips"); }, 5));
     click("Tran_Begin/Tips/NO");
-    EXPECT_TRUE(app->app().quitRequested());
+    EXPECT_TRUE(app->app().runtime().quitRequested());
 }
 
 /// How often the channel refuses the login before it works again; 0 for never again.
@@ -110,7 +110,7 @@ protected:
     /// Notes the game time of the logins asked for since the last note.
     void noteLogins() {
         while (static_cast<int>(loginTimes.size()) < sdk().loginCount()) {
-            loginTimes.push_back(app->app().clock().gameTime);
+            loginTimes.push_back(app->app().runtime().clock().gameTime);
         }
     }
 

@@ -137,7 +137,7 @@ public:
             const engine::Rect rect = engine::RectLayout::objectRect(*at);
             const engine::Vec2 top = engine::UiCollector::localToPixel(
                 *at, {rect.x + rect.width / 2, rect.y + rect.height});
-            const engine::Color seen = app->app().stage<engine::Renderer>()->pixelAt(
+            const engine::Color seen = app->app().runtime().stage<engine::Renderer>()->pixelAt(
                 static_cast<int>(top.x), static_cast<int>(top.y) + 3);
             const auto byte = [](float channel) { return std::lround(channel * 255); };
             return static_cast<int>(byte(seen.r) << 16 | byte(seen.g) << 8 | byte(seen.b));
@@ -148,8 +148,9 @@ public:
     /// Keeps the picture when VORNEX_SCREENSHOT_DIR names a folder, for a look by eye.
     void keepPicture(const std::string& name) {
         if (const char* folder = std::getenv("VORNEX_SCREENSHOT_DIR")) {
-            const engine::Status saved = app->app().stage<engine::Renderer>()->saveScreenshot(
-                std::filesystem::path(folder) / (name + ".png"));
+            const engine::Status saved =
+                app->app().runtime().stage<engine::Renderer>()->saveScreenshot(
+                    std::filesystem::path(folder) / (name + ".png"));
             EXPECT_TRUE(saved.ok()) << saved.error();
         }
     }
@@ -226,19 +227,19 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         CoverCase{"ExitQuits", "Page_Exit", [](RemoteCoverTest& t) { t.openExit(); }, kExitControls,
                   "bg/Btn_exit",
-                  [](RemoteCoverTest& t) { EXPECT_TRUE(t.app->app().quitRequested()); }},
+                  [](RemoteCoverTest& t) { EXPECT_TRUE(t.app->app().runtime().quitRequested()); }},
         CoverCase{"ExitContinue", "Page_Exit", [](RemoteCoverTest& t) { t.openExit(); },
                   kExitControls, "bg/Btn_Continue",
                   [](RemoteCoverTest& t) {
                       EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
-                      EXPECT_FALSE(t.app->app().quitRequested());
+                      EXPECT_FALSE(t.app->app().runtime().quitRequested());
                   }},
         CoverCase{"ExitEffectsSlider", "Page_Exit", [](RemoteCoverTest& t) { t.openExit(); },
                   kExitControls, "bg/Sld_Sound",
                   [](RemoteCoverTest& t) {
                       EXPECT_TRUE(UIManager::checkTargetUIActive<Page_Exit>())
                           << "OK on a slider leaves the page open";
-                      EXPECT_FALSE(t.app->app().quitRequested());
+                      EXPECT_FALSE(t.app->app().runtime().quitRequested());
                   }},
         CoverCase{"SettingsSkin", "Page_Setting", [](RemoteCoverTest& t) { t.openSettings(true); },
                   kSkinControls, "bg/Scroll View/Viewport/Content/neon",
@@ -297,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                               kExitControls, "bg/Btn_Continue",
                               [](RemoteCoverTest& t) {
                                   EXPECT_FALSE(UIManager::checkTargetUIActive<Page_Exit>());
-                                  EXPECT_FALSE(t.app->app().quitRequested());
+                                  EXPECT_FALSE(t.app->app().runtime().quitRequested());
                               }}),
     [](const testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 

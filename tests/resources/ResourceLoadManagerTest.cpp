@@ -94,12 +94,12 @@ TEST_F(ResourceLoadManagerTest, LocalFilesAreAnsweredInTheFrameThatAskedOnceTheC
         bool thenReturned = false;
         uint64_t askedOn = 0;
         const auto arrive = [&](bool& callReturned) {
-            arrivals.push_back({app->app().clock().frameCount, callReturned});
+            arrivals.push_back({app->app().runtime().clock().frameCount, callReturned});
         };
         auto& requester =
             app->scene().createObject("Requester").addComponent<testing_support::OnFirstUpdate>();
         requester.action = [&] {
-            askedOn = app->app().clock().frameCount;
+            askedOn = app->app().runtime().clock().frameCount;
             loader->requestRes<engine::Asset>(
                 c.first, c.firstKind, [&](std::any, eLoadedNotify notify) {
                     EXPECT_EQ(notify, Load_OneSuccessfull);

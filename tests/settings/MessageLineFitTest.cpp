@@ -34,7 +34,7 @@ protected:
 
     /// Where the message line's red ink (#FF6B6B, blended at its edges) is on the screen.
     PixelBox redInk(int width, int height) {
-        engine::Renderer& renderer = *app->app().stage<engine::Renderer>();
+        engine::Renderer& renderer = *app->app().runtime().stage<engine::Renderer>();
         PixelBox ink{width, height, -1, -1};
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -81,7 +81,7 @@ TEST_F(MessageLineFitTest, ALongFailureStaysOnTheMessageLineAtEveryScreenShape) 
             clickAndWait("bg/Login/region/Button");
             ASSERT_FALSE(message().empty());
             app->frames(1);
-            const engine::Screen& shown = app->app().screen();
+            const engine::Screen& shown = app->app().runtime().screen();
             const PixelBox ink = redInk(shown.renderWidth(), shown.renderHeight());
             ASSERT_FALSE(ink.empty()) << "the message is drawn";
             const PixelBox line = screenBox("bg/Login/codeError");

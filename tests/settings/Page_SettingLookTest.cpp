@@ -24,7 +24,7 @@ Rgb hex(const char* text) {
 class Page_SettingLookTest : public SettingsWorld {
 protected:
     void expectColour(int x, int y, const char* wanted, const char* what) {
-        const engine::Color seen = app->app().stage<engine::Renderer>()->pixelAt(x, y);
+        const engine::Color seen = app->app().runtime().stage<engine::Renderer>()->pixelAt(x, y);
         const Rgb want = hex(wanted);
         const auto near = [](float channel, int target) {
             return std::abs(static_cast<int>(channel * 255 + 0.5f) - target) <= 3;
@@ -39,7 +39,7 @@ protected:
         if (folder == nullptr) {
             return;
         }
-        const engine::Status saved = app->app().stage<engine::Renderer>()->saveScreenshot(
+        const engine::Status saved = app->app().runtime().stage<engine::Renderer>()->saveScreenshot(
             std::filesystem::path(folder) / name);
         EXPECT_TRUE(saved.ok()) << saved.error();
     }

@@ -11,9 +11,9 @@
 
 #include "AccountService.h"
 #include "engine/store/SettingsStore.h"
-#include "support/Patience.h"
 #include "support/ProgramRun.h"
 #include "support/TestApp.h"
+#include "support/engine/Patience.h"
 
 namespace {
 

@@ -85,10 +85,10 @@ TEST_F(ScriptedRegistrationTest, ANewPlayerRegistersChoosesANameAndAppliesASkin)
 
     auto script = engine::InputScript::parse(this->script(), "registration", verbs());
     ASSERT_TRUE(script.ok()) << script.error();
-    app->app().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
+    app->app().runtime().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
     app->app().runFor(8.0);
 
-    EXPECT_TRUE(app->app().quitRequested()) << "the script did not run to its end";
+    EXPECT_TRUE(app->app().runtime().quitRequested()) << "the script did not run to its end";
     EXPECT_EQ(shots, 3);
     const auto setup = service.lastRequest("/v1/user/setup");
     ASSERT_TRUE(setup.has_value()) << "the name was never sent";

@@ -61,7 +61,7 @@ protected:
         options.height = height;
         app.emplace(options);
         // As the program does at start-up: the account answers arrive at a frame's start.
-        app->app().addStage(std::make_unique<kova::sdk::AccountRequestStage>());
+        app->app().runtime().addStage(std::make_unique<kova::sdk::AccountRequestStage>());
         testing_support::GameManagers::bringUp(app->scene(), {.uiRoot = true});
         ASSERT_TRUE(app->runUntil([] { return static_cast<bool>(UIManager::_mUIRoot()); }))
             << "the UI root never loaded";
@@ -119,8 +119,8 @@ protected:
         return selected != nullptr ? selected->name() : "";
     }
 
-    engine::Input& input() { return *app->app().stage<engine::Input>(); }
-    engine::SettingsStore& settings() { return app->app().settings(); }
+    engine::Input& input() { return *app->app().runtime().stage<engine::Input>(); }
+    engine::SettingsStore& settings() { return app->app().runtime().settings(); }
 
     testing_support::TempFolder user;
     /// The game state of the current run; made before the app, so it outlives it.

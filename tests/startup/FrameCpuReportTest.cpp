@@ -45,9 +45,9 @@ TEST(FrameCpuReportTest, WritesEachDrawnFramesCpuTimeWithThatOfTheSkippedOnesBef
     ASSERT_NE(out, nullptr);
     {
         testing_support::TestApp test;
-        auto& spin = static_cast<Spin&>(test.app().addStage(std::make_unique<Spin>()));
-        test.app().addStage(std::make_unique<FrameCpuReport>(out));
-        engine::Renderer& renderer = *test.app().stage<engine::Renderer>();
+        auto& spin = static_cast<Spin&>(test.app().runtime().addStage(std::make_unique<Spin>()));
+        test.app().runtime().addStage(std::make_unique<FrameCpuReport>(out));
+        engine::Renderer& renderer = *test.app().runtime().stage<engine::Renderer>();
         test.frames(1);  // the first frame is drawn
         spin.next = true;
         test.frames(3);  // nothing changed: skipped, the first of them a costly one

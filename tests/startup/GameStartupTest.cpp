@@ -19,8 +19,8 @@ using Channel = SoundVolumes::Channel;
 
 TEST(GameStartupTest, ATestWorldGetsTheBackKeyAndTheStoredLevelsAsTheProgramDoes) {
     testing_support::TestApp test;
-    SoundVolumes::setLevel(test.app().settings(), Channel::Music, 3);
-    SoundVolumes::setLevel(test.app().settings(), Channel::Effects, 6);
+    SoundVolumes::setLevel(test.app().runtime().settings(), Channel::Music, 3);
+    SoundVolumes::setLevel(test.app().runtime().settings(), Channel::Effects, 6);
 
     const auto managers =
         testing_support::GameManagers::bringUp(test.scene(), {.bundles = false, .music = true});

@@ -61,7 +61,7 @@ protected:
     fs::path storeFile() { return user.path() / "settings.db"; }
 
     bool lineDrawn() {
-        const auto& commands = app->app().stage<engine::Renderer>()->lastFrame().commands;
+        const auto& commands = app->app().runtime().stage<engine::Renderer>()->lastFrame().commands;
         return std::any_of(commands.begin(), commands.end(), [](const engine::DrawCommand& c) {
             return c.kind == engine::DrawCommand::Kind::Text && c.text == SettingsNotice::kLine;
         });
@@ -81,7 +81,7 @@ TEST_P(SettingsNoticeTest, ThePlayerIsToldOnceWhenNothingWillBeKept) {
         return page != nullptr && page->bShowUILoaded();
     }));
     app->frames(1);
-    EXPECT_EQ(app->app().settings().inMemory(), !found.kept);
+    EXPECT_EQ(app->app().runtime().settings().inMemory(), !found.kept);
     EXPECT_EQ(SettingsNotice::isShown(app->scene()), !found.kept);
     EXPECT_EQ(lineDrawn(), !found.kept) << "the banner is not on screen";
     if (found.kept) {

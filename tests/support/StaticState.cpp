@@ -2,7 +2,7 @@
 
 #include "account/HttpUtil.h"
 #include "engine/render/FontLocator.h"
-#include "support/Patience.h"
+#include "support/engine/Patience.h"
 
 namespace testing_support {
 

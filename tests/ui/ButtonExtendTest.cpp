@@ -12,8 +12,9 @@
 
 #include "engine/assets/TemplateLoader.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/UiTestScene.h"
+#include "support/TestApp.h"
 #include "ui/ButtonExtend.h"
+#include "ui/GameUiScene.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ constexpr const char* kPage = R"({
 class ButtonExtendTest : public testing::Test {
 protected:
     void SetUp() override {
-        auto loaded = engine::TemplateLoader::load("Page", kPage, ui.app().componentTypes(), {});
+        auto loaded =
+            engine::TemplateLoader::load("Page", kPage, ui.app().runtime().componentTypes(), {});
         ASSERT_TRUE(loaded.ok()) << loaded.error();
         page = &ui.canvasObject.addChild(loaded.value()->clone());
         left = page->find("Btn_Left");
@@ -48,7 +50,7 @@ protected:
     /// Which marks show: left, right.
     std::vector<bool> marks() const { return {leftMark->activeSelf(), rightMark->activeSelf()}; }
 
-    ui_test::UiTestScene ui;
+    ui_test::GameUiScene ui;
     engine::SceneObject* page = nullptr;
     engine::SceneObject* left = nullptr;
     engine::SceneObject* right = nullptr;
@@ -100,7 +102,7 @@ TEST(ButtonExtendTemplateTest, AMarkPathThatIsNotTextIsALoadError) {
     testing_support::TestApp test;
     auto loaded = engine::TemplateLoader::load(
         "Broken", R"({"name": "B", "components": [{"type": "ButtonExtend", "selectedMark": 3}]})",
-        test.app().componentTypes(), {});
+        test.app().runtime().componentTypes(), {});
     ASSERT_FALSE(loaded.ok());
     EXPECT_NE(loaded.error().find("Broken"), std::string::npos) << loaded.error();
     EXPECT_NE(loaded.error().find("selectedMark"), std::string::npos) << loaded.error();
@@ -119,7 +121,7 @@ TEST(ButtonExtendTemplateTest, EveryShippedButtonHasASelectionMark) {
         std::ifstream in(entry.path());
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         auto loaded = engine::TemplateLoader::load(entry.path().stem().string(), text,
-                                                   test.app().componentTypes(), {});
+                                                   test.app().runtime().componentTypes(), {});
         ASSERT_TRUE(loaded.ok()) << loaded.error();
         std::unique_ptr<engine::SceneObject> page = loaded.value()->clone();
         page->visit([&](engine::SceneObject& object) {

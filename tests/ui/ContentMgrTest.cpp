@@ -191,7 +191,7 @@ TEST(ContentMgrTemplate, ATemplateGetsAListOnlyWithinSaneSizes) {
     const auto load = [&](const std::string& fields) {
         return engine::TemplateLoader::load(
             "List", R"({"name": "Content", "components": [{"type": "ContentMgr")" + fields + "}]}",
-            test.app().componentTypes(), {});
+            test.app().runtime().componentTypes(), {});
     };
     auto good = load(R"(, "page": [4, 3], "direction": "horizontal", "bufferNo": 2)");
     ASSERT_TRUE(good.ok()) << good.error();

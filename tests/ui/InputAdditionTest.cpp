@@ -29,7 +29,7 @@ protected:
     }
 
     void back() {
-        app->app().stage<engine::Input>()->pressKey(engine::KeyCode::Escape);
+        app->app().runtime().stage<engine::Input>()->pressKey(engine::KeyCode::Escape);
         app->frames(2);
     }
 

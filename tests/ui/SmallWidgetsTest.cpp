@@ -7,9 +7,10 @@
 #include "engine/assets/TemplateLoader.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiTestScene.h"
+#include "support/TestApp.h"
 #include "ui/FPS.h"
 #include "ui/FPSLabel.h"
+#include "ui/GameUiScene.h"
 
 namespace {
 
@@ -56,11 +57,11 @@ TEST(FPSTest, TheLabelShowsTheRateInItsShortestForm) {
 }
 
 TEST(ExitTest, APressOnItsButtonWritesTheLine) {
-    ui_test::UiTestScene ui;
+    ui_test::GameUiScene ui;
     auto loaded =
         engine::TemplateLoader::load("Dev", R"({"name": "Btn_Test", "rect": {"size": [200, 80]},
                    "components": [{"type": "Image"}, {"type": "Button"}, {"type": "Exit"}]})",
-                                     ui.app().componentTypes(), {});
+                                     ui.app().runtime().componentTypes(), {});
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     ui.canvasObject.addChild(loaded.value()->clone());
     ui.test.frames(1);

@@ -18,7 +18,7 @@ using engine::KeyCode;
 
 class TVInputTest : public testing::Test {
 protected:
-    engine::Input& input() { return *test.app().stage<engine::Input>(); }
+    engine::Input& input() { return *test.app().runtime().stage<engine::Input>(); }
     void send(const SDL_Event& event) { input().onSdlEvent(event); }
     void SetUp() override { test.hostGameServices(); }
 

@@ -51,7 +51,7 @@ protected:
             R"({"name": "Clock", "components": [{"type": "cd", "image": "Bar", "text": "Time"}],
                       "children": [{"name": "Bar", "components": [{"type": "Image"}]},
                                    {"name": "Time", "components": [{"type": "Text"}]}]})",
-            app->app().componentTypes(), {});
+            app->app().runtime().componentTypes(), {});
         EXPECT_TRUE(loaded.ok()) << loaded.error();
         engine::SceneObject& clock = object("bg")->addChild(loaded.value()->clone());
         clock.setName(name);

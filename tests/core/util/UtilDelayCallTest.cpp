@@ -45,11 +45,11 @@ TEST_F(UtilDelayCallTest, ZeroDelayCallsBackAfterTheNextFixedStepNeverDuringTheC
     EXPECT_EQ(calls, 0);
 
     // Frames of 1/60 s: the first fixed step runs on the second frame, the call on the next.
-    const uint64_t steps = test.app().clock().fixedStepCount;
+    const uint64_t steps = test.app().runtime().clock().fixedStepCount;
     test.frames(1);
     EXPECT_EQ(calls, 0);
     test.frames(1);
-    EXPECT_EQ(test.app().clock().fixedStepCount, steps + 1);
+    EXPECT_EQ(test.app().runtime().clock().fixedStepCount, steps + 1);
     EXPECT_EQ(calls, 0);
     test.frames(1);
     EXPECT_EQ(calls, 1);
@@ -71,7 +71,7 @@ TEST_F(UtilDelayCallTest, DelayCountsGameTimeAfterTheFixedStep) {
         {2.0, 1.0f, 0.45, 0.6},
     };
     for (const Case& c : cases) {
-        test.app().setTimeScale(c.timeScale);
+        test.app().runtime().setTimeScale(c.timeScale);
         int calls = 0;
         Util::DelayCall(c.delay, [&] { ++calls; });
         test.app().runFor(c.quietFor);

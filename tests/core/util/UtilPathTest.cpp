@@ -24,7 +24,7 @@ protected:
     }
     testing_support::TestApp test{options()};
     std::string persistent =
-        test.hostGameServices().app().folders().persistentDataPath.generic_string();
+        test.hostGameServices().app().runtime().folders().persistentDataPath.generic_string();
 };
 
 TEST_F(UtilPathTest, FolderPathsFollowTheModeAndThePlatform) {

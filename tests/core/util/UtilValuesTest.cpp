@@ -20,7 +20,7 @@ namespace {
 class UtilStoreTest : public ::testing::Test {
 protected:
     testing_support::TestApp test;
-    engine::SettingsStore& store = test.hostGameServices().app().settings();
+    engine::SettingsStore& store = test.hostGameServices().app().runtime().settings();
 };
 
 TEST_F(UtilStoreTest, EveryKeyCarriesThePlayerPrefix) {
@@ -234,7 +234,7 @@ TEST(UtilTextTest, RandomDrawsFromTheAppsSourceWithinBounds) {
         EXPECT_TRUE(sawMin && sawMax);
         EXPECT_EQ(Util::Random(5, 5), 5);
         EXPECT_EQ(Util::Random(2.5f, 2.5f), 2.5f);
-        test.app().random().reseed(7);
+        test.app().runtime().random().reseed(7);
         for (int i = 0; i < 5; ++i) {
             first.push_back(Util::Random(0, 1000));
         }

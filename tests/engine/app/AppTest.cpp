@@ -21,15 +21,15 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/store/SettingsStore.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
 class AppTest : public ::testing::Test {
 protected:
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     engine::App& app = test.app();
-    const engine::Clock& clock = app.clock();
+    const engine::Clock& clock = app.runtime().clock();
 };
 
 TEST_F(AppTest, GameTimeFollowsTheTimeScaleAndRealTimeDoesNot) {
@@ -47,7 +47,7 @@ TEST_F(AppTest, GameTimeFollowsTheTimeScaleAndRealTimeDoesNot) {
         {1.0, -0.5, 0.0, 0.0},       // a clock going backwards counts as no time
     };
     for (const Case& c : cases) {
-        app.setTimeScale(c.timeScale);
+        app.runtime().setTimeScale(c.timeScale);
         const double game = clock.gameTime;
         const double real = clock.realTime;
         const uint64_t frames = clock.frameCount;
@@ -75,10 +75,10 @@ TEST(AppRunTest, RunForCountsFramesAndFixedSteps) {
         {2.0, 1.0 / 30.0, 1.0, 60, 100}, {0.0, 1.0 / 60.0, 1.0, 0, 0},
     };
     for (const Case& c : cases) {
-        testing_support::TestApp fresh;
-        fresh.app().setTimeScale(c.timeScale);
+        testing_support::EngineTestApp fresh;
+        fresh.app().runtime().setTimeScale(c.timeScale);
         fresh.app().runFor(c.seconds, c.frameSeconds);
-        const engine::Clock& after = fresh.app().clock();
+        const engine::Clock& after = fresh.app().runtime().clock();
         EXPECT_EQ(after.frameCount, c.frames) << c.seconds << " s in frames of " << c.frameSeconds;
         EXPECT_EQ(after.fixedStepCount, c.fixedSteps)
             << c.seconds << " s in frames of " << c.frameSeconds << " at scale " << c.timeScale;
@@ -101,11 +101,11 @@ protected:
 
 TEST_F(AppTest, QuitEndsTheRunAfterTheCurrentFrame) {
     Quitter& quitter = test.scene().createObject("Quitter").addComponent<Quitter>();
-    EXPECT_FALSE(app.quitRequested());
+    EXPECT_FALSE(app.runtime().quitRequested());
 
     app.runFor(10.0);
 
-    EXPECT_TRUE(app.quitRequested());
+    EXPECT_TRUE(app.runtime().quitRequested());
     EXPECT_EQ(quitter.updates, 3);
     EXPECT_EQ(clock.frameCount, 3u);
     app.runFor(1.0);
@@ -131,10 +131,10 @@ TEST(AppQuitTest, TheStoreOnDiskHoldsWhatWasWrittenUpToTheEnd) {
     {
         engine::AppOptions options;
         options.dataDir = folder.path();
-        testing_support::TestApp test(options);
+        testing_support::EngineTestApp test(options);
         test.scene().createObject("Writer").addComponent<LastWriter>();
         test.app().run();
-        ASSERT_TRUE(test.app().quitRequested());
+        ASSERT_TRUE(test.app().runtime().quitRequested());
     }
     auto store = engine::SettingsStore::open(folder.path() / "settings.db");
     ASSERT_TRUE(store.ok()) << store.error();
@@ -143,7 +143,7 @@ TEST(AppQuitTest, TheStoreOnDiskHoldsWhatWasWrittenUpToTheEnd) {
 }
 
 TEST_F(AppTest, HeadlessRunAdvancesWholeFramesOfTheTargetRate) {
-    app.setTargetFrameRate(50);
+    app.runtime().setTargetFrameRate(50);
     app.run(10);
     EXPECT_EQ(clock.frameCount, 10u);
     EXPECT_NEAR(clock.realTime, 0.2, 1e-9);
@@ -180,7 +180,8 @@ struct SpawningStage : engine::FrameStage {
 };
 
 TEST_F(AppTest, StagesAddedDuringAFrameStartWithTheNextFrame) {
-    auto& spawner = static_cast<SpawningStage&>(app.addStage(std::make_unique<SpawningStage>()));
+    auto& spawner =
+        static_cast<SpawningStage&>(app.runtime().addStage(std::make_unique<SpawningStage>()));
     app.step(0.1);
     ASSERT_EQ(spawner.spawned.size(), 32u);
     for (const CountingStage* stage : spawner.spawned) {
@@ -212,17 +213,17 @@ TEST_F(AppTest, AComponentReachesItsHostOnlyWhileItsObjectIsInAScene) {
     EXPECT_EQ(engine::clockOf(plain.host()).frameCount, 0u);
     EXPECT_EQ(engine::stageOf<engine::TweenStage>(plain.host()), nullptr);
 
-    engine::SceneObject& root = app.scene().addRoot(std::move(loose));
+    engine::SceneObject& root = app.runtime().scene().addRoot(std::move(loose));
     ASSERT_EQ(plain.host(), &app.runtime());
     EXPECT_EQ(engine::clockOf(plain.host()).frameCount, 2u);
-    EXPECT_EQ(plain.host()->stage<engine::TweenStage>(), app.stage<engine::TweenStage>());
+    EXPECT_EQ(plain.host()->stage<engine::TweenStage>(), app.runtime().stage<engine::TweenStage>());
     EXPECT_NE(plain.host()->stage<engine::TweenStage>(), nullptr);
 
     // Kept across a scene change, it still reaches the same host from the new scene.
     root.keepAcrossScenes();
     app.loadScene("Next");
-    EXPECT_EQ(&plain.host()->scene(), &app.scene());
-    EXPECT_EQ(app.scene().name(), "Next");
+    EXPECT_EQ(&plain.host()->scene(), &app.runtime().scene());
+    EXPECT_EQ(app.runtime().scene().name(), "Next");
 }
 
 }  // namespace
@@ -270,23 +271,23 @@ private:
 };
 
 TEST_F(IdleLoopTest, AnUnchangingSceneSleepsInsteadOfTicking) {
-    const uint64_t before = app->clock().frameCount;
+    const uint64_t before = app->runtime().clock().frameCount;
     app->run(0, 1.0);
     // At 60 Hz the second would take 60 frames; idle, a few a second still come.
-    EXPECT_LE(app->clock().frameCount - before, 12u);
+    EXPECT_LE(app->runtime().clock().frameCount - before, 12u);
 }
 
 TEST_F(IdleLoopTest, WorkThatAsksToStayAwakeKeepsTheFrameRate) {
-    app->scene().createObject("Poller").addComponent<Poller>();
-    const uint64_t before = app->clock().frameCount;
+    app->runtime().scene().createObject("Poller").addComponent<Poller>();
+    const uint64_t before = app->runtime().clock().frameCount;
     app->run(0, 1.0);
-    EXPECT_GE(app->clock().frameCount - before, 30u);
+    EXPECT_GE(app->runtime().clock().frameCount - before, 30u);
 }
 
 TEST_F(IdleLoopTest, AWaitingTaskResumesOnTimeThroughTheSleep) {
     for (const double seconds : {0.1, 0.6}) {
-        auto& waiter = app->scene().createObject("Waiter").addComponent<Waiter>();
-        const double start = app->clock().realTime;
+        auto& waiter = app->runtime().scene().createObject("Waiter").addComponent<Waiter>();
+        const double start = app->runtime().clock().realTime;
         waiter.wait(seconds);
         app->run(0, seconds + 0.3);
         ASSERT_GE(waiter.resumedAt, 0) << seconds << " s";
@@ -309,7 +310,7 @@ protected:
 // one wait, and an event queued by another thread (a phone's touch) must still cut it short.
 TEST_F(IdleLoopTest, AnEventQueuedByAnotherThreadWakesTheSleepAtOnce) {
     using SteadyClock = std::chrono::steady_clock;
-    auto& clock = app->scene().createObject("Clock").addComponent<FrameClock>();
+    auto& clock = app->runtime().scene().createObject("Clock").addComponent<FrameClock>();
     // Apart by a time that is no multiple of the idle frames' quarter second, so that without
     // the wake-up some events would wait most of a quarter second for the next frame.
     constexpr int kEvents = 5;
@@ -361,7 +362,7 @@ private:
 
 // Input queued during a frame is due at the next one: the loop must not sleep first.
 TEST_F(IdleLoopTest, InputQueuedWithinAFrameReachesTheNextFrameWithoutASleep) {
-    auto& tapper = app->scene().createObject("Tapper").addComponent<KeyTapper>();
+    auto& tapper = app->runtime().scene().createObject("Tapper").addComponent<KeyTapper>();
     tapper.tapAfter(0.3);
     app->run(0, 1.0);
     ASSERT_GE(tapper.seenAt, 0) << "the press never reached a frame";

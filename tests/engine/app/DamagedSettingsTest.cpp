@@ -14,7 +14,7 @@
 #include "engine/app/App.h"
 #include "engine/log/Log.h"
 #include "engine/store/SettingsStore.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -147,18 +147,18 @@ TEST_P(DamagedSettingsTest, TheFileIsKeptAsideAndTheNextStartReadsWhatWasSaved) 
         ASSERT_TRUE(fs::exists(fs::symlink_status(aside))) << "the damaged entry was not kept";
         EXPECT_EQ(describeEntry(aside), before);
         for (const auto& [key, value] : damage.carriedInts) {
-            EXPECT_EQ(app->settings().getInt(key, -1), value) << key;
+            EXPECT_EQ(app->runtime().settings().getInt(key, -1), value) << key;
         }
         for (const auto& [key, value] : damage.carriedTexts) {
-            EXPECT_EQ(app->settings().getString(key, "absent"), value) << key;
+            EXPECT_EQ(app->runtime().settings().getString(key, "absent"), value) << key;
         }
-        app->settings().setInt("Mark", 1200);
+        app->runtime().settings().setInt("Mark", 1200);
     }
 
     engine::LogCapture log;
     auto next = start();
     EXPECT_EQ(log.count("settings store"), 0) << testing::PrintToString(log.texts());
-    EXPECT_EQ(next->settings().getInt("Mark"), 1200);
+    EXPECT_EQ(next->runtime().settings().getInt("Mark"), 1200);
     EXPECT_EQ(describeEntry(aside), before) << "the damaged entry changed on the next start";
 }
 
@@ -192,7 +192,7 @@ TEST(DamagedSettingsAsideTest, TheJournalsOfADamagedFileMoveWithIt) {
         engine::AppOptions options;
         options.dataDir = folder.path();
         engine::App app(options);
-        app.settings().setInt("Mark", 64);
+        app.runtime().settings().setInt("Mark", 64);
     }
     EXPECT_EQ(readAll(file.string() + ".damaged-wal"), "the old file's journal");
     auto store = engine::SettingsStore::open(file);

@@ -17,7 +17,7 @@
 #include "engine/scene/Host.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/store/SettingsStore.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ private:
 };
 
 TEST(SettingsWriteOrderTest, TheFramesSettingsAreSavedBeforeItsBundleCopy) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     const fs::path settingsFile = test.dataDir() / "settings.db";
     testing_support::TempFolder cacheFolder;
     std::vector<int> markWhenAskedForRoom;

@@ -14,7 +14,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/log/Log.h"
 #include "engine/render/ImageCodec.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/assets/RawBytesAsset.h"
 #include "engine/assets/SpriteAsset.h"
 #include "fixtures/assets/BundleFixture.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -30,8 +30,9 @@ protected:
     void TearDown() override { engine::AssetDecoders::setAudioDecoder(nullptr); }
 
     testing_support::TempFolder data;
-    testing_support::TestApp app;
-    engine::BuiltinResources resources{data.path() / "Resources", &app.app().componentTypes()};
+    testing_support::EngineTestApp app;
+    engine::BuiltinResources resources{data.path() / "Resources",
+                                       &app.app().runtime().componentTypes()};
 };
 
 TEST_F(BuiltinResourcesTest, FindsFilesByPathWithoutExtensionAndByKind) {
@@ -83,7 +84,7 @@ TEST(BuiltinResourcesAloneTest, ALoadWhoseAppIsGoneCompletesWhenPolled) {
                           std::filesystem::copy_options::recursive);
     std::shared_ptr<engine::AssetRequest> table;
     {
-        testing_support::TestApp app;
+        testing_support::EngineTestApp app;
         const engine::BuiltinResources resources{data.path() / "Resources", nullptr};
         table = resources.loadAsync("Proto_Byte/TaskDataConfig", AssetKind::RawBytes);
     }

@@ -8,7 +8,7 @@
 #include "engine/assets/BundleCache.h"
 #include "engine/assets/Sha256.h"
 #include "fixtures/assets/BundleFixture.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 

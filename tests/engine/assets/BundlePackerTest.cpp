@@ -10,7 +10,7 @@
 #include "engine/assets/FileBytes.h"
 #include "engine/assets/Sha256.h"
 #include "fixtures/assets/BundleFixture.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 

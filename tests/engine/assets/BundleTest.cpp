@@ -18,7 +18,7 @@
 #include "engine/assets/SpriteDisplay.h"
 #include "engine/assets/TextureAsset.h"
 #include "fixtures/assets/BundleFixture.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::shared_ptr<Bundle> bundleOf(const std::string& name,
 
 class BundleLoads : public testing::Test {
 protected:
-    testing_support::TestApp app;
+    testing_support::EngineTestApp app;
     std::shared_ptr<Bundle> skin = bundleOf(
         "def",
         {{"64.png", fixtures::pngBytes(16, 8, 1)},
@@ -53,7 +53,9 @@ protected:
     std::shared_ptr<Bundle> common =
         bundleOf("common", {{"shared.png", fixtures::pngBytes(2, 2, 9)}});
 
-    engine::BundleLoadContext context() { return {&app.app().componentTypes(), {common}}; }
+    engine::BundleLoadContext context() {
+        return {&app.app().runtime().componentTypes(), {common}};
+    }
 };
 
 TEST_F(BundleLoads, ListsEntriesAndFindsAssetsByNameAndKind) {
@@ -110,8 +112,8 @@ TEST_F(BundleLoads, TemplatesFindImagesInDependencies) {
     EXPECT_NE(carrier->root().getComponent<engine::SpriteDisplay>()->sprite(), nullptr);
 
     engine::LogCapture log;
-    auto alone =
-        skin->loadAsset("shared@obj", AssetKind::ObjectTemplate, {&app.app().componentTypes(), {}});
+    auto alone = skin->loadAsset("shared@obj", AssetKind::ObjectTemplate,
+                                 {&app.app().runtime().componentTypes(), {}});
     ASSERT_TRUE(alone.ok());
     auto lonely = std::dynamic_pointer_cast<engine::ObjectTemplate>(alone.value());
     EXPECT_EQ(lonely->root().getComponent<engine::SpriteDisplay>()->sprite(), nullptr);
@@ -262,7 +264,7 @@ TEST(BundleArchive, AFolderOrADeviceIsNotAnArchive) {
 namespace {
 
 TEST(BundleArchive, ABundleOpenedFromItsFileHoldsNoArchiveBytesAndStillLoadsLater) {
-    testing_support::TestApp app;  // sets up the image decoder
+    testing_support::EngineTestApp app;  // sets up the image decoder
     auto archive = BundlePacker::pack(
         {{"64.png", fixtures::pngBytes(16, 8, 1)}, {"notes.txt", text("skin notes")}});
     ASSERT_TRUE(archive.ok());

@@ -19,8 +19,8 @@
 #include "engine/assets/Downloader.h"
 #include "engine/assets/Sha256.h"
 #include "fixtures/assets/BundleFixture.h"
-#include "support/Patience.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
+#include "support/engine/Patience.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ TEST_F(FileDownloads, FailuresCarryAnErrorText) {
 }
 
 TEST_F(FileDownloads, CachedRequestsDownloadOnceAndVerifyTheHash) {
-    testing_support::TestApp app;
+    testing_support::EngineTestApp app;
     BundleCache cache(folder.path() / "cache");
     const auto bytes = archive("version one");
     fixtures::writeFile(folder.path() / "gameui", bytes);
@@ -129,7 +129,7 @@ TEST_F(FileDownloads, CachedRequestsDownloadOnceAndVerifyTheHash) {
 // A stored copy larger than the request's limit, or the Downloader's when it names none, is
 // not served: it is fetched again, and here the source is gone.
 TEST_F(FileDownloads, ACachedCopyPastTheSizeLimitIsNotServed) {
-    testing_support::TestApp app;
+    testing_support::EngineTestApp app;
     const auto bytes = archive("version one");
     const struct {
         const char* what;
@@ -190,7 +190,7 @@ TEST_F(FileDownloads, BadArchivesAndWrongHashesAreFetchErrors) {
 // arrived, an error line says why, and the write is made once the disk takes it. Before, the
 // bundle failed for the whole run.
 TEST_F(FileDownloads, ABundleIsServedWhenItsCacheCopyCannotBeWritten) {
-    testing_support::TestApp app;
+    testing_support::EngineTestApp app;
     const std::filesystem::path cacheFolder = folder.path() / "cache";
     // A file where the cache's folder should be: no copy can be stored below it.
     fixtures::writeText(cacheFolder / "bundles", "in the way");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/assets/Sha256.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ int16_t peakOf(const AudioClip& clip) {
 class AudioClipTest : public ::testing::Test {
 protected:
     // Decoding goes through the mixer, which a headless App opens on the silent driver.
-    testing_support::TestApp m_app;
+    testing_support::EngineTestApp m_app;
 };
 
 struct DecodeCase {

@@ -19,8 +19,8 @@
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerDevice.h"
-#include "support/Patience.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
+#include "support/engine/Patience.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST(AudioDeviceTest, MusicAndEffectsReachTheDeviceAndTheListenerMutesThem) {
     {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv file("SDL_DISKAUDIOFILE", raw.string());
-        testing_support::TestApp app;
+        testing_support::EngineTestApp app;
         auto& listener = app.scene().createObject("Camera").addComponent<engine::AudioListener>();
         auto& music = app.scene().createObject("Music").addComponent<engine::AudioPlayer>();
         auto& effects = app.scene().createObject("Effects").addComponent<engine::AudioPlayer>();
@@ -157,7 +157,7 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv file("SDL_DISKAUDIOFILE", raw.string());
         ScopedEnv unpaced("SDL_DISKAUDIODELAY", "0");
-        testing_support::TestApp app;
+        testing_support::EngineTestApp app;
         app.scene().createObject("Camera").addComponent<engine::AudioListener>();
         auto& music = app.scene().createObject("Music").addComponent<engine::AudioPlayer>();
         auto bgm = builtSound("assets/sounds/common/bgm.ogg");
@@ -247,7 +247,7 @@ namespace {
 /// A machine whose sound driver cannot open: the game goes on silently on the dummy driver.
 TEST(AudioDeviceTest, WithoutADeviceTheGamePlaysSilentlyAndSaysSoOnce) {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
-    testing_support::TestApp app;
+    testing_support::EngineTestApp app;
     engine::LogCapture log;
     app.scene().createObject("Camera").addComponent<engine::AudioListener>();
     auto& player = app.scene().createObject("Speaker").addComponent<engine::AudioPlayer>();

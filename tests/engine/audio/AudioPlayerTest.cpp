@@ -8,7 +8,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/AudioSystem.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ protected:
     AudioSystem& audio() { return AudioSystem::of(m_app.app().runtime()); }
     const std::deque<engine::PlayRecordEntry>& record() { return audio().playRecord(); }
 
-    testing_support::TestApp m_app;
+    testing_support::EngineTestApp m_app;
     engine::LogCapture m_log;
     AudioListener& m_listener;
     AudioPlayer& m_player;

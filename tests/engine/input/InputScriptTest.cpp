@@ -17,7 +17,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTestScene.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -182,8 +182,8 @@ TEST(InputScriptProgramVerbs, AreCheckedWhenReadAndRunAtTheirTime) {
 
     auto script = engine::InputScript::parse("0.5 door open\n1 door shut\n", "doors", verbs);
     ASSERT_TRUE(script.ok()) << script.error();
-    testing_support::TestApp test;
-    test.app().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
+    testing_support::EngineTestApp test;
+    test.app().runtime().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
     test.app().runFor(2);
     ASSERT_EQ(ran.size(), 2u);
     EXPECT_NEAR(ran[0].first, 0.5, 2.0 / 60);
@@ -208,11 +208,11 @@ protected:
 };
 
 TEST(InputScriptRun, StepsReachTheGameAtTheirTimes) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     auto& listener = test.scene().createObject("listener").addComponent<Listener>();
     auto script = engine::InputScript::parse("0.25 key left\n0.5 swipe right\n1 quit\n", "run");
     ASSERT_TRUE(script.ok());
-    test.app().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
+    test.app().runtime().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
     test.app().runFor(5);
 
     ASSERT_EQ(listener.leftPresses.size(), 1u);
@@ -222,17 +222,17 @@ TEST(InputScriptRun, StepsReachTheGameAtTheirTimes) {
     EXPECT_EQ(listener.events[1].type, engine::GuiEvent::Type::PointerUp);
     EXPECT_FLOAT_EQ(listener.events[1].position.x - listener.events[0].position.x, 300);
     EXPECT_FLOAT_EQ(listener.events[1].position.y, listener.events[0].position.y);
-    EXPECT_TRUE(test.app().quitRequested());
-    EXPECT_LT(test.app().clock().gameTime, 1.1) << "quit ends the run";
+    EXPECT_TRUE(test.app().runtime().quitRequested());
+    EXPECT_LT(test.app().runtime().clock().gameTime, 1.1) << "quit ends the run";
 }
 
 TEST(InputScriptRun, PressAndReleaseMakeAnyDragAtDesignPixels) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     auto& listener = test.scene().createObject("listener").addComponent<Listener>();
     auto script = engine::InputScript::parse(
         "0.1 press 640 300\n0.2 release 440 450\n0.3 release 100 100\n", "drag");
     ASSERT_TRUE(script.ok());
-    test.app().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
+    test.app().runtime().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
     test.app().runFor(0.5);
 
     ASSERT_EQ(listener.events.size(), 3u);
@@ -253,7 +253,7 @@ TEST(InputScriptRun, TypeFillsTheInputFieldAtAPath) {
     auto script = engine::InputScript::parse(
         "0.1 type Canvas/Name 张三 li\n0.5 type Canvas/Nobody text\n", "typing");
     ASSERT_TRUE(script.ok()) << script.error();
-    ui.app().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
+    ui.app().runtime().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
     engine::LogCapture log;
     ui.app().runFor(1);
 
@@ -276,10 +276,11 @@ TEST(InputScriptRun, AWrongPathIsLoggedAsOnePrintableLine) {
         {"type", "0.1 type \"Canvas/A\rB\x1b\" text\n", "Canvas/A B\\x1B"},
     };
     for (const auto& c : cases) {
-        testing_support::TestApp test;
+        testing_support::EngineTestApp test;
         auto script = engine::InputScript::parse(c.step, "bytes");
         ASSERT_TRUE(script.ok()) << c.name << ": " << script.error();
-        test.app().addStage(std::make_unique<engine::InputScript>(std::move(script.value())));
+        test.app().runtime().addStage(
+            std::make_unique<engine::InputScript>(std::move(script.value())));
         engine::LogCapture log;
         test.app().runFor(0.3);
         ASSERT_TRUE(log.contains(c.logged)) << c.name << ": " << log.texts().size();

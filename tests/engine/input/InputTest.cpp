@@ -5,7 +5,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ protected:
 };
 
 struct InputFixture : ::testing::Test {
-    Input& input() { return *test.app().stage<Input>(); }
+    Input& input() { return *test.app().runtime().stage<Input>(); }
     void send(const SDL_Event& event) { input().onSdlEvent(event); }
     void sdlKey(SDL_Keycode key, bool down, bool repeat = false) {
         SDL_Event event{};
@@ -32,7 +32,7 @@ struct InputFixture : ::testing::Test {
         event.key.repeat = repeat ? 1 : 0;
         send(event);
     }
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
 };
 
 TEST_F(InputFixture, SdlKeysArriveUnderTheEngineNumbers) {
@@ -226,15 +226,15 @@ TEST(InputWindowTest, WindowPointsMapIntoTheLetterboxedPicture) {
     if (app.window() == nullptr) {
         GTEST_SKIP() << "no window on this machine";
     }
-    app.screen().setResolution(1280, 720, false);
-    auto& log = app.scene().createObject("Listener").addComponent<GuiLog>();
+    app.runtime().screen().setResolution(1280, 720, false);
+    auto& log = app.runtime().scene().createObject("Listener").addComponent<GuiLog>();
     // Scaled by 1.25 to 1600 x 900, with bars of 50 above and below.
     SDL_Event down{};
     down.type = SDL_MOUSEBUTTONDOWN;
     down.button.button = SDL_BUTTON_LEFT;
     down.button.x = 800;
     down.button.y = 550;
-    app.stage<Input>()->onSdlEvent(down);
+    app.runtime().stage<Input>()->onSdlEvent(down);
     app.step(1.0 / 60.0);
     ASSERT_EQ(log.events.size(), 1u);
     EXPECT_EQ(log.events[0].position, (Vec2{640, 400}));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/render/FileStream.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/assets/FileBytes.h"
 #include "engine/log/Log.h"
 #include "engine/render/FontLocator.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 

@@ -267,8 +267,8 @@ constexpr OutputCase kOutputs[] = {
     {1280, 720, 1280, 720}, {1920, 1080, 1281, 720}, {3840, 2160, 1281, 720}};
 
 void showOn(UiTestScene& ui, const OutputCase& output) {
-    ui.app().screen().setCurrentResolution(output.width, output.height);
-    ui.app().screen().setResolution(output.renderWidth, output.renderHeight, false);
+    ui.app().runtime().screen().setCurrentResolution(output.width, output.height);
+    ui.app().runtime().screen().setResolution(output.renderWidth, output.renderHeight, false);
 }
 
 // The first pixel where two output pictures differ, and how many do.
@@ -402,7 +402,8 @@ TEST(RendererTest, UnchangedFramesAreNotDrawnAgain) {
     EXPECT_EQ(rgb(ui.renderer().pixelAt(640, 360)), (Rgb{255, 0, 0}));
 
     // A tween changes the picture on every frame it runs, and then the picture rests.
-    ui.test.app().stage<engine::TweenStage>()->scaleTo(image.sceneObject(), {2, 2, 1}, 0.1f);
+    ui.test.app().runtime().stage<engine::TweenStage>()->scaleTo(image.sceneObject(), {2, 2, 1},
+                                                                 0.1f);
     ui.test.frames(12);
     const uint64_t afterTween = ui.renderer().framesDrawn();
     EXPECT_GE(afterTween, drawn + 6);
@@ -461,8 +462,8 @@ TEST(RendererTest, EveryKindOfChangeIsDrawnAndAnUnchangedPageIsNotCollected) {
          }},
         {"a tween scales",
          [&] {
-             ui.test.app().stage<engine::TweenStage>()->scaleTo(*object("Tile3"), {1.4f, 1.4f, 1},
-                                                                0.05f);
+             ui.test.app().runtime().stage<engine::TweenStage>()->scaleTo(*object("Tile3"),
+                                                                          {1.4f, 1.4f, 1}, 0.05f);
          },
          6},
         {"the camera's background",
@@ -858,7 +859,7 @@ TEST(RendererTest, ALostTargetOrDeviceIsDrawnAgainOnceWhole) {
 
 TEST(RendererTest, BiggerRenderSizeScalesTheCanvasFromItsReference) {
     UiTestScene ui;
-    ui.app().screen().setResolution(1920, 1080, false);
+    ui.app().runtime().screen().setResolution(1920, 1080, false);
     ui.box(ui.canvasObject, "Box", {100, 100}, {100, 0}, {1, 1, 1, 1});
     ui.test.frames(1);
     // Scale 1.5: the box spans 1.5 x (150 ± 50) right of the centre, 885..1035.
@@ -885,7 +886,7 @@ TEST(RendererTest, RectanglesThatShareAnEdgeEndOnTheSamePixel) {
         SCOPED_TRACE(offset);
         UiTestScene ui;
         // A wide phone's screen drawn 720 pixels high: the canvas scale is not a whole number.
-        ui.app().screen().setResolution(1561, 720, false);
+        ui.app().runtime().screen().setResolution(1561, 720, false);
         // The top right corner of a frame: a wide bar, and below it a narrow one flush on
         // the right whose top meets the wide bar's bottom.
         ui.box(ui.canvasObject, "Top", {204, 6}, {offset, 49 + offset}, {1, 1, 1, 1});
@@ -928,14 +929,14 @@ TEST(RendererTest, WindowedRunsDrawAtTheWindowsOwnPixels) {
     if (app.window() == nullptr) {
         GTEST_SKIP() << "no window on this machine";
     }
-    app.screen().setResolution(1280, 720, false);
-    engine::SceneObject& canvas = app.scene().createObject("Canvas");
+    app.runtime().screen().setResolution(1280, 720, false);
+    engine::SceneObject& canvas = app.runtime().scene().createObject("Canvas");
     canvas.addComponent<engine::Canvas>();
     auto& image = canvas.createChild("Box").addComponent<engine::Image>();
     image.sceneObject().addComponent<engine::RectLayout>().setSizeDelta({100, 100});
     image.setColor({0, 1, 0, 1});
     app.step(1.0 / 60.0);
-    engine::Renderer& renderer = *app.stage<engine::Renderer>();
+    engine::Renderer& renderer = *app.runtime().stage<engine::Renderer>();
     EXPECT_EQ(renderer.framesDrawn(), 1u);
     EXPECT_EQ(rgb(renderer.pixelAt(640, 360)), (Rgb{0, 255, 0}));
     EXPECT_EQ(rgb(renderer.pixelAt(500, 360)), (Rgb{0, 0, 0}));

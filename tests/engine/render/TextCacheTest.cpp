@@ -13,7 +13,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/FontLocator.h"
 #include "engine/render/TextCache.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 

@@ -44,8 +44,8 @@ struct Page {
     std::vector<std::shared_ptr<const engine::Texture>> textures;
 
     explicit Page(bool releasable) {
-        ui.app().screen().setCurrentResolution(1280, 720);
-        ui.app().screen().setResolution(1280, 720, false);
+        ui.app().runtime().screen().setCurrentResolution(1280, 720);
+        ui.app().runtime().screen().setResolution(1280, 720, false);
         ui.canvasObject.createChild("Camera");
         for (const bool fades : {false, true}) {
             const std::string name = fades ? "fading" : "opaque";
@@ -111,8 +111,8 @@ std::vector<std::vector<uint32_t>> drawSteps(bool releasable, std::vector<std::s
     record("first frame", false);
     page.drawFrames(4);
     record("settled", true);
-    page.ui.app().screen().setCurrentResolution(1920, 1080);
-    page.ui.app().screen().setResolution(1281, 720, false);
+    page.ui.app().runtime().screen().setCurrentResolution(1920, 1080);
+    page.ui.app().runtime().screen().setResolution(1281, 720, false);
     page.drawFrames(1);
     record("resized", false);
     SDL_Event event{};
@@ -151,8 +151,8 @@ struct TileAndScore {
     engine::Text* score = nullptr;
 
     TileAndScore() {
-        ui.app().screen().setCurrentResolution(1280, 720);
-        ui.app().screen().setResolution(1280, 720, false);
+        ui.app().runtime().screen().setCurrentResolution(1280, 720);
+        ui.app().runtime().screen().setResolution(1280, 720, false);
         ui.canvasObject.createChild("Camera");
         auto texture = std::make_shared<engine::Texture>("tile", 64, 64, gradient(true));
         engine::Image& image = ui.box(ui.canvasObject, "Tile", {100, 100}, {-300, 0}, {1, 1, 1, 1});

@@ -13,7 +13,7 @@ using engine::Vec3;
 using ui_test::UiTestScene;
 
 TweenStage& tweens() {
-    return *engine::App::current()->stage<TweenStage>();
+    return *engine::App::current()->runtime().stage<TweenStage>();
 }
 
 TEST(TweenTest, ScaleTweenFollowsGameTimeThroughItsLoops) {
@@ -80,10 +80,10 @@ TEST(TweenTest, ColourTweensFadeGraphicsAndPausedGameTimeHoldsThem) {
     tweens().fadeTo(image, 0, 0.5f);
     ui.app().step(0.25);
     EXPECT_NEAR(image.color().a, 0.5f, 1e-4);
-    ui.app().setTimeScale(0);
+    ui.app().runtime().setTimeScale(0);
     ui.app().step(0.25);
     EXPECT_NEAR(image.color().a, 0.5f, 1e-4);
-    ui.app().setTimeScale(1);
+    ui.app().runtime().setTimeScale(1);
     ui.app().step(0.25);
     EXPECT_EQ(image.color().a, 0);
 

@@ -12,7 +12,7 @@
 #include "engine/scene/FrameTask.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -156,10 +156,10 @@ struct DrawNoter : engine::FrameStage {
 
 class FrameTaskTest : public ::testing::Test {
 protected:
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     Host& host = test.scene().createObject("Host").addComponent<Host>();
 
-    uint64_t frame() { return test.app().clock().frameCount; }
+    uint64_t frame() { return test.app().runtime().clock().frameCount; }
 };
 
 TEST_F(FrameTaskTest, TaskRunsAtOnceUpToItsFirstWait) {
@@ -197,9 +197,9 @@ TEST(FrameTaskTimeTest, SecondsCountGameTime) {
         {1.0, 0.9, 1.0, 2},    // a long frame counts only a third of a second
     };
     for (const Case& c : cases) {
-        testing_support::TestApp app;
+        testing_support::EngineTestApp app;
         Host& h = app.scene().createObject("Host").addComponent<Host>();
-        app.app().setTimeScale(c.timeScale);
+        app.app().runtime().setTimeScale(c.timeScale);
         engine::TaskHandle task = h.startTask(waitSeconds(&h, c.duration));
         for (int i = 0; i < c.framesBeforeEnd; ++i) {
             app.app().step(c.frameSeconds);
@@ -211,11 +211,11 @@ TEST(FrameTaskTimeTest, SecondsCountGameTime) {
 }
 
 TEST_F(FrameTaskTest, SecondsNeverEndWhileTimeIsStopped) {
-    test.app().setTimeScale(0);
+    test.app().runtime().setTimeScale(0);
     engine::TaskHandle task = host.startTask(waitSeconds(&host, 0.1));
     test.app().runFor(2.0);
     EXPECT_FALSE(task.done());
-    test.app().setTimeScale(1);
+    test.app().runtime().setTimeScale(1);
     test.app().runFor(0.2);
     EXPECT_TRUE(task.done());
 }
@@ -223,12 +223,12 @@ TEST_F(FrameTaskTest, SecondsNeverEndWhileTimeIsStopped) {
 TEST_F(FrameTaskTest, NextFixedStepResumesAfterTheNextFixedStep) {
     // Frames of 0.015 s: the first fixed step (0.02 s) runs on the second frame.
     engine::TaskHandle task = host.startTask(waitFixedStep(&host));
-    const uint64_t steps = test.app().clock().fixedStepCount;
+    const uint64_t steps = test.app().runtime().clock().fixedStepCount;
     test.app().step(0.015);
     EXPECT_FALSE(task.done());
     test.app().step(0.015);
     EXPECT_TRUE(task.done());
-    EXPECT_EQ(test.app().clock().fixedStepCount, steps + 1);
+    EXPECT_EQ(test.app().runtime().clock().fixedStepCount, steps + 1);
 }
 
 TEST_F(FrameTaskTest, UntilResumesOnTheFrameItsConditionHolds) {
@@ -304,7 +304,7 @@ TEST_F(FrameTaskTest, StoppedTaskNeverRunsAgainAndNeitherDoesItsSubTask) {
         EXPECT_TRUE(task.done()) << c.what;
         test.frames(3);
         EXPECT_EQ(host.journal.size(), 2u) << c.what;
-        EXPECT_EQ(test.app().tasks().runningCount(), 0u) << c.what;
+        EXPECT_EQ(test.app().runtime().tasks().runningCount(), 0u) << c.what;
     }
 }
 
@@ -364,7 +364,7 @@ TEST_F(FrameTaskTest, EndOfFrameResumesOnceTheFrameIsDrawnWithinTheSameFrame) {
          true,
          {"parent begin", "begin", "drawn", "end of frame", "parent end"}},
     };
-    test.app().addStage(std::make_unique<DrawNoter>(host));
+    test.app().runtime().addStage(std::make_unique<DrawNoter>(host));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.journal.clear();
@@ -408,7 +408,7 @@ protected:
 };
 
 TEST(FrameTaskAwake, ATaskStartedInAwakeRunsAndResumes) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     auto& host = test.scene().createObject("host").addComponent<StartsInAwake>();
     EXPECT_EQ(host.journal, std::vector<std::string>({"begin"}));
     test.frames(1);
@@ -416,7 +416,7 @@ TEST(FrameTaskAwake, ATaskStartedInAwakeRunsAndResumes) {
 }
 
 TEST(FrameTaskAwake, ATaskCannotStartOnAnInactiveObject) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     engine::SceneObject& object = test.scene().createObject("host");
     object.setActive(false);
     auto& host = object.addComponent<Host>();

@@ -8,7 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class LifecycleTest : public ::testing::Test {
 protected:
     // Before the App: its teardown still writes the last hooks into the journal.
     Journal journal;
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
 
     Recorder& record(engine::SceneObject& object, const std::string& label) {
         return object.addComponent<Recorder>(label, journal);
@@ -269,7 +269,7 @@ TEST_F(LifecycleTest, TasksEndWhenTheirObjectIsDeactivatedOrDestroyed) {
         c.act(object, waiter);
         test.frames(1);
         EXPECT_TRUE(task.done()) << c.what;
-        EXPECT_EQ(test.app().tasks().runningCount(), 0u) << c.what;
+        EXPECT_EQ(test.app().runtime().tasks().runningCount(), 0u) << c.what;
 
         // Back on: the ended task does not come back.
         if (parent.find("Object") != nullptr && object.getComponent<Waiter>() != nullptr) {

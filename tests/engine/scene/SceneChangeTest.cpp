@@ -8,7 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class SceneChangeTest : public ::testing::Test {
 protected:
     // Before the App: its teardown still writes the last hooks into the journal.
     Journal journal;
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
 };
 
 TEST_F(SceneChangeTest, KeptObjectsMoveOverAndKeepRunning) {
@@ -52,7 +52,7 @@ TEST_F(SceneChangeTest, KeptObjectsMoveOverAndKeepRunning) {
     journal.clear();
 
     std::vector<std::string> loadedScenes;
-    engine::Connection connection = test.app().sceneLoaded().connect(
+    engine::Connection connection = test.app().runtime().sceneLoaded().connect(
         [&](engine::Scene& scene) { loadedScenes.push_back(scene.name()); });
     test.app().loadScene("Second", [&](engine::Scene& scene) {
         scene.createObject("Fresh").addComponent<Recorder>("F", journal);

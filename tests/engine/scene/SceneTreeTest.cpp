@@ -9,7 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class SceneTreeTest : public ::testing::Test {
 protected:
     // Before the App: its teardown still writes the last hooks into the journal.
     Journal journal;
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
 };
 
 // ---- child paths ----------------------------------------------------------------------------
@@ -242,7 +242,7 @@ TEST_F(SceneTreeTest, SiblingIndexReordersChildren) {
 namespace {
 
 TEST(SceneTreeVisit, AVisitorMayChangeObjectsAndAddChildren) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     engine::SceneObject& root = test.scene().createObject("root");
     root.createChild("a");
     root.createChild("b");
@@ -272,7 +272,7 @@ class SceneTreeVisitRefuses : public testing::TestWithParam<ShapeChange> {};
 // Each change happens once, from inside a visit of the tree it would reshape: it is refused,
 // the tree keeps its shape, and one line names the change and the object's path.
 TEST_P(SceneTreeVisitRefuses, ChangesToTheShapeUnderAVisit) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     engine::SceneObject& root = test.scene().createObject("root");
     root.createChild("a").createChild("leaf").addComponent<VisitMark>();
     root.createChild("b");

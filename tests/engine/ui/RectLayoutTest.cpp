@@ -154,7 +154,7 @@ TEST(RectLayoutTest, RootCanvasCoversTheRenderAreaInReferenceUnits) {
     for (const Case& c : cases) {
         UiTestScene ui;
         ui.canvas.setScreenMatch(c.match);
-        ui.app().screen().setResolution(c.width, c.height, false);
+        ui.app().runtime().screen().setResolution(c.width, c.height, false);
         engine::SceneObject& full = ui.place(ui.canvasObject, "Full", {0, 0}, {}, {0, 0}, {1, 1});
         const Vec2 size = full.getComponent<RectLayout>()->size();
         EXPECT_NEAR(size.x, c.expectedSize.x, 0.01) << c.width << "x" << c.height;
@@ -186,13 +186,13 @@ TEST(RectLayoutTest, UprightPlacementsRuleWhileTheCanvasIsUpright) {
         UiTestScene ui;
         ui.canvas.setScreenMatch(engine::Canvas::ScreenMatch::Expand);
         ui.canvas.setUprightReferenceResolution(c.uprightReference);
-        ui.app().screen().setResolution(1280, 720, false);
+        ui.app().runtime().screen().setResolution(1280, 720, false);
         engine::SceneObject& object = ui.place(ui.canvasObject, "Board", {200, 200}, {100, 0});
         auto& layout = *object.getComponent<RectLayout>();
         layout.setUprightPlacement(
             {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 600}, {0, -300}});
-        ui.app().screen().setCurrentResolution(c.screenWidth, c.screenHeight);
-        ui.app().screen().setResolution(c.screenWidth, c.screenHeight, false);
+        ui.app().runtime().screen().setCurrentResolution(c.screenWidth, c.screenHeight);
+        ui.app().runtime().screen().setResolution(c.screenWidth, c.screenHeight, false);
         ui.test.frames(1);
         EXPECT_NEAR(ui.canvas.scaleFactor(), c.expectedScale, 1e-4) << c.what;
         const Vec2 centre = engine::UiCollector::localToPixel(object, layout.rect().center());
@@ -206,30 +206,30 @@ TEST(RectLayoutTest, ATurnedScreenSwitchesPlacementsAndKeepsMovesToEach) {
     UiTestScene ui;
     ui.canvas.setScreenMatch(engine::Canvas::ScreenMatch::Expand);
     ui.canvas.setUprightReferenceResolution({720, 1280});
-    ui.app().screen().setCurrentResolution(1280, 720);
-    ui.app().screen().setResolution(1280, 720, false);
+    ui.app().runtime().screen().setCurrentResolution(1280, 720);
+    ui.app().runtime().screen().setResolution(1280, 720, false);
     engine::SceneObject& object = ui.place(ui.canvasObject, "Bubble", {200, 50}, {0, 300});
     auto& layout = *object.getComponent<RectLayout>();
     layout.setUprightPlacement({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 90}, {0, -500}});
     // A move from outside while wide belongs to the wide placement.
     object.transform().setLocalPosition({20, 300, 0});
 
-    ui.app().screen().setCurrentResolution(720, 1280);
-    EXPECT_EQ(ui.app().screen().renderWidth(), 720);
-    EXPECT_EQ(ui.app().screen().renderHeight(), 1280);
+    ui.app().runtime().screen().setCurrentResolution(720, 1280);
+    EXPECT_EQ(ui.app().runtime().screen().renderWidth(), 720);
+    EXPECT_EQ(ui.app().runtime().screen().renderHeight(), 1280);
     ui.test.frames(1);
     EXPECT_TRUE(layout.uprightInForce());
     EXPECT_EQ(object.transform().localPosition().xy(), (Vec2{0, -500}));
     EXPECT_EQ(layout.size(), (Vec2{600, 90}));
     layout.setAnchoredPosition({0, -520});
 
-    ui.app().screen().setCurrentResolution(1280, 720);
+    ui.app().runtime().screen().setCurrentResolution(1280, 720);
     ui.test.frames(1);
     EXPECT_FALSE(layout.uprightInForce());
     EXPECT_EQ(object.transform().localPosition().xy(), (Vec2{20, 300}));
     EXPECT_EQ(layout.size(), (Vec2{200, 50}));
 
-    ui.app().screen().setCurrentResolution(720, 1280);
+    ui.app().runtime().screen().setCurrentResolution(720, 1280);
     ui.test.frames(1);
     EXPECT_EQ(layout.anchoredPosition(), (Vec2{0, -520}));
 }

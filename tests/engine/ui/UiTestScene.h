@@ -12,7 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventDispatcher.h"
 #include "engine/ui/Image.h"
-#include "support/TestApp.h"
+#include "support/engine/EngineTestApp.h"
 
 namespace ui_test {
 
@@ -28,8 +28,8 @@ public:
     }
 
     engine::App& app() { return test.app(); }
-    engine::Input& input() { return *app().stage<engine::Input>(); }
-    engine::Renderer& renderer() { return *app().stage<engine::Renderer>(); }
+    engine::Input& input() { return *app().runtime().stage<engine::Input>(); }
+    engine::Renderer& renderer() { return *app().runtime().stage<engine::Renderer>(); }
 
     /// A child with a layout: a fixed size at an anchored position (centre anchors unless given).
     engine::SceneObject& place(engine::SceneObject& parent, const std::string& name,
@@ -68,7 +68,7 @@ public:
             engine::Sprite{"solid", texture, {0, 0, width, height}, nullptr});
     }
 
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     engine::SceneObject& canvasObject;
     engine::Canvas& canvas;
     engine::EventDispatcher* dispatcher = nullptr;

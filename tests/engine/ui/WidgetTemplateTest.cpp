@@ -211,24 +211,24 @@ TEST(WidgetTemplateTest, MalformedFieldsAreErrorsThatNameTheField) {
 }
 
 TEST(WidgetTemplateTest, TheAppKnowsEveryWidgetType) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     for (const char* type :
          {"RectLayout", "Canvas", "Camera", "Image", "Text", "Button", "InputField", "Slider",
           "ScrollView", "RectMask", "Animator", "EventDispatcher"}) {
-        EXPECT_TRUE(test.app().componentTypes().contains(type)) << type;
+        EXPECT_TRUE(test.app().runtime().componentTypes().contains(type)) << type;
     }
 }
 
 // The built-in UI root: a camera and the event dispatcher, as the panel manager expects.
 TEST(WidgetTemplateTest, BuiltInUiRootBringsTheCameraAndTheEventDispatcher) {
-    testing_support::TestApp test;
+    testing_support::EngineTestApp test;
     std::ifstream file(std::string(VORNEX_FIXTURES_DIR) +
                        "/../../assets/resources/UnAssetBundle/UIRoot.json");
     ASSERT_TRUE(file.good());
     std::stringstream json;
     json << file.rdbuf();
     auto loaded = engine::TemplateLoader::load("UnAssetBundle/UIRoot", json.str(),
-                                               test.app().componentTypes(),
+                                               test.app().runtime().componentTypes(),
                                                [](std::string_view) { return nullptr; });
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     engine::SceneObject& root = test.scene().addRoot(loaded.value()->clone());

@@ -1,4 +1,4 @@
-#include "support/Patience.h"
+#include "support/engine/Patience.h"
 
 #include <algorithm>
 #include <cstdlib>
