@@ -241,6 +241,23 @@ std::filesystem::path TextCache::installedFontWith(char32_t point, int pixels) {
     return primary();
 }
 
+std::u32string TextCache::withPrintableAscii(std::u32string missing, TTF_Font* main) const {
+    const auto ascii = [](char32_t point) { return point > 0x20 && point < 0x7F; };
+    if (std::none_of(missing.begin(), missing.end(), ascii)) {
+        return missing;
+    }
+    // Digits, signs and letters turn up one text after another (a score gains a digit in
+    // play): asked for all at the first, they cost one query instead of one in each of many
+    // frames, and fontconfig can be let go once the first page is drawn.
+    for (char32_t point = 0x21; point < 0x7F; ++point) {
+        if ((main == nullptr || TTF_GlyphIsProvided32(main, point) == 0) &&
+            !m_fallbacks.contains(point) && missing.find(point) == std::u32string::npos) {
+            missing.push_back(point);
+        }
+    }
+    return missing;
+}
+
 std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int pixels) {
     TTF_Font* main = font(primary(), pixels);
     std::vector<TTF_Font*> fonts(characters.size(), main);
@@ -254,7 +271,13 @@ std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int
     }
     if (!missing.empty()) {
         // One query for all of them usually finds one font; only stragglers cost a query each.
-        const auto together = usableFont(missing, pixels);
+        const std::u32string wider = withPrintableAscii(missing, main);
+        auto together = usableFont(wider, pixels);
+        if (together) {
+            missing = wider;
+        } else if (wider.size() > missing.size()) {
+            together = usableFont(missing, pixels);
+        }
         for (char32_t point : missing) {
             if (together) {
                 m_fallbacks[point] = *together;

@@ -174,4 +174,24 @@ TEST_F(TextCacheTest, ACachedFontThatDoesNotOpenIsDroppedAndFontconfigAskedAgain
     }
 }
 
+// The Chinese font has no digits: the first text that needs a fallback for one asks for every
+// printable ASCII character it lacks at once, so the digits and signs a score and its points
+// show later in play ask fontconfig nothing, and it stays let go once idle. Before, each new
+// digit was a query of its own in some frame of the game.
+TEST_F(TextCacheTest, TheFirstLatinFallbackCoversTheDigitsAndSignsToCome) {
+    constexpr double kIdle = engine::FontLocator::kIdleSecondsBeforeUnload;
+    testing_support::TempFolder folder;
+    engine::FontLocator::rememberIn(folder.path() / "fonts.txt");
+    TextCache texts(m_renderer.get());
+    ASSERT_NE(texts.run("分数 8", 20, 0, TextAlign::UpperLeft), nullptr);
+    engine::FontLocator::unloadWhenIdle(0);
+    engine::FontLocator::unloadWhenIdle(kIdle + 1);
+    ASSERT_FALSE(engine::FontLocator::fontconfigLoaded());
+    for (const char* later : {"4096", "+1024", "12/30", "Best: 73,5%"}) {
+        const Drawn drawn = draw(texts, later, 20);
+        EXPECT_GT(drawn.width, 0) << later;
+        EXPECT_FALSE(engine::FontLocator::fontconfigLoaded()) << later << " asked fontconfig";
+    }
+}
+
 }  // namespace
