@@ -304,6 +304,20 @@ bool breaksAnywhere(char32_t point) {
     return point >= 0x2E80;
 }
 
+// Marks that Chinese typesetting never puts at the start of a line: they stay with the
+// character before them.
+bool closesText(char32_t point) {
+    static constexpr std::u32string_view kClosing =
+        U"。，、；：？！）》」』】〕〉〗’”…～％·．，！？：；）］｝";
+    return kClosing.find(point) != std::u32string_view::npos;
+}
+
+// Marks never put at the end of a line: they stay with the character after them.
+bool opensText(char32_t point) {
+    static constexpr std::u32string_view kOpening = U"（《「『【〔〈〖‘“（［｛";
+    return kOpening.find(point) != std::u32string_view::npos;
+}
+
 void appendUtf8(std::string& out, char32_t point) {
     if (point < 0x80) {
         out += static_cast<char>(point);
@@ -357,6 +371,14 @@ std::vector<TextCache::Line> TextCache::layout(const std::string& text, int pixe
             continue;
         }
         const bool space = point == U' ';
+        if (!space && !tokens.empty()) {
+            Token& last = tokens.back();
+            if (!last.lineBreak && !last.space && last.font == fonts[i] && !last.text.empty() &&
+                (closesText(point) || opensText(utf8::decode(last.text).back()))) {
+                appendUtf8(last.text, point);
+                continue;
+            }
+        }
         const bool alone = space || breaksAnywhere(point);
         if (!alone && !tokens.empty()) {
             Token& last = tokens.back();

@@ -194,4 +194,35 @@ TEST_F(TextCacheTest, TheFirstLatinFallbackCoversTheDigitsAndSignsToCome) {
     }
 }
 
+// A wrapped Chinese line never starts with a closing mark nor ends with an opening one: the
+// mark takes its neighbour to the next line. Each case wraps at the width of its first
+// line as plain breaking would fill it, and must look like the lines written out by hand.
+TEST_F(TextCacheTest, WrappedChineseKeepsPunctuationWithItsNeighbour) {
+    struct Case {
+        const char* text;
+        const char* fullFirstLine;  // what fits the wrap width
+        const char* lines;          // how the text must break there
+    };
+    const Case cases[] = {
+        {"一二三四。", "一二三四", "一二三\n四。"},
+        {"一二三四，五六", "一二三四", "一二三\n四，五六"},
+        {"一二三《四》", "一二三《", "一二三\n《四》"},
+        {"同意《用户协议》和《隐私政策》。", "同意《用户协议》和《",
+         "同意《用户协议》和\n《隐私政策》。"},
+        {"一二三四五", "一二三四", "一二三四\n五"},
+    };
+    TextCache texts(m_renderer.get());
+    for (const Case& c : cases) {
+        const int wrap = texts.measure(c.fullFirstLine, 24);
+        const TextCache::Run* wrapped = texts.run(c.text, 24, wrap, TextAlign::UpperLeft);
+        ASSERT_NE(wrapped, nullptr) << c.text;
+        const int width = wrapped->width;
+        const int height = wrapped->height;
+        const TextCache::Run* byHand = texts.run(c.lines, 24, 0, TextAlign::UpperLeft);
+        ASSERT_NE(byHand, nullptr) << c.lines;
+        EXPECT_EQ(width, byHand->width) << c.text;
+        EXPECT_EQ(height, byHand->height) << c.text;
+    }
+}
+
 }  // namespace
