@@ -10,6 +10,7 @@
 #include "game/PageWorld.h"
 #include "game/Page_End.h"
 #include "game/Page_Exit.h"
+#include "game/Page_JoystickTip.h"
 #include "settings/Page_Setting.h"
 
 namespace {
@@ -95,5 +96,36 @@ INSTANTIATE_TEST_SUITE_P(
                     "Login/setname/NameLabel", "Login/setname/NameInputField",
                     "Login/setname/NameBtn", "Login/codeError"}}),
     [](const testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.label); });
+
+class TipPageLayoutTest : public PageWorld {};
+
+// Upright, the tip's lines are laid out for the upright screen, as the other pages are: each
+// whole on it at the size an upright design gives it, not a landscape page shrunk to the
+// screen's width (which drew its smallest line 18 px tall on a 720 px phone).
+TEST_F(TipPageLayoutTest, TheTipsLinesKeepTheirSizeUpright) {
+    UIManager::addUIToRoot<Page_JoystickTip>("gameui/Page_JoystickTip");
+    auto* tip = UIManager::_getUIUnderRoot<Page_JoystickTip>();
+    ASSERT_TRUE(app->runUntil([tip] { return tip->bShowUILoaded(); }));
+    ASSERT_TRUE(tip->mUIShowObj);
+    const struct { int width, height; } screens[] = {{720, 1280}, {1080, 2340}, {1080, 1920}};
+    const struct {
+        const char* path;
+        float height;
+    } lines[] = {{"Txt_Title", 90}, {"Txt_Hint", 60}, {"Txt_Remote", 100}};
+    for (const auto& screen : screens) {
+        app->app().screen().setCurrentResolution(screen.width, screen.height);
+        app->app().screen().setResolution(screen.width, screen.height, false);
+        app->frames(1);
+        const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+        const float scale = screen.width / 720.0f;
+        for (const auto& line : lines) {
+            const engine::SceneObject* text = tip->mUIShowObj->find(line.path);
+            ASSERT_NE(text, nullptr) << line.path;
+            const engine::Rect shown = pixelRect(*text);
+            EXPECT_TRUE(onScreen(shown, screen.width, screen.height)) << size << " " << line.path;
+            EXPECT_NEAR(shown.height, line.height * scale, 1) << size << " " << line.path;
+        }
+    }
+}
 
 }  // namespace
