@@ -1,6 +1,5 @@
 #include "engine/render/FontLocator.h"
 
-#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <map>
@@ -13,6 +12,7 @@
 
 #include "engine/assets/FileBytes.h"
 #include "engine/log/Log.h"
+#include "engine/render/FontconfigLibrary.h"
 
 namespace engine {
 
@@ -27,6 +27,13 @@ struct Answers {
     // Fonts that could not be opened: never an answer again.
     std::set<std::filesystem::path> refused;
     std::filesystem::path memoFile;
+    // fontconfig while queries come, loaded by the first one; and when it could not be
+    // loaded, which is said once and not tried again.
+    std::unique_ptr<FontconfigLibrary> fontconfig;
+    bool fontconfigUnloadable = false;
+    // When the last query was asked, on the clock unloadWhenIdle() is given; unset until
+    // that clock has been read once after a query.
+    std::optional<double> lastQueryAt;
 };
 
 Answers& answers() {
@@ -58,46 +65,64 @@ std::optional<std::u32string> keyFromText(const std::string& text) {
     return characters;
 }
 
-std::optional<std::filesystem::path> askFontconfig(const std::u32string& characters,
-                                                   const std::set<std::filesystem::path>& refused) {
+/// fontconfig, loaded now if it is not; nullptr when it cannot be loaded or initialised.
+FontconfigLibrary* loadedFontconfig(Answers& all) {
+    if (all.fontconfig == nullptr && !all.fontconfigUnloadable) {
+        Result<std::unique_ptr<FontconfigLibrary>> opened =
+            FontconfigLibrary::open(FontconfigLibrary::kFileName);
+        if (!opened) {
+            all.fontconfigUnloadable = true;
+            Log::warning("fonts cannot be looked for: " + opened.error());
+        } else {
+            all.fontconfig = std::move(opened.value());
+        }
+    }
+    return all.fontconfig != nullptr && all.fontconfig->init() ? all.fontconfig.get() : nullptr;
+}
+
+std::optional<std::filesystem::path> askFontconfig(const std::u32string& characters, Answers& all) {
     std::optional<std::filesystem::path> found;
-    if (FcInit() != FcTrue) {
+    FontconfigLibrary* loaded = loadedFontconfig(all);
+    all.lastQueryAt.reset();
+    if (loaded == nullptr) {
         return found;
     }
-    FcCharSet* wanted = FcCharSetCreate();
+    FontconfigLibrary& fc = *loaded;
+    const std::set<std::filesystem::path>& refused = all.refused;
+    FcCharSet* wanted = fc.charSetCreate();
     for (char32_t point : characters) {
-        FcCharSetAddChar(wanted, static_cast<FcChar32>(point));
+        fc.charSetAddChar(wanted, static_cast<FcChar32>(point));
     }
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    FcPattern* pattern = fc.patternCreate();
+    fc.patternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    fc.patternAddCharSet(pattern, FC_CHARSET, wanted);
+    fc.patternAddBool(pattern, FC_SCALABLE, FcTrue);
+    fc.configSubstitute(nullptr, pattern, FcMatchPattern);
+    fc.defaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcFontSet* fonts = fc.fontSort(nullptr, pattern, FcFalse, nullptr, &result);
     for (int i = 0; fonts != nullptr && i < fonts->nfont && !found; ++i) {
         FcCharSet* has = nullptr;
         FcChar8* file = nullptr;
         FcBool scalable = FcFalse;
         FcPattern* font = fonts->fonts[i];
-        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch ||
-            FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
+        if (fc.patternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch ||
+            fc.patternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
             continue;
         }
-        if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) {
+        if (fc.patternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) {
             continue;
         }
         const std::filesystem::path path(reinterpret_cast<const char*>(file));
-        if (FcCharSetIsSubset(wanted, has) == FcTrue && !refused.contains(path)) {
+        if (fc.charSetIsSubset(wanted, has) == FcTrue && !refused.contains(path)) {
             found = path;
         }
     }
     if (fonts != nullptr) {
-        FcFontSetDestroy(fonts);
+        fc.fontSetDestroy(fonts);
     }
-    FcPatternDestroy(pattern);
-    FcCharSetDestroy(wanted);
+    fc.patternDestroy(pattern);
+    fc.charSetDestroy(wanted);
     return found;
 }
 
@@ -191,6 +216,29 @@ void FontLocator::resetStatics() {
     all.remembered.clear();
     all.refused.clear();
     all.memoFile.clear();
+    all.fontconfig.reset();
+    all.fontconfigUnloadable = false;
+    all.lastQueryAt.reset();
+}
+
+void FontLocator::unloadWhenIdle(double now) {
+    Answers& all = answers();
+    const std::lock_guard guard(all.lock);
+    if (all.fontconfig == nullptr) {
+        return;
+    }
+    if (!all.lastQueryAt) {
+        all.lastQueryAt = now;
+    } else if (now - *all.lastQueryAt > kIdleSecondsBeforeUnload) {
+        all.fontconfig.reset();
+        all.lastQueryAt.reset();
+    }
+}
+
+bool FontLocator::fontconfigLoaded() {
+    Answers& all = answers();
+    const std::lock_guard guard(all.lock);
+    return all.fontconfig != nullptr;
 }
 
 std::optional<std::filesystem::path> FontLocator::covering(std::u32string_view characters) {
@@ -209,7 +257,7 @@ std::optional<std::filesystem::path> FontLocator::covering(std::u32string_view c
         }
         all.remembered.erase(remembered);
     }
-    const std::optional<std::filesystem::path> found = askFontconfig(key, all.refused);
+    const std::optional<std::filesystem::path> found = askFontconfig(key, all);
     all.known.emplace(key, found);
     if (found) {
         all.remembered[key] = *found;

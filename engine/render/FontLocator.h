@@ -29,7 +29,17 @@ public:
     /// remembered answer naming it, in the file too; the characters it was the answer for
     /// are asked for again, and fontconfig's next best font answers them.
     static void refuse(const std::filesystem::path& file);
-    /// Forgets every answer and the file.
+    /// fontconfig is loaded for the first query that needs it and stays while more follow
+    /// (a new page asks for its texts' characters one text after another); this lets it go,
+    /// with its configuration and caches, once no query came for this many seconds.
+    static constexpr double kIdleSecondsBeforeUnload = 10;
+    /// Lets fontconfig go when it is loaded and the last query was more than
+    /// kIdleSecondsBeforeUnload before `now` (seconds on any clock that only moves forward,
+    /// the same at every call); the next query loads it again.
+    static void unloadWhenIdle(double now);
+    /// Whether fontconfig is loaded now.
+    static bool fontconfigLoaded();
+    /// Forgets every answer and the file, and lets fontconfig go.
     static void resetStatics();
 };
 

@@ -410,7 +410,8 @@ bool Renderer::unchangedSinceCollected() const {
     return m_changes && !m_dirty && m_framesDrawn > 0 && m_changes() == m_collectedAt;
 }
 
-void Renderer::draw(Runtime& /*runtime*/) {
+void Renderer::draw(Runtime& runtime) {
+    FontLocator::unloadWhenIdle(runtime.clock().realTime);
     if (!prepareTarget()) {
         return;
     }

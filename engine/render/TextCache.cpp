@@ -241,6 +241,23 @@ std::filesystem::path TextCache::installedFontWith(char32_t point, int pixels) {
     return primary();
 }
 
+std::u32string TextCache::withPrintableAscii(std::u32string missing, TTF_Font* main) const {
+    const auto ascii = [](char32_t point) { return point > 0x20 && point < 0x7F; };
+    if (std::none_of(missing.begin(), missing.end(), ascii)) {
+        return missing;
+    }
+    // Digits, signs and letters turn up one text after another (a score gains a digit in
+    // play): asked for all at the first, they cost one query instead of one in each of many
+    // frames, and fontconfig can be let go once the first page is drawn.
+    for (char32_t point = 0x21; point < 0x7F; ++point) {
+        if ((main == nullptr || TTF_GlyphIsProvided32(main, point) == 0) &&
+            !m_fallbacks.contains(point) && missing.find(point) == std::u32string::npos) {
+            missing.push_back(point);
+        }
+    }
+    return missing;
+}
+
 std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int pixels) {
     TTF_Font* main = font(primary(), pixels);
     std::vector<TTF_Font*> fonts(characters.size(), main);
@@ -254,7 +271,13 @@ std::vector<TTF_Font*> TextCache::fontsFor(const std::u32string& characters, int
     }
     if (!missing.empty()) {
         // One query for all of them usually finds one font; only stragglers cost a query each.
-        const auto together = usableFont(missing, pixels);
+        const std::u32string wider = withPrintableAscii(missing, main);
+        auto together = usableFont(wider, pixels);
+        if (together) {
+            missing = wider;
+        } else if (wider.size() > missing.size()) {
+            together = usableFont(missing, pixels);
+        }
         for (char32_t point : missing) {
             if (together) {
                 m_fallbacks[point] = *together;
@@ -279,6 +302,20 @@ namespace {
 // Chinese, Japanese and Korean text breaks between any two characters.
 bool breaksAnywhere(char32_t point) {
     return point >= 0x2E80;
+}
+
+// Marks that Chinese typesetting never puts at the start of a line: they stay with the
+// character before them.
+bool closesText(char32_t point) {
+    static constexpr std::u32string_view kClosing =
+        U"。，、；：？！）》」』】〕〉〗’”…～％·．，！？：；）］｝";
+    return kClosing.find(point) != std::u32string_view::npos;
+}
+
+// Marks never put at the end of a line: they stay with the character after them.
+bool opensText(char32_t point) {
+    static constexpr std::u32string_view kOpening = U"（《「『【〔〈〖‘“（［｛";
+    return kOpening.find(point) != std::u32string_view::npos;
 }
 
 void appendUtf8(std::string& out, char32_t point) {
@@ -334,6 +371,14 @@ std::vector<TextCache::Line> TextCache::layout(const std::string& text, int pixe
             continue;
         }
         const bool space = point == U' ';
+        if (!space && !tokens.empty()) {
+            Token& last = tokens.back();
+            if (!last.lineBreak && !last.space && last.font == fonts[i] && !last.text.empty() &&
+                (closesText(point) || opensText(utf8::decode(last.text).back()))) {
+                appendUtf8(last.text, point);
+                continue;
+            }
+        }
         const bool alone = space || breaksAnywhere(point);
         if (!alone && !tokens.empty()) {
             Token& last = tokens.back();

@@ -101,6 +101,9 @@ private:
                              int pixels);
     /// The first installed font file that has `point`, else the main font.
     std::filesystem::path installedFontWith(char32_t point, int pixels);
+    /// `missing` and, when it has any printable ASCII, every other printable ASCII character
+    /// that `main` lacks and no fallback covers yet.
+    std::u32string withPrintableAscii(std::u32string missing, TTF_Font* main) const;
     /// The font each character is drawn with.
     std::vector<TTF_Font*> fontsFor(const std::u32string& characters, int pixels);
     std::vector<Line> layout(const std::string& text, int pixels, int wrapPixels);

@@ -1,5 +1,6 @@
 #include "account/HttpUtil.h"
 
+#include <dlfcn.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -62,10 +63,27 @@ std::string refusedHeader(const HeaderList& headers, const std::string& contentT
 
 // ---- exchanges ----------------------------------------------------------------------------
 
+/// The TLS context's trust store through the libssl that libcurl loaded with itself: the
+/// program does not link libssl, which only an exchange with an authority of its own needs.
+X509_STORE* trustStoreOf(SSL_CTX* context) {
+    using StoreOf = X509_STORE* (*)(const SSL_CTX*);
+    void* ssl = ::dlopen("libssl.so.3", RTLD_NOW | RTLD_NOLOAD);
+    if (ssl == nullptr) {
+        return nullptr;
+    }
+    const auto storeOf = reinterpret_cast<StoreOf>(::dlsym(ssl, "SSL_CTX_get_cert_store"));
+    X509_STORE* store = storeOf != nullptr ? storeOf(context) : nullptr;
+    ::dlclose(ssl);  // libcurl keeps it loaded
+    return store;
+}
+
 /// Adds the configured extra authorities to the TLS context's trust store.
 CURLcode trustExtraAuthorities(CURL* /*easy*/, void* context, void* user) {
     const auto* pem = static_cast<const std::string*>(user);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(context));
+    X509_STORE* store = trustStoreOf(static_cast<SSL_CTX*>(context));
+    if (store == nullptr) {
+        return CURLE_SSL_CACERT_BADFILE;
+    }
     BIO* bio = BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size()));
     while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
         X509_STORE_add_cert(store, certificate);

@@ -10,6 +10,7 @@
 #include "game/PageWorld.h"
 #include "game/Page_End.h"
 #include "game/Page_Exit.h"
+#include "game/Page_JoystickTip.h"
 #include "settings/Page_Setting.h"
 
 namespace {
@@ -78,20 +79,53 @@ INSTANTIATE_TEST_SUITE_P(
                    "Page_Exit",
                    {"Txt_MusicLabel", "Sld_Music", "Txt_MusicLevel", "Txt_SoundLabel", "Sld_Sound",
                     "Txt_SoundLevel", "Btn_Continue", "Btn_exit"}},
-        DialogCase{"Skins",
-                   "Page_Setting",
-                   {"Title", "Btn_exit", "Tran_cd", "Scroll View/Hint",
-                    "Scroll View/Viewport/Content/def", "Scroll View/Viewport/Content/ember",
-                    "Scroll View/Viewport/Content/neon", "Scroll View/Viewport/Content/contrast"}},
+        DialogCase{
+            "Skins",
+            "Page_Setting",
+            {"Title", "Btn_exit", "Tran_cd", "Tran_cd/Txt_time/Txt_cdLabel", "Scroll View/Hint",
+             "Scroll View/Viewport/Content/def", "Scroll View/Viewport/Content/ember",
+             "Scroll View/Viewport/Content/neon", "Scroll View/Viewport/Content/contrast"}},
         DialogCase{"Registration",
                    "Page_Setting",
-                   {"Title", "Btn_exit", "Tran_cd", "Login/Intro", "Login/region/Prefix",
-                    "Login/region/NumberInputField", "Login/region/Button",
+                   {"Title", "Btn_exit", "Tran_cd", "Tran_cd/Txt_time/Txt_cdLabel", "Login/Intro",
+                    "Login/region/Prefix", "Login/region/NumberInputField", "Login/region/Button",
                     "Login/region/CodeInputField", "Login/region/CodeButton", "Login/codeError"}},
         DialogCase{"Naming",
                    "Page_Setting",
-                   {"Title", "Btn_exit", "Tran_cd", "Login/setname/NameLabel",
-                    "Login/setname/NameInputField", "Login/setname/NameBtn", "Login/codeError"}}),
+                   {"Title", "Btn_exit", "Tran_cd", "Tran_cd/Txt_time/Txt_cdLabel",
+                    "Login/setname/NameLabel", "Login/setname/NameInputField",
+                    "Login/setname/NameBtn", "Login/codeError"}}),
     [](const testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.label); });
+
+class TipPageLayoutTest : public PageWorld {};
+
+// Upright, the tip's lines are laid out for the upright screen, as the other pages are: each
+// whole on it at the size an upright design gives it, not a landscape page shrunk to the
+// screen's width (which drew its smallest line 18 px tall on a 720 px phone).
+TEST_F(TipPageLayoutTest, TheTipsLinesKeepTheirSizeUpright) {
+    UIManager::addUIToRoot<Page_JoystickTip>("gameui/Page_JoystickTip");
+    auto* tip = UIManager::_getUIUnderRoot<Page_JoystickTip>();
+    ASSERT_TRUE(app->runUntil([tip] { return tip->bShowUILoaded(); }));
+    ASSERT_TRUE(tip->mUIShowObj);
+    const struct { int width, height; } screens[] = {{720, 1280}, {1080, 2340}, {1080, 1920}};
+    const struct {
+        const char* path;
+        float height;
+    } lines[] = {{"Txt_Title", 90}, {"Txt_Hint", 60}, {"Txt_Remote", 100}};
+    for (const auto& screen : screens) {
+        app->app().runtime().screen().setCurrentResolution(screen.width, screen.height);
+        app->app().runtime().screen().setResolution(screen.width, screen.height, false);
+        app->frames(1);
+        const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+        const float scale = screen.width / 720.0f;
+        for (const auto& line : lines) {
+            const engine::SceneObject* text = tip->mUIShowObj->find(line.path);
+            ASSERT_NE(text, nullptr) << line.path;
+            const engine::Rect shown = pixelRect(*text);
+            EXPECT_TRUE(onScreen(shown, screen.width, screen.height)) << size << " " << line.path;
+            EXPECT_NEAR(shown.height, line.height * scale, 1) << size << " " << line.path;
+        }
+    }
+}
 
 }  // namespace

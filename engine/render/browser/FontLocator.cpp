@@ -76,6 +76,14 @@ void FontLocator::rememberIn(const std::filesystem::path& /*file*/) {
     // Asking the shipped fonts costs no more than reading a memo would.
 }
 
+void FontLocator::unloadWhenIdle(double /*now*/) {
+    // The shipped fonts are asked without fontconfig: there is nothing to let go.
+}
+
+bool FontLocator::fontconfigLoaded() {
+    return false;
+}
+
 void FontLocator::refuse(const std::filesystem::path& file) {
     Answers& all = answers();
     const std::lock_guard guard(all.lock);

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "engine/assets/FileBytes.h"
 #include "engine/log/Log.h"
 #include "engine/render/FontLocator.h"
+#include "engine/render/FontconfigLibrary.h"
 #include "support/engine/EngineTestApp.h"
 
 namespace {
@@ -51,6 +53,55 @@ TEST_F(FontLocatorTest, AnswersAreRememberedBetweenRuns) {
     FontLocator::resetStatics();
     FontLocator::rememberIn(m_memo);
     EXPECT_EQ(FontLocator::covering(U"A"), other);
+}
+
+/// Whether fontconfig is mapped into this process at all.
+bool fontconfigMapped() {
+    void* handle = ::dlopen(engine::FontconfigLibrary::kFileName, RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) {
+        ::dlclose(handle);
+    }
+    return handle != nullptr;
+}
+
+// fontconfig is mapped only while queries come: a remembered answer needs none, a query loads
+// it, and it goes once no query came for the idle time, the next query loading it again with
+// the same answer. Nothing else in the program keeps it mapped.
+TEST_F(FontLocatorTest, FontconfigIsMappedOnlyWhileQueriesCome) {
+    constexpr double kIdle = FontLocator::kIdleSecondsBeforeUnload;
+    ASSERT_FALSE(fontconfigMapped());
+    fs::create_directories(m_memo.parent_path());
+    writeText(m_memo, "41\t" + kDejaVu.string() + "\n");
+    FontLocator::rememberIn(m_memo);
+    EXPECT_EQ(FontLocator::covering(U"A"), kDejaVu);
+    EXPECT_FALSE(fontconfigMapped());
+
+    const auto digit = FontLocator::covering(U"7");
+    ASSERT_TRUE(digit.has_value());
+    EXPECT_TRUE(FontLocator::fontconfigLoaded());
+    // The clock starts at the first look after a query; a query meanwhile starts it again.
+    FontLocator::unloadWhenIdle(100);
+    FontLocator::unloadWhenIdle(100 + kIdle - 1);
+    EXPECT_TRUE(FontLocator::covering(U"8").has_value());
+    FontLocator::unloadWhenIdle(100 + kIdle);
+    FontLocator::unloadWhenIdle(100 + 2 * kIdle - 1);
+    EXPECT_TRUE(fontconfigMapped());
+    FontLocator::unloadWhenIdle(100 + 2 * kIdle + 1);
+    EXPECT_FALSE(FontLocator::fontconfigLoaded());
+    EXPECT_FALSE(fontconfigMapped());
+
+    FontLocator::resetStatics();
+    EXPECT_EQ(FontLocator::covering(U"7"), digit);
+    EXPECT_TRUE(fontconfigMapped());
+}
+
+// A fontconfig that cannot be loaded is one clear error naming it.
+TEST(FontconfigLibraryTest, AMissingLibraryIsNamed) {
+    const auto opened = engine::FontconfigLibrary::open("libvornex-no-such-fontconfig.so.1");
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().find("cannot load libvornex-no-such-fontconfig.so.1"),
+              std::string::npos)
+        << opened.error();
 }
 
 // A refused font is dropped from the file and never answered again; the characters it stood

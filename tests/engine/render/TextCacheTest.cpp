@@ -174,4 +174,55 @@ TEST_F(TextCacheTest, ACachedFontThatDoesNotOpenIsDroppedAndFontconfigAskedAgain
     }
 }
 
+// The Chinese font has no digits: the first text that needs a fallback for one asks for every
+// printable ASCII character it lacks at once, so the digits and signs a score and its points
+// show later in play ask fontconfig nothing, and it stays let go once idle. Before, each new
+// digit was a query of its own in some frame of the game.
+TEST_F(TextCacheTest, TheFirstLatinFallbackCoversTheDigitsAndSignsToCome) {
+    constexpr double kIdle = engine::FontLocator::kIdleSecondsBeforeUnload;
+    testing_support::TempFolder folder;
+    engine::FontLocator::rememberIn(folder.path() / "fonts.txt");
+    TextCache texts(m_renderer.get());
+    ASSERT_NE(texts.run("分数 8", 20, 0, TextAlign::UpperLeft), nullptr);
+    engine::FontLocator::unloadWhenIdle(0);
+    engine::FontLocator::unloadWhenIdle(kIdle + 1);
+    ASSERT_FALSE(engine::FontLocator::fontconfigLoaded());
+    for (const char* later : {"4096", "+1024", "12/30", "Best: 73,5%"}) {
+        const Drawn drawn = draw(texts, later, 20);
+        EXPECT_GT(drawn.width, 0) << later;
+        EXPECT_FALSE(engine::FontLocator::fontconfigLoaded()) << later << " asked fontconfig";
+    }
+}
+
+// A wrapped Chinese line never starts with a closing mark nor ends with an opening one: the
+// mark takes its neighbour to the next line. Each case wraps at the width of its first
+// line as plain breaking would fill it, and must look like the lines written out by hand.
+TEST_F(TextCacheTest, WrappedChineseKeepsPunctuationWithItsNeighbour) {
+    struct Case {
+        const char* text;
+        const char* fullFirstLine;  // what fits the wrap width
+        const char* lines;          // how the text must break there
+    };
+    const Case cases[] = {
+        {"一二三四。", "一二三四", "一二三\n四。"},
+        {"一二三四，五六", "一二三四", "一二三\n四，五六"},
+        {"一二三《四》", "一二三《", "一二三\n《四》"},
+        {"同意《用户协议》和《隐私政策》。", "同意《用户协议》和《",
+         "同意《用户协议》和\n《隐私政策》。"},
+        {"一二三四五", "一二三四", "一二三四\n五"},
+    };
+    TextCache texts(m_renderer.get());
+    for (const Case& c : cases) {
+        const int wrap = texts.measure(c.fullFirstLine, 24);
+        const TextCache::Run* wrapped = texts.run(c.text, 24, wrap, TextAlign::UpperLeft);
+        ASSERT_NE(wrapped, nullptr) << c.text;
+        const int width = wrapped->width;
+        const int height = wrapped->height;
+        const TextCache::Run* byHand = texts.run(c.lines, 24, 0, TextAlign::UpperLeft);
+        ASSERT_NE(byHand, nullptr) << c.lines;
+        EXPECT_EQ(width, byHand->width) << c.text;
+        EXPECT_EQ(height, byHand->height) << c.text;
+    }
+}
+
 }  // namespace
