@@ -29,6 +29,11 @@ public:
     /// remembered answer naming it, in the file too; the characters it was the answer for
     /// are asked for again, and fontconfig's next best font answers them.
     static void refuse(const std::filesystem::path& file);
+    /// Counts the fonts that arrived while the program runs: a page ships its fonts cut down
+    /// to the common characters and fetches a whole font when a text needs a character they
+    /// lack. A new count means that characters drawn without a glyph may have one now. Always
+    /// 0 where the fonts are installed.
+    static uint64_t arrivals();
     /// Forgets every answer and the file.
     static void resetStatics();
 };
