@@ -121,6 +121,58 @@ async function brightShare(page, picture) {
   }, await pngDecoder(page), picture.toString('base64'));
 }
 
+const settings = 'UIRoot/Page_Setting/Page_Setting(Show)/bg';
+
+/// Opens the page against the local account service, trusted by the browser through its own
+/// certificate only, with a script that opens the settings page and logs in with the SMS code
+/// the service prints, then plays `moreSteps` (from 8 s on). `prepare(page)` runs before the
+/// page loads. Resolves to { page, log } once the code is in the page.
+async function registerThroughThePage(t, moreSteps, prepare = async () => {}) {
+  const folder = mkdtempSync(join(tmpdir(), 'vornex-account-'));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  const service = await startAccountService(join(folder, 'certs'));
+  t.after(() => service.stop());
+  const certificate = new X509Certificate(readFileSync(join(folder, 'certs', 'cert.pem')));
+  const spki = createHash('sha256')
+    .update(certificate.publicKey.export({ type: 'spki', format: 'der' })).digest('base64');
+
+  const copy = join(folder, 'site');
+  cpSync(site, copy, { recursive: true });
+  writeFileSync(join(copy, 'register.script'), [
+    '1.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES',
+    '2.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button',
+    '3.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Game/panel/funbutton/btn_task1',
+    `3.5 type "${settings}/Login/region/NumberInputField" 13800138000`,
+    `4.0 click ${settings}/Login/region/Button`,
+    `6.0 smscode /tmp/service.out ${settings}/Login/region/CodeInputField`,
+    `6.5 click ${settings}/Login/region/CodeButton`,
+    ...moreSteps,
+  ].join('\n') + '\n');
+  const own = await serveSite(copy);
+  t.after(() => own.stop());
+
+  const chromium = await startBrowser([`--ignore-certificate-errors-spki-list=${spki}`]);
+  t.after(() => chromium.stop());
+  const page = await chromium.browser.newPage();
+  const log = consoleLines(page);
+  await prepare(page);
+  await page.goto(`${own.url}?api=${encodeURIComponent(service.url)}&script=register.script`);
+  // The player reads the SMS code off the service, as from a phone; the script types it.
+  const code = await service.smsCode('13800138000');
+  await page.evaluate((line) => FS.writeFile('/tmp/service.out', line + '\n'), code);
+  return { page, log };
+}
+
+/// The bright share of three pictures of the page, half a second apart.
+async function litShares(page) {
+  const shares = [];
+  for (let i = 0; i < 3; i++) {
+    shares.push(await brightShare(page, await page.screenshot({ type: 'png' })));
+    await frames(page, 30);
+  }
+  return shares;
+}
+
 // The cases run four at a time, each in its own browser; the longest plays a whole script.
 describe('the page', { concurrency: 4 }, () => {
   let server;
@@ -198,43 +250,13 @@ describe('the page', { concurrency: 4 }, () => {
 
   test('registers a player through the page against the local account service', hangGuard,
     async (t) => {
-      const folder = mkdtempSync(join(tmpdir(), 'vornex-account-'));
-      t.after(() => rmSync(folder, { recursive: true, force: true }));
-      const service = await startAccountService(join(folder, 'certs'));
-      t.after(() => service.stop());
-      // The browser trusts the service's own certificate, and nothing else besides its own.
-      const certificate = new X509Certificate(readFileSync(join(folder, 'certs', 'cert.pem')));
-      const spki = createHash('sha256')
-        .update(certificate.publicKey.export({ type: 'spki', format: 'der' })).digest('base64');
-
-      const settings = 'UIRoot/Page_Setting/Page_Setting(Show)/bg';
-      const copy = join(folder, 'site');
-      cpSync(site, copy, { recursive: true });
-      writeFileSync(join(copy, 'register.script'), [
-        '1.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES',
-        '2.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button',
-        '3.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Game/panel/funbutton/btn_task1',
-        `3.5 type "${settings}/Login/region/NumberInputField" 13800138000`,
-        `4.0 click ${settings}/Login/region/Button`,
-        `6.0 smscode /tmp/service.out ${settings}/Login/region/CodeInputField`,
-        `6.5 click ${settings}/Login/region/CodeButton`,
+      const { page, log } = await registerThroughThePage(t, [
         `8.0 type "${settings}/Login/setname/NameInputField" 小美`,
         `8.5 click ${settings}/Login/setname/NameBtn`,
         `10.0 click ${settings}/Scroll View/Viewport/Content/neon`,
         `10.5 click ${settings}/Btn_exit`,
         '11.0 quit',
-      ].join('\n') + '\n');
-      const own = await serveSite(copy);
-      t.after(() => own.stop());
-
-      const chromium = await startBrowser([`--ignore-certificate-errors-spki-list=${spki}`]);
-      t.after(() => chromium.stop());
-      const page = await chromium.browser.newPage();
-      const log = consoleLines(page);
-      await page.goto(`${own.url}?api=${encodeURIComponent(service.url)}&script=register.script`);
-      // The player reads the SMS code off the service, as from a phone; the script types it.
-      const code = await service.smsCode('13800138000');
-      await page.evaluate((line) => FS.writeFile('/tmp/service.out', line + '\n'), code);
+      ]);
       await log.waitFor(/^the game has ended$/);
 
       const stored = await page.evaluate(() => ['/data/settings.db', '/data/settings.db-wal']
@@ -244,6 +266,46 @@ describe('the page', { concurrency: 4 }, () => {
         `the page wrote:\n${log.lines.filter((line) => !/GL Driver|WebGL/.test(line)).join('\n')}`);
       assert.deepEqual(log.lines.filter((line) => /\[error\]/.test(line)), []);
     });
+
+  test('fetches the whole Chinese font once for a name outside the page\'s characters, and ' +
+    'draws it then', hangGuard, async (t) => {
+    const wholeFont = /\/fonts\/DroidSansFallbackFull\.ttf$/;
+    const asked = [];
+    let heldFont;
+    const fontAsked = new Promise((resolve) => { heldFont = resolve; });
+    const { page, log } = await registerThroughThePage(t, [
+      `8.0 type "${settings}/Login/setname/NameInputField" 龘靐龘靐`,
+    ], async (page) => {
+      // The font's answer waits until the name has been drawn without it; the service worker,
+      // which would fetch it out of the page's sight, stays out of the way.
+      await page.setBypassServiceWorker(true);
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (/\/fonts\//.test(request.url())) {
+          asked.push(request.url());
+        }
+        if (wholeFont.test(request.url())) {
+          heldFont(request);
+        } else {
+          request.continue();
+        }
+      });
+    });
+    // Ten seconds of frames after the name is typed are more than enough for the fetch.
+    const request = await Promise.race([fontAsked, frames(page, 1100).then(() => null)]);
+    assert.ok(request, 'no whole font was asked for');
+    await frames(page, 30);
+    const before = await litShares(page);
+    request.continue();
+    await log.waitFor(/the font fonts\/DroidSansFallbackFull\.ttf arrived/);
+    await frames(page, 30);
+    const after = await litShares(page);
+    // A caret may blink in the field: the least lit picture after against the most before.
+    assert.ok(Math.min(...after) > Math.max(...before) + 0.0005,
+      `the name lights ${before} of the picture before the font came and ${after} after`);
+    assert.deepEqual(asked.map((url) => url.replace(/^.*\/fonts\//, 'fonts/')),
+      ['fonts/DroidSansFallbackFull.ttf']);
+  });
 
   test('draws the title as the native build does, but for the edges of glyphs', hangGuard, async (t) => {
     const folder = mkdtempSync(join(tmpdir(), 'vornex-native-'));
