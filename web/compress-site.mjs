@@ -30,10 +30,12 @@ await Promise.all(files(site).filter((file) => !kept.has(extname(file))).map(asy
       [constants.BROTLI_PARAM_SIZE_HINT]: body.length } }),
     deflate(body, { level: 9 }),
   ]);
-  // The compressed copies carry the file's own time: a file changed after them is newer.
-  const { atime, mtime } = statSync(file);
+  // The file and its compressed copies carry the same time, in whole seconds (which every
+  // file system keeps exactly): a file changed after them is newer than its copies.
+  const time = Math.floor(statSync(file).mtimeMs / 1000);
   for (const [suffix, bytes] of [['.br', br], ['.gz', gz]]) {
     writeFileSync(file + suffix, bytes);
-    utimesSync(file + suffix, atime, mtime);
+    utimesSync(file + suffix, time, time);
   }
+  utimesSync(file, time, time);
 }));

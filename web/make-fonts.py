@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Cuts the page's fonts down to the characters a player meets, so that the page downloads a
 fraction of them: every character of the game's own texts, templates and tables, and the
-common ones (ASCII, Latin-1, general and Chinese punctuation, fullwidth forms, the symbols of
-GB 2312 and its 3755 first-level characters, the most common Chinese characters). A text with
-a character outside them makes the game fetch the whole font once (the browser's font locator).
+common ones: for the Latin font ASCII, Latin-1 and general punctuation; for the Chinese font
+those too, Chinese punctuation, fullwidth forms, the symbols of GB 2312 and its 3755
+first-level characters, the most common Chinese characters. A text with a character outside
+them makes the game fetch the whole font once (the browser's font locator).
 
     web/make-fonts.py OUT_FOLDER SOURCE_FOLDER...
 
@@ -17,18 +18,26 @@ from fontTools import subset
 from fontTools.ttLib import TTFont
 
 FONTS = {
-    "DejaVuSans-common.ttf": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "DroidSansFallback-common.ttf": "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+    "DejaVuSans-common.ttf": ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "latin"),
+    "DroidSansFallback-common.ttf": (
+        "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+        "chinese",
+    ),
 }
 
 # Files read for the game's own characters: texts in the sources, templates, tables, skins.
 TEXT_SUFFIXES = {".cpp", ".h", ".inl", ".json", ".txt", ".csv", ".proto", ".md", ".in", ".svg"}
 
 
-def common_characters():
+def common_latin_characters():
     points = set(range(0x20, 0x7F))
     points |= set(range(0xA0, 0x100))
     points |= set(range(0x2000, 0x2070))  # general punctuation
+    return points
+
+
+def common_chinese_characters():
+    points = common_latin_characters()
     points |= set(range(0x3000, 0x3040))  # CJK symbols and punctuation
     points |= set(range(0xFF00, 0xFFF0))  # fullwidth and halfwidth forms
     # GB 2312: rows 1 to 9 are its symbols, rows 16 to 55 its first level, the most common
@@ -58,10 +67,11 @@ def main():
         sys.exit("make-fonts: give the output folder and the folders of the game's texts")
     out = pathlib.Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
-    wanted = common_characters() | characters_in(sys.argv[2:])
-    for name, source in FONTS.items():
+    games = characters_in(sys.argv[2:])
+    common = {"latin": common_latin_characters(), "chinese": common_chinese_characters()}
+    for name, (source, script) in FONTS.items():
         font = TTFont(source)
-        kept = wanted & set(font.getBestCmap())
+        kept = (common[script] | games) & set(font.getBestCmap())
         options = subset.Options()
         options.layout_features = ["*"]
         options.name_IDs = ["*"]

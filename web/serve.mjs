@@ -3,9 +3,12 @@
 // that scripts/web made beside it; a file changed after its copy was made is compressed here
 // with gzip), with the types browsers insist on (application/wasm for streaming compilation)
 // and a validator, so that a browser that asks again for a file it has gets "not modified"
-// instead of the file. A port of 0 takes a free one.
-//   node web/serve.mjs SITE_FOLDER [PORT]
+// instead of the file. A port of 0 takes a free one. With a certificate and its key it serves
+// https, as a real host does: a browser asks for brotli only over https.
+//   node web/serve.mjs SITE_FOLDER [PORT [CERT_PEM KEY_PEM]]
+import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { createServer as createTlsServer } from 'node:https';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, sep } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -26,6 +29,7 @@ const stored = new Set(['.png']);
 
 const root = normalize(process.argv[2] || '');
 const port = Number(process.argv[3] || 0);
+const [certificate, key] = process.argv.slice(4, 6);
 if (!process.argv[2]) {
   console.error('serve: give the site folder');
   process.exit(2);
@@ -99,9 +103,12 @@ async function answer(request, response) {
   response.end(request.method === 'HEAD' ? undefined : body);
 }
 
-const server = createServer((request, response) => {
+const respond = (request, response) => {
   answer(request, response).catch(() => response.writeHead(500).end());
-});
+};
+const server = certificate
+  ? createTlsServer({ cert: readFileSync(certificate), key: readFileSync(key) }, respond)
+  : createServer(respond);
 server.listen(port, '127.0.0.1', () => {
-  console.log(`http://127.0.0.1:${server.address().port}/`);
+  console.log(`${certificate ? 'https' : 'http'}://127.0.0.1:${server.address().port}/`);
 });

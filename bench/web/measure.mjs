@@ -2,16 +2,20 @@
 // figures and judges nothing.
 //  - what a player downloads: each file the page loads and the service worker keeps, plain and
 //    as web/serve.mjs serves it (its brotli and gzip copies, as a static host keeps them), and
-//    the bytes that crossed the wire in a cold load, the service worker's copies included;
+//    the bytes that crossed the wire in a cold load, the service worker's copies included:
+//    over https, as a host serves a page (Chromium asks for brotli only there), and over http
+//    (gzip), as scripts/web serve does;
 //  - the time from the start of the page's load to the game's first picture and to its title,
-//    on loopback with a cold cache (a new profile each run) in headless Chromium;
+//    on loopback over https with a cold cache (a new profile each run) in headless Chromium;
 //  - the time of the game's frames while it plays bench/perf/swipes.script there.
 //   node bench/web/measure.mjs [RUNS]     (after scripts/web; cd web && npm ci once; 5 runs)
 import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 
-import { consoleLines, repository, serveSite, site, startBrowser } from '../../web/tests/browser.mjs';
+import {
+  certificateFor127, consoleLines, repository, serveSite, site, startBrowser, trusting,
+} from '../../web/tests/browser.mjs';
 
 function files(folder) {
   return readdirSync(folder).flatMap((name) => {
@@ -45,15 +49,22 @@ function reportSizes() {
 
 /// The bytes a cold load moves over the wire until the title is shown and the service worker
 /// has kept its copies, and the encoding the wasm came in.
-async function coldLoadBytes(url) {
-  const chromium = await startBrowser();
+async function coldLoadBytes(url, browserArguments) {
+  const chromium = await startBrowser(browserArguments);
   const page = await chromium.browser.newPage();
   const log = consoleLines(page);
   const client = await page.target().createCDPSession();
   await client.send('Network.enable');
   let bytes = 0;
   let wasmEncoding = 'none';
-  client.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; });
+  const urls = new Map();
+  client.on('Network.requestWillBeSent', (event) => urls.set(event.requestId, event.request.url));
+  client.on('Network.loadingFinished', (event) => {
+    bytes += event.encodedDataLength;
+    if (process.env.VORNEX_MEASURE_REQUESTS) {
+      console.log(`  ${event.encodedDataLength} ${urls.get(event.requestId)}`);
+    }
+  });
   client.on('Network.responseReceived', (event) => {
     if (event.response.url.endsWith('.wasm')) {
       wasmEncoding = event.response.headers['Content-Encoding'] ?? event.response.headers['content-encoding'] ?? 'none';
@@ -81,8 +92,8 @@ async function coldLoadBytes(url) {
   });
   await chromium.stop();
   const worker = workerBytes.reduce((sum, counted) => sum + counted.bytes, 0);
-  console.log(`a cold load moved ${bytes} bytes for the page and ${worker} for the service ` +
-    `worker's copies (${bytes + worker} in all); the wasm came ${wasmEncoding}-encoded`);
+  console.log(`a cold load from ${url} moved ${bytes} bytes for the page and ${worker} for ` +
+    `the service worker's copies (${bytes + worker} in all); the wasm came ${wasmEncoding}-encoded`);
 }
 
 const median = (values) => {
@@ -93,11 +104,11 @@ const median = (values) => {
 const spread = (values) => `median ${median(values).toFixed(0)} ms, ` +
   `${Math.min(...values).toFixed(0)} to ${Math.max(...values).toFixed(0)} ms`;
 
-async function loadTimes(url, runs) {
+async function loadTimes(url, browserArguments, runs) {
   const firstPictures = [];
   const titles = [];
   for (let run = 1; run <= runs; run++) {
-    const chromium = await startBrowser();
+    const chromium = await startBrowser(browserArguments);
     const page = await chromium.browser.newPage();
     const log = consoleLines(page);
     // The page notes when each line is written, in its own clock (0 is the start of the load).
@@ -150,8 +161,15 @@ async function swipeFrames() {
 }
 
 reportSizes();
-const server = await serveSite();
-await coldLoadBytes(server.url);
-await loadTimes(server.url, Number(process.argv[2] || 5));
-await server.stop();
+const certificates = mkdtempSync(join(tmpdir(), 'vornex-measure-tls-'));
+const tls = certificateFor127(certificates);
+const trust = [trusting(tls.certificate)];
+const secure = await serveSite(site, tls);
+const plain = await serveSite(site);
+await coldLoadBytes(secure.url, trust);
+await coldLoadBytes(plain.url, []);
+await plain.stop();
+await loadTimes(secure.url, trust, Number(process.argv[2] || 5));
+await secure.stop();
+rmSync(certificates, { recursive: true, force: true });
 await swipeFrames();

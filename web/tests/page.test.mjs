@@ -3,13 +3,12 @@
 // browser with an empty profile, a few side by side.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { X509Certificate, createHash } from 'node:crypto';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { consoleLines, repository, serveSite, site, startBrowser } from './browser.mjs';
+import { consoleLines, repository, serveSite, site, startBrowser, trusting } from './browser.mjs';
 
 const loggedIn = /onLoginSuccess/;
 // A case that hangs (a browser that never answers) fails after this long instead of holding
@@ -132,9 +131,6 @@ async function registerThroughThePage(t, moreSteps, prepare = async () => {}) {
   t.after(() => rmSync(folder, { recursive: true, force: true }));
   const service = await startAccountService(join(folder, 'certs'));
   t.after(() => service.stop());
-  const certificate = new X509Certificate(readFileSync(join(folder, 'certs', 'cert.pem')));
-  const spki = createHash('sha256')
-    .update(certificate.publicKey.export({ type: 'spki', format: 'der' })).digest('base64');
 
   const copy = join(folder, 'site');
   cpSync(site, copy, { recursive: true });
@@ -151,7 +147,7 @@ async function registerThroughThePage(t, moreSteps, prepare = async () => {}) {
   const own = await serveSite(copy);
   t.after(() => own.stop());
 
-  const chromium = await startBrowser([`--ignore-certificate-errors-spki-list=${spki}`]);
+  const chromium = await startBrowser([trusting(join(folder, 'certs', 'cert.pem'))]);
   t.after(() => chromium.stop());
   const page = await chromium.browser.newPage();
   const log = consoleLines(page);
