@@ -1,7 +1,7 @@
 // Serves the built page (build-web/site/) on 127.0.0.1 and prints its address, as a static
 // host serves it: each file compressed the best way the browser takes (the brotli or gzip copy
-// that scripts/web made beside it; a file changed after its copy was made is compressed here
-// with gzip), with the types browsers insist on (application/wasm for streaming compilation)
+// that scripts/web made beside it, once it is seen to hold the file's bytes; a file changed
+// after its copies were made is compressed here with gzip), with the types browsers insist on (application/wasm for streaming compilation)
 // and a validator, so that a browser that asks again for a file it has gets "not modified"
 // instead of the file. A port of 0 takes a free one. With a certificate and its key it serves
 // https, as a real host does: a browser asks for brotli only over https.
@@ -11,7 +11,7 @@ import { createServer } from 'node:http';
 import { createServer as createTlsServer } from 'node:https';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, sep } from 'node:path';
-import { gzipSync } from 'node:zlib';
+import { brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -35,6 +35,9 @@ if (!process.argv[2]) {
   process.exit(2);
 }
 const compressedHere = new Map();
+// Whether a compressed copy holds its file's bytes, by the file's version and the copy.
+const copyChecked = new Map();
+const unpack = { br: brotliDecompressSync, gzip: gunzipSync };
 
 async function fileFacts(file) {
   try {
@@ -55,8 +58,16 @@ async function encodedBody(file, facts, accepted) {
       continue;
     }
     const copy = await fileFacts(file + suffix);
-    if (copy && copy.mtimeMs >= facts.mtimeMs) {
-      return { body: await readFile(file + suffix), encoding };
+    if (!copy) {
+      continue;
+    }
+    const version = `${file}${suffix}\t${facts.size}\t${facts.mtimeMs}\t${copy.size}\t${copy.mtimeMs}`;
+    const body = await readFile(file + suffix);
+    if (!copyChecked.has(version)) {
+      copyChecked.set(version, unpack[encoding](body).equals(await readFile(file)));
+    }
+    if (copyChecked.get(version)) {
+      return { body, encoding };
     }
   }
   if (/\bgzip\b/.test(accepted)) {

@@ -7,6 +7,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { isDeepStrictEqual } from 'node:util';
 
 import { consoleLines, repository, serveSite, site, startBrowser, trusting } from './browser.mjs';
 
@@ -167,6 +168,35 @@ async function litShares(page) {
     await frames(page, 30);
   }
   return shares;
+}
+
+/// The whole numbers of a settings store given as its files' base64 texts by their paths
+/// (settings.db and its write-ahead log), read by SQLite itself (Python's) from copies in
+/// `folder`; {} when the files are not a store yet.
+function storedInts(folder, files) {
+  const copy = mkdtempSync(join(folder, 'store-'));
+  try {
+    for (const [path, base64] of Object.entries(files)) {
+      const name = path.split('/').pop();
+      if (/^settings\.db(-wal)?$/.test(name)) {
+        writeFileSync(join(copy, name), Buffer.from(base64, 'base64'));
+      }
+    }
+    const read = spawnSync('/usr/bin/python3', ['-c', [
+      'import json, sqlite3, sys',
+      'rows = sqlite3.connect(sys.argv[1]).execute("select key, value from settings where kind = \'int\'")',
+      'print(json.dumps(dict(rows.fetchall())))',
+    ].join('\n'), join(copy, 'settings.db')], { encoding: 'utf8' });
+    return read.status === 0 ? JSON.parse(read.stdout) : {};
+  } finally {
+    rmSync(copy, { recursive: true, force: true });
+  }
+}
+
+/// The entries of `values` named in `wanted`.
+function pick(values, wanted) {
+  return Object.fromEntries(Object.keys(wanted).filter((key) => key in values)
+    .map((key) => [key, values[key]]));
 }
 
 // The cases run four at a time, each in its own browser; the longest plays a whole script.
@@ -374,37 +404,88 @@ describe('the page', { concurrency: 4 }, () => {
       assert.equal(log.lines.filter((line) => line.startsWith('storage refused')).length, 1);
     });
 
-  test('keeps the player\'s data over a reload', hangGuard, async (t) => {
+  test('keeps the best score and the sound levels over a reload', hangGuard, async (t) => {
+    const folder = mkdtempSync(join(tmpdir(), 'vornex-reload-'));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    const copy = join(folder, 'site');
+    cpSync(site, copy, { recursive: true });
+    // On the exit page, by the keys of a remote: up to the effects slider and three steps
+    // down, up to the music slider and six steps down; then the game is played round the four
+    // edges until it is over (with this seed after some 100 moves).
+    const keys = ['up', 'left', 'left', 'left', 'up', 'left', 'left', 'left', 'left', 'left', 'left'];
+    const steps = [
+      '1.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES',
+      '2.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button',
+      '2.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Game/panel/funbutton/btn_task0',
+      ...keys.map((key, i) => `${(3.5 + 0.4 * i).toFixed(1)} key ${key}`),
+      '8.5 click UIRoot/Page_Exit/Page_Exit(Show)/bg/Btn_Continue',
+      ...Array.from({ length: 400 }, (_, i) =>
+        `${(9.0 + 0.15 * i).toFixed(2)} swipe ${['left', 'down', 'right', 'up'][i % 4]}`),
+    ];
+    writeFileSync(join(copy, 'over.script'), steps.join('\n') + '\n');
+    const own = await serveSite(copy);
+    t.after(() => own.stop());
     const chromium = await startBrowser();
     t.after(() => chromium.stop());
-    const { page } = await openTitle(chromium.browser, server.url);
-    // The first run's tip records that it has been seen; the page copies the store to
-    // IndexedDB after the frame that wrote it.
-    const storedInIndexedDb = () => page.evaluate(() => new Promise((resolve) => {
+    const page = await chromium.browser.newPage();
+    let log = consoleLines(page);
+    await page.goto(own.url + '?seed=3&trace&script=over.script');
+    const score = Number((await log.waitFor(/^trace: game over score /)).split(' ').pop());
+    assert.ok(score > 0, 'the game ended without points');
+
+    // The page copies the store to IndexedDB after the frames that wrote it.
+    const kept = { Mark: score, soundVolume: 7, musicVolume: 4 };
+    // Bytes as base64 text, a piece at a time (a call takes only so many arguments).
+    const base64 = () => page.evaluateHandle(() => (bytes) => {
+      let text = '';
+      for (let at = 0; at < bytes.length; at += 0x8000) {
+        text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+      }
+      return btoa(text);
+    });
+    const inIndexedDb = async () => page.evaluate((encode) => new Promise((resolve) => {
       const opened = indexedDB.open('/data');
-      opened.onerror = () => resolve(false);
+      opened.onerror = () => resolve({});
       opened.onsuccess = () => {
         const database = opened.result;
         if (!database.objectStoreNames.contains('FILE_DATA')) {
-          resolve(false);
+          resolve({});
           return;
         }
-        const files = database.transaction('FILE_DATA').objectStore('FILE_DATA');
-        const keys = files.getAllKeys();
-        keys.onsuccess = () => resolve(keys.result.some((key) => /settings\.db/.test(key)));
-        keys.onerror = () => resolve(false);
+        const files = {};
+        const store = database.transaction('FILE_DATA').objectStore('FILE_DATA');
+        store.openCursor().onsuccess = (event) => {
+          const cursor = event.target.result;
+          if (!cursor) {
+            resolve(files);
+            return;
+          }
+          if (cursor.value.contents) {
+            files[cursor.key] = encode(new Uint8Array(cursor.value.contents));
+          }
+          cursor.continue();
+        };
       };
-    }));
-    while (!(await storedInIndexedDb())) {
+    }), await base64());
+    let copied = {};
+    for (let look = 0; look < 100; look++) {
+      copied = pick(storedInts(folder, await inIndexedDb()), kept);
+      if (isDeepStrictEqual(copied, kept)) {
+        break;
+      }
       await frames(page, 10);
     }
+    assert.deepEqual(copied, kept, 'IndexedDB holds another store than the game wrote');
+
+    // The same page again, without the script, as a player comes back to it.
+    await page.evaluate(() => history.replaceState(null, '', location.pathname));
     await page.reload();
-    const log = consoleLines(page);
+    log = consoleLines(page);
     await log.waitFor(loggedIn);
-    const kept = await page.evaluate(() => ['/data/settings.db', '/data/settings.db-wal']
-      .filter((file) => FS.analyzePath(file).exists)
-      .map((file) => new TextDecoder('latin1').decode(FS.readFile(file))).join(''));
-    assert.match(kept, /isFirst/, 'the store read in after the reload has the first run\'s mark');
+    const readIn = await page.evaluate((encode) => Object.fromEntries(
+      ['/data/settings.db', '/data/settings.db-wal'].filter((file) => FS.analyzePath(file).exists)
+        .map((file) => [file, encode(FS.readFile(file))])), await base64());
+    assert.deepEqual(pick(storedInts(folder, readIn), kept), kept);
   });
 
   test('starts offline from the service worker', hangGuard, async (t) => {
