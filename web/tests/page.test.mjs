@@ -419,7 +419,7 @@ describe('the page', { concurrency: 4 }, () => {
       '2.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Game/panel/funbutton/btn_task0',
       ...keys.map((key, i) => `${(3.5 + 0.4 * i).toFixed(1)} key ${key}`),
       '8.5 click UIRoot/Page_Exit/Page_Exit(Show)/bg/Btn_Continue',
-      ...Array.from({ length: 400 }, (_, i) =>
+      ...Array.from({ length: 1000 }, (_, i) =>
         `${(9.0 + 0.15 * i).toFixed(2)} swipe ${['left', 'down', 'right', 'up'][i % 4]}`),
     ];
     writeFileSync(join(copy, 'over.script'), steps.join('\n') + '\n');
@@ -430,7 +430,12 @@ describe('the page', { concurrency: 4 }, () => {
     const page = await chromium.browser.newPage();
     let log = consoleLines(page);
     await page.goto(own.url + '?seed=3&trace&script=over.script');
-    const score = Number((await log.waitFor(/^trace: game over score /)).split(' ').pop());
+    // A bound on a game that never ends: 6000 frames are more than all of the script's swipes.
+    const over = await Promise.race([log.waitFor(/^trace: game over score /),
+      frames(page, 6000).then(() => null)]);
+    assert.ok(over, 'the game is not over after the script\'s swipes; its last lines:\n' +
+      log.lines.filter((line) => line.startsWith('trace: ')).slice(-5).join('\n'));
+    const score = Number(over.split(' ').pop());
     assert.ok(score > 0, 'the game ended without points');
 
     // The page copies the store to IndexedDB after the frames that wrote it.
