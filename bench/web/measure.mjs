@@ -39,8 +39,8 @@ function reportSizes() {
   console.log(`${'file'.padEnd(34)}${column('plain')}${column('brotli')}${column('gzip')}`);
   for (const file of served) {
     const sizes = [sizeOf(file), sizeOf(file + '.br'), sizeOf(file + '.gz')];
-    const part = relative(site, file).startsWith('fonts/') ? totals.fonts : totals.page;
-    sizes.forEach((size, i) => { part[i] += size; });
+    const group = relative(site, file).startsWith('fonts/') ? totals.fonts : totals.page;
+    sizes.forEach((size, i) => { group[i] += size; });
     console.log(`${relative(site, file).padEnd(34)}${sizes.map(column).join('')}`);
   }
   console.log(`${'downloaded by every player'.padEnd(34)}${totals.page.map(column).join('')}`);
