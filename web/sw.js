@@ -27,15 +27,25 @@ self.addEventListener('activate', function (event) {
 });
 
 // The game's own files from the cache, so that it starts without a network; anything else
-// (the account service) from the network.
+// (the account service) from the network. A whole font, which the game fetches only for a
+// text that needs it, is kept once fetched.
 self.addEventListener('fetch', function (event) {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) {
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) {
     return;
   }
   event.respondWith(caches.open(CACHE).then(function (cache) {
     return cache.match(request, { ignoreSearch: true }).then(function (kept) {
-      return kept || fetch(request);
+      if (kept) {
+        return kept;
+      }
+      return fetch(request).then(function (response) {
+        if (response.ok && url.pathname.includes('/fonts/')) {
+          cache.put(request, response.clone());
+        }
+        return response;
+      });
     });
   }));
 });

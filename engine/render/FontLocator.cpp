@@ -209,6 +209,11 @@ void FontLocator::refuse(const std::filesystem::path& file) {
     }
 }
 
+uint64_t FontLocator::arrivals() {
+    // Every font is installed before the program starts.
+    return 0;
+}
+
 void FontLocator::resetStatics() {
     Answers& all = answers();
     const std::lock_guard guard(all.lock);

@@ -39,6 +39,11 @@ public:
     static void unloadWhenIdle(double now);
     /// Whether fontconfig is loaded now.
     static bool fontconfigLoaded();
+    /// Counts the fonts that arrived while the program runs: a page ships its fonts cut down
+    /// to the common characters and fetches a whole font when a text needs a character they
+    /// lack. A new count means that characters drawn without a glyph may have one now. Always
+    /// 0 where the fonts are installed.
+    static uint64_t arrivals();
     /// Forgets every answer and the file, and lets fontconfig go.
     static void resetStatics();
 };

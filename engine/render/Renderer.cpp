@@ -415,6 +415,10 @@ void Renderer::draw(Runtime& runtime) {
     if (!prepareTarget()) {
         return;
     }
+    // A font that arrived draws characters that had no glyph: the picture is drawn again.
+    if (m_texts->takeArrivedFonts()) {
+        m_dirty = true;
+    }
     if (unchangedSinceCollected()) {
         if (m_presentNeeded) {
             present();

@@ -70,15 +70,33 @@ TextCache::~TextCache() {
     }
 }
 
-void TextCache::setFontFile(const std::filesystem::path& file) {
+void TextCache::dropRuns() {
     for (auto& [key, run] : m_runs) {
         SDL_DestroyTexture(run.texture);
     }
     m_runs.clear();
+}
+
+void TextCache::setFontFile(const std::filesystem::path& file) {
+    dropRuns();
     m_primary = file;
     m_primaryChosen = !file.empty();
     m_primaryMissingLogged = false;
     m_fontProblem.clear();
+}
+
+bool TextCache::takeArrivedFonts() {
+    const uint64_t arrivals = FontLocator::arrivals();
+    if (arrivals == m_fontArrivals) {
+        return false;
+    }
+    m_fontArrivals = arrivals;
+    // Runs drew the characters the new font has without a glyph, and the choices of font for
+    // them named the main font; a font file that did not open may be there now.
+    dropRuns();
+    m_fallbacks.clear();
+    std::erase_if(m_fonts, [](const auto& open) { return open.second.font == nullptr; });
+    return true;
 }
 
 TTF_Font* TextCache::primaryAtAnySize() {

@@ -51,6 +51,10 @@ public:
     const std::string& fontProblem();
     /// Whether any font could be opened for texts.
     bool hasFont();
+    /// Whether a font arrived since the last call (FontLocator::arrivals): the runs and the
+    /// choices of font made before it are dropped then, so that the next frame draws the
+    /// characters it has.
+    bool takeArrivedFonts();
 
     /// The run for a text in a colour (0xRRGGBB), made now if needed; nullptr for an empty
     /// text or a failure.
@@ -107,6 +111,8 @@ private:
     /// The font each character is drawn with.
     std::vector<TTF_Font*> fontsFor(const std::u32string& characters, int pixels);
     std::vector<Line> layout(const std::string& text, int pixels, int wrapPixels);
+    /// Frees every run.
+    void dropRuns();
 
     SDL_Renderer* m_renderer;
     std::filesystem::path m_primary;
@@ -124,6 +130,7 @@ private:
     std::map<char32_t, std::filesystem::path> m_fallbacks;
     std::map<std::tuple<std::string, int, int, int, uint32_t>, Run> m_runs;
     uint64_t m_frame = 0;
+    uint64_t m_fontArrivals = 0;
 };
 
 }  // namespace engine

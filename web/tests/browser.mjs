@@ -1,8 +1,9 @@
 // What the browser tests share: the page served on 127.0.0.1 by web/serve.mjs, and Debian's
 // chromium started headless by puppeteer-core in a profile of its own, which it never
 // downloads. Every wait is for something the page shows or writes, never for a length of time.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { X509Certificate, createHash } from 'node:crypto';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -12,10 +13,12 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const repository = join(here, '..', '..');
 export const site = join(repository, 'build-web', 'site');
 
-/// Starts the page's server on a free port; resolves to { url, stop }.
-export function serveSite(folder = site) {
+/// Starts the page's server on a free port (over https with `tls`, a { certificate, key }
+/// pair of PEM files); resolves to { url, stop }.
+export function serveSite(folder = site, tls = null) {
   return new Promise((resolve, reject) => {
-    const server = spawn(process.execPath, [join(repository, 'web', 'serve.mjs'), folder, '0'], {
+    const files = tls ? [tls.certificate, tls.key] : [];
+    const server = spawn(process.execPath, [join(repository, 'web', 'serve.mjs'), folder, '0', ...files], {
       stdio: ['ignore', 'pipe', 'inherit'],
     });
     server.once('error', reject);
@@ -23,7 +26,7 @@ export function serveSite(folder = site) {
     let out = '';
     server.stdout.on('data', (text) => {
       out += text;
-      const address = out.match(/^(http:\/\/127\.0\.0\.1:\d+\/)$/m);
+      const address = out.match(/^(https?:\/\/127\.0\.0\.1:\d+\/)$/m);
       if (address) {
         resolve({
           url: address[1],
@@ -40,6 +43,25 @@ export function serveSite(folder = site) {
     });
     server.once('exit', (code) => reject(new Error(`the server ended (${code}) before it served`)));
   });
+}
+
+/// The browser's argument that trusts the certificate in a PEM file, and nothing else besides
+/// its own.
+export function trusting(certificateFile) {
+  const certificate = new X509Certificate(readFileSync(certificateFile));
+  const spki = createHash('sha256')
+    .update(certificate.publicKey.export({ type: 'spki', format: 'der' })).digest('base64');
+  return `--ignore-certificate-errors-spki-list=${spki}`;
+}
+
+/// A certificate for 127.0.0.1 made in `folder`; { certificate, key } (PEM files).
+export function certificateFor127(folder) {
+  const certificate = join(folder, 'cert.pem');
+  const key = join(folder, 'key.pem');
+  execFileSync('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1',
+    '-nodes', '-keyout', key, '-out', certificate, '-days', '2', '-subj', '/CN=127.0.0.1',
+    '-addext', 'subjectAltName=IP:127.0.0.1'], { stdio: 'ignore' });
+  return { certificate, key };
 }
 
 /// Debian's chromium, headless, in a new empty profile; resolves to { browser, stop }.

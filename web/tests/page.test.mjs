@@ -3,13 +3,13 @@
 // browser with an empty profile, a few side by side.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { X509Certificate, createHash } from 'node:crypto';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { isDeepStrictEqual } from 'node:util';
 
-import { consoleLines, repository, serveSite, site, startBrowser } from './browser.mjs';
+import { consoleLines, repository, serveSite, site, startBrowser, trusting } from './browser.mjs';
 
 const loggedIn = /onLoginSuccess/;
 // A case that hangs (a browser that never answers) fails after this long instead of holding
@@ -121,6 +121,84 @@ async function brightShare(page, picture) {
   }, await pngDecoder(page), picture.toString('base64'));
 }
 
+const settings = 'UIRoot/Page_Setting/Page_Setting(Show)/bg';
+
+/// Opens the page against the local account service, trusted by the browser through its own
+/// certificate only, with a script that opens the settings page and logs in with the SMS code
+/// the service prints, then plays `moreSteps` (from 8 s on). `prepare(page)` runs before the
+/// page loads. Resolves to { page, log } once the code is in the page.
+async function registerThroughThePage(t, moreSteps, prepare = async () => {}) {
+  const folder = mkdtempSync(join(tmpdir(), 'vornex-account-'));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  const service = await startAccountService(join(folder, 'certs'));
+  t.after(() => service.stop());
+
+  const copy = join(folder, 'site');
+  cpSync(site, copy, { recursive: true });
+  writeFileSync(join(copy, 'register.script'), [
+    '1.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES',
+    '2.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button',
+    '3.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Game/panel/funbutton/btn_task1',
+    `3.5 type "${settings}/Login/region/NumberInputField" 13800138000`,
+    `4.0 click ${settings}/Login/region/Button`,
+    `6.0 smscode /tmp/service.out ${settings}/Login/region/CodeInputField`,
+    `6.5 click ${settings}/Login/region/CodeButton`,
+    ...moreSteps,
+  ].join('\n') + '\n');
+  const own = await serveSite(copy);
+  t.after(() => own.stop());
+
+  const chromium = await startBrowser([trusting(join(folder, 'certs', 'cert.pem'))]);
+  t.after(() => chromium.stop());
+  const page = await chromium.browser.newPage();
+  const log = consoleLines(page);
+  await prepare(page);
+  await page.goto(`${own.url}?api=${encodeURIComponent(service.url)}&script=register.script`);
+  // The player reads the SMS code off the service, as from a phone; the script types it.
+  const code = await service.smsCode('13800138000');
+  await page.evaluate((line) => FS.writeFile('/tmp/service.out', line + '\n'), code);
+  return { page, log };
+}
+
+/// The bright share of three pictures of the page, half a second apart.
+async function litShares(page) {
+  const shares = [];
+  for (let i = 0; i < 3; i++) {
+    shares.push(await brightShare(page, await page.screenshot({ type: 'png' })));
+    await frames(page, 30);
+  }
+  return shares;
+}
+
+/// The whole numbers of a settings store given as its files' base64 texts by their paths
+/// (settings.db and its write-ahead log), read by SQLite itself (Python's) from copies in
+/// `folder`; {} when the files are not a store yet.
+function storedInts(folder, files) {
+  const copy = mkdtempSync(join(folder, 'store-'));
+  try {
+    for (const [path, base64] of Object.entries(files)) {
+      const name = path.split('/').pop();
+      if (/^settings\.db(-wal)?$/.test(name)) {
+        writeFileSync(join(copy, name), Buffer.from(base64, 'base64'));
+      }
+    }
+    const read = spawnSync('/usr/bin/python3', ['-c', [
+      'import json, sqlite3, sys',
+      'rows = sqlite3.connect(sys.argv[1]).execute("select key, value from settings where kind = \'int\'")',
+      'print(json.dumps(dict(rows.fetchall())))',
+    ].join('\n'), join(copy, 'settings.db')], { encoding: 'utf8' });
+    return read.status === 0 ? JSON.parse(read.stdout) : {};
+  } finally {
+    rmSync(copy, { recursive: true, force: true });
+  }
+}
+
+/// The entries of `values` named in `wanted`.
+function pick(values, wanted) {
+  return Object.fromEntries(Object.keys(wanted).filter((key) => key in values)
+    .map((key) => [key, values[key]]));
+}
+
 // The cases run four at a time, each in its own browser; the longest plays a whole script.
 describe('the page', { concurrency: 4 }, () => {
   let server;
@@ -198,43 +276,13 @@ describe('the page', { concurrency: 4 }, () => {
 
   test('registers a player through the page against the local account service', hangGuard,
     async (t) => {
-      const folder = mkdtempSync(join(tmpdir(), 'vornex-account-'));
-      t.after(() => rmSync(folder, { recursive: true, force: true }));
-      const service = await startAccountService(join(folder, 'certs'));
-      t.after(() => service.stop());
-      // The browser trusts the service's own certificate, and nothing else besides its own.
-      const certificate = new X509Certificate(readFileSync(join(folder, 'certs', 'cert.pem')));
-      const spki = createHash('sha256')
-        .update(certificate.publicKey.export({ type: 'spki', format: 'der' })).digest('base64');
-
-      const settings = 'UIRoot/Page_Setting/Page_Setting(Show)/bg';
-      const copy = join(folder, 'site');
-      cpSync(site, copy, { recursive: true });
-      writeFileSync(join(copy, 'register.script'), [
-        '1.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES',
-        '2.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button',
-        '3.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Game/panel/funbutton/btn_task1',
-        `3.5 type "${settings}/Login/region/NumberInputField" 13800138000`,
-        `4.0 click ${settings}/Login/region/Button`,
-        `6.0 smscode /tmp/service.out ${settings}/Login/region/CodeInputField`,
-        `6.5 click ${settings}/Login/region/CodeButton`,
+      const { page, log } = await registerThroughThePage(t, [
         `8.0 type "${settings}/Login/setname/NameInputField" 小美`,
         `8.5 click ${settings}/Login/setname/NameBtn`,
         `10.0 click ${settings}/Scroll View/Viewport/Content/neon`,
         `10.5 click ${settings}/Btn_exit`,
         '11.0 quit',
-      ].join('\n') + '\n');
-      const own = await serveSite(copy);
-      t.after(() => own.stop());
-
-      const chromium = await startBrowser([`--ignore-certificate-errors-spki-list=${spki}`]);
-      t.after(() => chromium.stop());
-      const page = await chromium.browser.newPage();
-      const log = consoleLines(page);
-      await page.goto(`${own.url}?api=${encodeURIComponent(service.url)}&script=register.script`);
-      // The player reads the SMS code off the service, as from a phone; the script types it.
-      const code = await service.smsCode('13800138000');
-      await page.evaluate((line) => FS.writeFile('/tmp/service.out', line + '\n'), code);
+      ]);
       await log.waitFor(/^the game has ended$/);
 
       const stored = await page.evaluate(() => ['/data/settings.db', '/data/settings.db-wal']
@@ -244,6 +292,46 @@ describe('the page', { concurrency: 4 }, () => {
         `the page wrote:\n${log.lines.filter((line) => !/GL Driver|WebGL/.test(line)).join('\n')}`);
       assert.deepEqual(log.lines.filter((line) => /\[error\]/.test(line)), []);
     });
+
+  test('fetches the whole Chinese font once for a name outside the page\'s characters, and ' +
+    'draws it then', hangGuard, async (t) => {
+    const wholeFont = /\/fonts\/DroidSansFallbackFull\.ttf$/;
+    const asked = [];
+    let heldFont;
+    const fontAsked = new Promise((resolve) => { heldFont = resolve; });
+    const { page, log } = await registerThroughThePage(t, [
+      `8.0 type "${settings}/Login/setname/NameInputField" 龘靐龘靐`,
+    ], async (page) => {
+      // The font's answer waits until the name has been drawn without it; the service worker,
+      // which would fetch it out of the page's sight, stays out of the way.
+      await page.setBypassServiceWorker(true);
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (/\/fonts\//.test(request.url())) {
+          asked.push(request.url());
+        }
+        if (wholeFont.test(request.url())) {
+          heldFont(request);
+        } else {
+          request.continue();
+        }
+      });
+    });
+    // Ten seconds of frames after the name is typed are more than enough for the fetch.
+    const request = await Promise.race([fontAsked, frames(page, 1100).then(() => null)]);
+    assert.ok(request, 'no whole font was asked for');
+    await frames(page, 30);
+    const before = await litShares(page);
+    request.continue();
+    await log.waitFor(/the font fonts\/DroidSansFallbackFull\.ttf arrived/);
+    await frames(page, 30);
+    const after = await litShares(page);
+    // A caret may blink in the field: the least lit picture after against the most before.
+    assert.ok(Math.min(...after) > Math.max(...before) + 0.0005,
+      `the name lights ${before} of the picture before the font came and ${after} after`);
+    assert.deepEqual(asked.map((url) => url.replace(/^.*\/fonts\//, 'fonts/')),
+      ['fonts/DroidSansFallbackFull.ttf']);
+  });
 
   test('draws the title as the native build does, but for the edges of glyphs', hangGuard, async (t) => {
     const folder = mkdtempSync(join(tmpdir(), 'vornex-native-'));
@@ -316,37 +404,93 @@ describe('the page', { concurrency: 4 }, () => {
       assert.equal(log.lines.filter((line) => line.startsWith('storage refused')).length, 1);
     });
 
-  test('keeps the player\'s data over a reload', hangGuard, async (t) => {
+  test('keeps the best score and the sound levels over a reload', hangGuard, async (t) => {
+    const folder = mkdtempSync(join(tmpdir(), 'vornex-reload-'));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    const copy = join(folder, 'site');
+    cpSync(site, copy, { recursive: true });
+    // On the exit page, by the keys of a remote: up to the effects slider and three steps
+    // down, up to the music slider and six steps down; then the game is played round the four
+    // edges until it is over (with this seed after some 100 moves).
+    const keys = ['up', 'left', 'left', 'left', 'up', 'left', 'left', 'left', 'left', 'left', 'left'];
+    const steps = [
+      '1.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Tips/YES',
+      '2.0 click UIRoot/Page_Game/Page_Game(Show)/Tran_Begin/Button',
+      '2.5 click UIRoot/Page_Game/Page_Game(Show)/Tran_Game/panel/funbutton/btn_task0',
+      ...keys.map((key, i) => `${(3.5 + 0.4 * i).toFixed(1)} key ${key}`),
+      '8.5 click UIRoot/Page_Exit/Page_Exit(Show)/bg/Btn_Continue',
+      ...Array.from({ length: 1000 }, (_, i) =>
+        `${(9.0 + 0.15 * i).toFixed(2)} swipe ${['left', 'down', 'right', 'up'][i % 4]}`),
+    ];
+    writeFileSync(join(copy, 'over.script'), steps.join('\n') + '\n');
+    const own = await serveSite(copy);
+    t.after(() => own.stop());
     const chromium = await startBrowser();
     t.after(() => chromium.stop());
-    const { page } = await openTitle(chromium.browser, server.url);
-    // The first run's tip records that it has been seen; the page copies the store to
-    // IndexedDB after the frame that wrote it.
-    const storedInIndexedDb = () => page.evaluate(() => new Promise((resolve) => {
+    const page = await chromium.browser.newPage();
+    let log = consoleLines(page);
+    await page.goto(own.url + '?seed=3&trace&script=over.script');
+    // A bound on a game that never ends: 6000 frames are more than all of the script's swipes.
+    const over = await Promise.race([log.waitFor(/^trace: game over score /),
+      frames(page, 6000).then(() => null)]);
+    assert.ok(over, 'the game is not over after the script\'s swipes; its last lines:\n' +
+      log.lines.filter((line) => line.startsWith('trace: ')).slice(-5).join('\n'));
+    const score = Number(over.split(' ').pop());
+    assert.ok(score > 0, 'the game ended without points');
+
+    // The page copies the store to IndexedDB after the frames that wrote it.
+    const kept = { Mark: score, soundVolume: 7, musicVolume: 4 };
+    // Bytes as base64 text, a piece at a time (a call takes only so many arguments).
+    const base64 = () => page.evaluateHandle(() => (bytes) => {
+      let text = '';
+      for (let at = 0; at < bytes.length; at += 0x8000) {
+        text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+      }
+      return btoa(text);
+    });
+    const inIndexedDb = async () => page.evaluate((encode) => new Promise((resolve) => {
       const opened = indexedDB.open('/data');
-      opened.onerror = () => resolve(false);
+      opened.onerror = () => resolve({});
       opened.onsuccess = () => {
         const database = opened.result;
         if (!database.objectStoreNames.contains('FILE_DATA')) {
-          resolve(false);
+          resolve({});
           return;
         }
-        const files = database.transaction('FILE_DATA').objectStore('FILE_DATA');
-        const keys = files.getAllKeys();
-        keys.onsuccess = () => resolve(keys.result.some((key) => /settings\.db/.test(key)));
-        keys.onerror = () => resolve(false);
+        const files = {};
+        const store = database.transaction('FILE_DATA').objectStore('FILE_DATA');
+        store.openCursor().onsuccess = (event) => {
+          const cursor = event.target.result;
+          if (!cursor) {
+            resolve(files);
+            return;
+          }
+          if (cursor.value.contents) {
+            files[cursor.key] = encode(new Uint8Array(cursor.value.contents));
+          }
+          cursor.continue();
+        };
       };
-    }));
-    while (!(await storedInIndexedDb())) {
+    }), await base64());
+    let copied = {};
+    for (let look = 0; look < 100; look++) {
+      copied = pick(storedInts(folder, await inIndexedDb()), kept);
+      if (isDeepStrictEqual(copied, kept)) {
+        break;
+      }
       await frames(page, 10);
     }
+    assert.deepEqual(copied, kept, 'IndexedDB holds another store than the game wrote');
+
+    // The same page again, without the script, as a player comes back to it.
+    await page.evaluate(() => history.replaceState(null, '', location.pathname));
     await page.reload();
-    const log = consoleLines(page);
+    log = consoleLines(page);
     await log.waitFor(loggedIn);
-    const kept = await page.evaluate(() => ['/data/settings.db', '/data/settings.db-wal']
-      .filter((file) => FS.analyzePath(file).exists)
-      .map((file) => new TextDecoder('latin1').decode(FS.readFile(file))).join(''));
-    assert.match(kept, /isFirst/, 'the store read in after the reload has the first run\'s mark');
+    const readIn = await page.evaluate((encode) => Object.fromEntries(
+      ['/data/settings.db', '/data/settings.db-wal'].filter((file) => FS.analyzePath(file).exists)
+        .map((file) => [file, encode(FS.readFile(file))])), await base64());
+    assert.deepEqual(pick(storedInts(folder, readIn), kept), kept);
   });
 
   test('starts offline from the service worker', hangGuard, async (t) => {
