@@ -1,19 +1,6 @@
 #include "engine/assets/CurlLibrary.h"
 
-#include <dlfcn.h>
-
 namespace engine {
-
-namespace {
-
-/// Resolves `name` from `handle` into `function`; false when the library lacks it.
-template <class Function>
-bool resolve(void* handle, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(handle, name));
-    return function != nullptr;
-}
-
-}  // namespace
 
 Result<const CurlLibrary*> CurlLibrary::shared() {
     // Never unloaded: handles and callbacks may live until the process ends. The answer itself
@@ -35,44 +22,32 @@ Result<const CurlLibrary*> CurlLibrary::shared() {
 }
 
 Result<std::unique_ptr<CurlLibrary>> CurlLibrary::open(const std::string& file) {
-    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* reason = ::dlerror();
-        return Error{"cannot load " + file + ": " + (reason != nullptr ? reason : "not found")};
+    Result<SharedLibrary> opened = SharedLibrary::open(file);
+    if (!opened) {
+        return Error{opened.error()};
     }
-    std::unique_ptr<CurlLibrary> library(new CurlLibrary(handle));
-    const char* missing = nullptr;
-    auto need = [&](const char* name, auto& function) {
-        if (missing == nullptr && !resolve(handle, name, function)) {
-            missing = name;
-        }
-    };
-    need("curl_global_init", library->globalInit);
-    need("curl_easy_init", library->easyInit);
-    need("curl_easy_cleanup", library->easyCleanup);
-    need("curl_easy_setopt", library->easySetopt);
-    need("curl_easy_getinfo", library->easyGetinfo);
-    need("curl_easy_perform", library->easyPerform);
-    need("curl_easy_strerror", library->easyStrerror);
-    need("curl_multi_init", library->multiInit);
-    need("curl_multi_cleanup", library->multiCleanup);
-    need("curl_multi_add_handle", library->multiAddHandle);
-    need("curl_multi_remove_handle", library->multiRemoveHandle);
-    need("curl_multi_perform", library->multiPerform);
-    need("curl_multi_info_read", library->multiInfoRead);
-    need("curl_multi_wait", library->multiWait);
-    need("curl_slist_append", library->slistAppend);
-    need("curl_slist_free_all", library->slistFreeAll);
-    if (missing != nullptr) {
-        return Error{"cannot use " + file + ": it has no function " + missing};
+    std::unique_ptr<CurlLibrary> library(new CurlLibrary(std::move(opened.value())));
+    SharedLibrary& symbols = library->m_library;
+    symbols.need("curl_global_init", library->globalInit);
+    symbols.need("curl_easy_init", library->easyInit);
+    symbols.need("curl_easy_cleanup", library->easyCleanup);
+    symbols.need("curl_easy_setopt", library->easySetopt);
+    symbols.need("curl_easy_getinfo", library->easyGetinfo);
+    symbols.need("curl_easy_perform", library->easyPerform);
+    symbols.need("curl_easy_strerror", library->easyStrerror);
+    symbols.need("curl_multi_init", library->multiInit);
+    symbols.need("curl_multi_cleanup", library->multiCleanup);
+    symbols.need("curl_multi_add_handle", library->multiAddHandle);
+    symbols.need("curl_multi_remove_handle", library->multiRemoveHandle);
+    symbols.need("curl_multi_perform", library->multiPerform);
+    symbols.need("curl_multi_info_read", library->multiInfoRead);
+    symbols.need("curl_multi_wait", library->multiWait);
+    symbols.need("curl_slist_append", library->slistAppend);
+    symbols.need("curl_slist_free_all", library->slistFreeAll);
+    if (const Status found = symbols.resolved(); !found) {
+        return Error{found.error()};
     }
     return library;
-}
-
-CurlLibrary::~CurlLibrary() {
-    if (m_handle != nullptr) {
-        ::dlclose(m_handle);
-    }
 }
 
 }  // namespace engine

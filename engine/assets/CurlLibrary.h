@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/Result.h"
+#include "engine/base/SharedLibrary.h"
 
 namespace engine {
 
@@ -29,7 +30,6 @@ public:
 
     CurlLibrary(const CurlLibrary&) = delete;
     CurlLibrary& operator=(const CurlLibrary&) = delete;
-    ~CurlLibrary();
 
     decltype(&curl_global_init) globalInit = nullptr;
     decltype(&curl_easy_init) easyInit = nullptr;
@@ -49,9 +49,9 @@ public:
     decltype(&curl_slist_free_all) slistFreeAll = nullptr;
 
 private:
-    explicit CurlLibrary(void* handle) : m_handle(handle) {}
+    explicit CurlLibrary(SharedLibrary library) : m_library(std::move(library)) {}
 
-    void* m_handle = nullptr;
+    SharedLibrary m_library;
 };
 
 }  // namespace engine

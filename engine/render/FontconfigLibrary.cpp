@@ -1,58 +1,37 @@
 #include "engine/render/FontconfigLibrary.h"
 
-#include <dlfcn.h>
-
 namespace engine {
-
-namespace {
-
-/// Resolves `name` from `handle` into `function`; false when the library lacks it.
-template <class Function>
-bool resolve(void* handle, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(handle, name));
-    return function != nullptr;
-}
-
-}  // namespace
 
 Result<std::unique_ptr<FontconfigLibrary>> FontconfigLibrary::open(const std::string& file) {
     // A library that something else in the process loaded stays as that user left it.
-    void* before = ::dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (before != nullptr) {
-        ::dlclose(before);
+    const bool sharedWithOthers = SharedLibrary::loadedElsewhere(file);
+    Result<SharedLibrary> opened = SharedLibrary::open(file);
+    if (!opened) {
+        return Error{opened.error()};
     }
-    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* reason = ::dlerror();
-        return Error{"cannot load " + file + ": " + (reason != nullptr ? reason : "not found")};
-    }
-    std::unique_ptr<FontconfigLibrary> library(new FontconfigLibrary(handle, before != nullptr));
-    const char* missing = nullptr;
-    auto need = [&](const char* name, auto& function) {
-        if (missing == nullptr && !resolve(handle, name, function)) {
-            missing = name;
-        }
-    };
-    need("FcInit", library->m_init);
-    need("FcFini", library->m_fini);
-    need("FcCharSetCreate", library->charSetCreate);
-    need("FcCharSetAddChar", library->charSetAddChar);
-    need("FcCharSetIsSubset", library->charSetIsSubset);
-    need("FcCharSetDestroy", library->charSetDestroy);
-    need("FcPatternCreate", library->patternCreate);
-    need("FcPatternAddString", library->patternAddString);
-    need("FcPatternAddCharSet", library->patternAddCharSet);
-    need("FcPatternAddBool", library->patternAddBool);
-    need("FcPatternGetCharSet", library->patternGetCharSet);
-    need("FcPatternGetString", library->patternGetString);
-    need("FcPatternGetBool", library->patternGetBool);
-    need("FcPatternDestroy", library->patternDestroy);
-    need("FcConfigSubstitute", library->configSubstitute);
-    need("FcDefaultSubstitute", library->defaultSubstitute);
-    need("FcFontSort", library->fontSort);
-    need("FcFontSetDestroy", library->fontSetDestroy);
-    if (missing != nullptr) {
-        return Error{"cannot use " + file + ": it has no function " + missing};
+    std::unique_ptr<FontconfigLibrary> library(
+        new FontconfigLibrary(std::move(opened.value()), sharedWithOthers));
+    SharedLibrary& symbols = library->m_library;
+    symbols.need("FcInit", library->m_init);
+    symbols.need("FcFini", library->m_fini);
+    symbols.need("FcCharSetCreate", library->charSetCreate);
+    symbols.need("FcCharSetAddChar", library->charSetAddChar);
+    symbols.need("FcCharSetIsSubset", library->charSetIsSubset);
+    symbols.need("FcCharSetDestroy", library->charSetDestroy);
+    symbols.need("FcPatternCreate", library->patternCreate);
+    symbols.need("FcPatternAddString", library->patternAddString);
+    symbols.need("FcPatternAddCharSet", library->patternAddCharSet);
+    symbols.need("FcPatternAddBool", library->patternAddBool);
+    symbols.need("FcPatternGetCharSet", library->patternGetCharSet);
+    symbols.need("FcPatternGetString", library->patternGetString);
+    symbols.need("FcPatternGetBool", library->patternGetBool);
+    symbols.need("FcPatternDestroy", library->patternDestroy);
+    symbols.need("FcConfigSubstitute", library->configSubstitute);
+    symbols.need("FcDefaultSubstitute", library->defaultSubstitute);
+    symbols.need("FcFontSort", library->fontSort);
+    symbols.need("FcFontSetDestroy", library->fontSetDestroy);
+    if (const Status found = symbols.resolved(); !found) {
+        return Error{found.error()};
     }
     return library;
 }
@@ -67,7 +46,6 @@ FontconfigLibrary::~FontconfigLibrary() {
     if (m_initialised && !m_sharedWithOthers) {
         m_fini();
     }
-    ::dlclose(m_handle);
 }
 
 }  // namespace engine

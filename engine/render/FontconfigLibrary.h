@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/Result.h"
+#include "engine/base/SharedLibrary.h"
 
 namespace engine {
 
@@ -50,10 +51,10 @@ public:
     decltype(&FcFontSetDestroy) fontSetDestroy = nullptr;
 
 private:
-    FontconfigLibrary(void* handle, bool sharedWithOthers)
-        : m_handle(handle), m_sharedWithOthers(sharedWithOthers) {}
+    FontconfigLibrary(SharedLibrary library, bool sharedWithOthers)
+        : m_library(std::move(library)), m_sharedWithOthers(sharedWithOthers) {}
 
-    void* m_handle = nullptr;
+    SharedLibrary m_library;
     // Already loaded by another part of the process, whose fontconfig state is left alone.
     bool m_sharedWithOthers = false;
     decltype(&FcInit) m_init = nullptr;
