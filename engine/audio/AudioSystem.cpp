@@ -9,6 +9,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/MixerDevice.h"
+#include "engine/audio/MusicStream.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneObject.h"
@@ -53,23 +54,20 @@ std::vector<int16_t> resampled(const AudioClip& clip, float pitch) {
 }  // namespace
 
 /// A sound in progress: its clip (kept alive while it plays, even if its owner lets go of it),
-/// the samples the mixer reads, and the channel it plays on (-1 without a device).
+/// the samples the mixer reads, and its voice in the mixer (0 without a device).
 struct AudioSystem::Voice {
     Weak<AudioPlayer> player;
     std::shared_ptr<const AudioClip> clip;
-    /// Stereo samples made for this voice (played pitched, or a mono clip widened); empty when
-    /// the mixer reads the clip's own.
+    /// Stereo samples made for this voice when it plays pitched; empty when the mixer reads
+    /// the clip's own.
     std::vector<int16_t> pitched;
-    Mix_Chunk* chunk = nullptr;
-    /// A streamed clip playing on the mixer's music channel, instead of a chunk, and the
-    /// source it reads the clip's file from, closed after the music.
-    Mix_Music* music = nullptr;
-    SDL_RWops* musicSource = nullptr;
-    int channel = -1;
-    /// The mixer volume last given to its channel or the music, -1 before the first: it is
-    /// set again only when it changes, since each setting takes the mixer's lock, which the
-    /// audio thread holds while it decodes and mixes a block.
-    int mixerVolume = -1;
+    SoundMixer::VoiceId mixed = 0;
+    /// A streamed clip playing as the music instead of a mixer voice.
+    std::unique_ptr<MusicStream> music;
+    /// The gain last given to the mixer, -1 before the first: it is set again only when it
+    /// changes, since each setting takes the mixer's lock, which the device thread holds
+    /// while it mixes a block.
+    float mixerGain = -1;
     float volumeScale = 1.0f;
     bool oneShot = false;
     double endTime = 0;
@@ -94,6 +92,10 @@ AudioSystem::~AudioSystem() {
     if (MixerDevice::keeper() == this) {
         MixerDevice::setKeeper(nullptr);
     }
+    if (m_deviceOpen) {
+        // Once this returns the device thread no longer reads the mixer or its voices.
+        Mix_HookMusic(nullptr, nullptr);
+    }
     for (auto& voice : m_voices) {
         endVoice(*voice);
     }
@@ -114,25 +116,10 @@ bool AudioSystem::openDevice() {
     m_deviceTried = true;
     m_deviceOpen = MixerDevice::acquire(m_runtime.headless());
     if (m_deviceOpen) {
-        m_channelBusy.assign(static_cast<size_t>(Mix_AllocateChannels(-1)), false);
+        // The whole mix is ours: SDL_mixer's own channels would sum in 16 bits and clip.
+        Mix_HookMusic(&SoundMixer::mixCallback, &m_mixer);
     }
     return m_deviceOpen;
-}
-
-int AudioSystem::freeChannel() {
-    auto found = std::find(m_channelBusy.begin(), m_channelBusy.end(), false);
-    if (found == m_channelBusy.end()) {
-        // More sounds at once than channels: double them rather than cut one off.
-        const size_t grown = std::max<size_t>(m_channelBusy.size() * 2, 8);
-        m_channelBusy.resize(static_cast<size_t>(Mix_AllocateChannels(static_cast<int>(grown))),
-                             false);
-        found = std::find(m_channelBusy.begin(), m_channelBusy.end(), false);
-        if (found == m_channelBusy.end()) {
-            return -1;
-        }
-    }
-    *found = true;
-    return static_cast<int>(found - m_channelBusy.begin());
 }
 
 void AudioSystem::startVoice(AudioPlayer& player, std::shared_ptr<const AudioClip> clip,
@@ -154,7 +141,7 @@ void AudioSystem::startVoice(AudioPlayer& player, std::shared_ptr<const AudioCli
     const bool loop = !oneShot && player.loop();
     const float pitch = player.pitch();
     const bool pitched = std::fabs(pitch - 1.0f) > 1e-4f;
-    const bool stream = voice->clip->streamed() && !oneShot && !pitched && !musicChannelBusy();
+    const bool stream = voice->clip->streamed() && !oneShot && !pitched && !musicBusy();
     if (pitched) {
         voice->pitched = resampled(*voice->clip, pitch);
     }
@@ -175,80 +162,52 @@ void AudioSystem::startVoice(AudioPlayer& player, std::shared_ptr<const AudioCli
         if (stream) {
             startMusic(*voice, loop);
         } else {
-            startChunk(*voice, loop);
+            startSamples(*voice, loop);
         }
     }
     m_voices.push_back(std::move(voice));
 }
 
-bool AudioSystem::musicChannelBusy() const {
+bool AudioSystem::musicBusy() const {
     return std::any_of(m_voices.begin(), m_voices.end(),
                        [](const auto& voice) { return voice->music != nullptr; });
 }
 
-void AudioSystem::startChunk(Voice& voice, bool loop) {
-    // A streamed clip lands here only when the music channel is taken or it plays pitched;
-    // then it is decoded whole, once. A mono clip is widened to the mixer's stereo for as long
-    // as this voice plays it.
-    if (voice.pitched.empty() && voice.clip->channels() != AudioClip::kChannels) {
-        voice.pitched = voice.clip->samples();
-    }
+void AudioSystem::startSamples(Voice& voice, bool loop) {
+    // A streamed clip lands here only when the music is taken or it plays pitched; then it is
+    // decoded whole, once.
     const std::vector<int16_t>& samples =
         voice.pitched.empty() ? voice.clip->storedSamples() : voice.pitched;
-    if (samples.empty()) {
+    const int channels = voice.pitched.empty() ? voice.clip->channels() : AudioClip::kChannels;
+    const size_t frames = samples.size() / static_cast<size_t>(channels);
+    if (frames == 0) {
         return;
     }
-    voice.channel = freeChannel();
-    auto* data = reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples.data()));
-    voice.chunk = Mix_QuickLoad_RAW(data, static_cast<Uint32>(samples.size() * sizeof(int16_t)));
-    if (voice.channel >= 0 && voice.chunk != nullptr) {
-        applyLoudness(voice, activeListener());
-        Mix_PlayChannel(voice.channel, voice.chunk, loop ? -1 : 0);
-    }
+    voice.mixerGain = gainOf(voice, activeListener());
+    voice.mixed = m_mixer.add(samples.data(), frames, channels, voice.mixerGain, loop);
 }
 
 void AudioSystem::startMusic(Voice& voice, bool loop) {
-    // The mixer reads the clip's file as it plays it; the voice keeps the clip alive meanwhile.
-    // Its file passed AudioClip's checks as Ogg Vorbis: no other decoder is asked to take it.
-    const std::vector<uint8_t>& file = voice.clip->encoded();
-    voice.musicSource = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-    voice.music =
-        voice.musicSource != nullptr ? Mix_LoadMUSType_RW(voice.musicSource, MUS_OGG, 0) : nullptr;
-    if (voice.music == nullptr) {
-        Log::error("audio: cannot stream \"" + voice.clip->name() + "\": " + Mix_GetError());
-        closeMusicSource(voice);
+    auto stream = MusicStream::open(voice.clip, loop);
+    if (!stream.ok()) {
+        Log::error("audio: cannot stream \"" + voice.clip->name() + "\": " + stream.error());
         return;
     }
-    applyLoudness(voice, activeListener());
-    if (Mix_PlayMusic(voice.music, loop ? -1 : 0) != 0) {
-        Log::error("audio: cannot play \"" + voice.clip->name() + "\": " + Mix_GetError());
-    }
+    voice.music = std::move(stream.value());
+    voice.mixerGain = gainOf(voice, activeListener());
+    m_mixer.setMusic(voice.music.get(), voice.mixerGain);
 }
 
 void AudioSystem::endVoice(Voice& voice) {
-    if (voice.channel >= 0) {
-        Mix_HaltChannel(voice.channel);
-        m_channelBusy[static_cast<size_t>(voice.channel)] = false;
-        voice.channel = -1;
-    }
-    if (voice.chunk != nullptr) {
-        Mix_FreeChunk(voice.chunk);
-        voice.chunk = nullptr;
+    if (voice.mixed != 0) {
+        m_mixer.remove(voice.mixed);
+        voice.mixed = 0;
     }
     if (voice.music != nullptr) {
-        Mix_HaltMusic();
-        Mix_FreeMusic(voice.music);
-        voice.music = nullptr;
+        m_mixer.setMusic(nullptr, 0);
+        voice.music.reset();
     }
-    closeMusicSource(voice);
     voice.clip.reset();
-}
-
-void AudioSystem::closeMusicSource(Voice& voice) {
-    if (voice.musicSource != nullptr) {
-        SDL_RWclose(voice.musicSource);
-        voice.musicSource = nullptr;
-    }
 }
 
 void AudioSystem::stopVoices(const AudioPlayer& player) {
@@ -299,16 +258,16 @@ float AudioSystem::gainOf(const Voice& voice, const AudioListener* listener) con
 }
 
 void AudioSystem::applyLoudness(Voice& voice, const AudioListener* listener) {
-    const int volume = static_cast<int>(std::lround(gainOf(voice, listener) * MIX_MAX_VOLUME));
-    if (volume == voice.mixerVolume) {
+    const float gain = gainOf(voice, listener);
+    if (gain == voice.mixerGain) {
         return;
     }
-    voice.mixerVolume = volume;
-    if (voice.channel >= 0) {
-        Mix_Volume(voice.channel, volume);
+    voice.mixerGain = gain;
+    if (voice.mixed != 0) {
+        m_mixer.setGain(voice.mixed, gain);
     }
     if (voice.music != nullptr) {
-        Mix_VolumeMusic(volume);
+        m_mixer.setMusicGain(gain);
     }
 }
 
@@ -332,6 +291,9 @@ void AudioSystem::lateUpdate(Runtime& runtime) {
             endVoice(*voice);
         } else {
             applyLoudness(*voice, listener);
+            if (voice->music != nullptr && !voice->music->hasWorker()) {
+                voice->music->pump();
+            }
         }
     }
     std::erase_if(m_voices, [](const auto& voice) { return voice->clip == nullptr; });

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/SoundMixer.h"
 #include "engine/runtime/FrameStage.h"
 #include "engine/scene/Weak.h"
-
-struct Mix_Chunk;
 
 namespace engine {
 
@@ -33,9 +32,10 @@ struct PlayRecordEntry {
     std::string object;
 };
 
-/// The App's sound: the voices that players start, mixed by SDL_mixer on channels of their
-/// own (one-shots overlap), the listener rule, and a record of everything that started. A
-/// streamed clip (see AudioClip) plays on the mixer's one music channel, decoded as it goes.
+/// The App's sound: the voices that players start, summed by its SoundMixer into what the
+/// device plays (one-shots overlap, a pile of them is held under full scale), the listener
+/// rule, and a record of everything that started. One streamed clip (see AudioClip) at a time
+/// plays as the music, decoded ahead of the device by a MusicStream.
 ///
 /// The device opens on the first sound, not before; without a device every voice still runs
 /// its course on the App's clock, silently, so the game and the record behave the same. A
@@ -91,25 +91,26 @@ public:
     bool deviceOpen() const { return m_deviceOpen; }
     /// Opens the device now if it has not been tried yet; whether it is open.
     bool openDevice();
+    /// What the device plays.
+    const SoundMixer& mixer() const { return m_mixer; }
 
 private:
     struct Voice;
 
     float gainOf(const Voice& voice, const AudioListener* listener) const;
     void applyLoudness(Voice& voice, const AudioListener* listener);
-    void startChunk(Voice& voice, bool loop);
+    void startSamples(Voice& voice, bool loop);
     void startMusic(Voice& voice, bool loop);
-    bool musicChannelBusy() const;
+    bool musicBusy() const;
     void endVoice(Voice& voice);
-    static void closeMusicSource(Voice& voice);
-    int freeChannel();
     const AudioListener* activeListener() const;
 
     Runtime& m_runtime;
     bool m_deviceTried = false;
     bool m_deviceOpen = false;
+    /// Declared before the voices: the device stops reading them before they go.
+    SoundMixer m_mixer;
     std::vector<std::unique_ptr<Voice>> m_voices;
-    std::vector<bool> m_channelBusy;
     std::vector<Weak<AudioListener>> m_listeners;
     std::deque<PlayRecordEntry> m_record;
 };

@@ -16,9 +16,11 @@ namespace engine {
 
 namespace {
 
-// The mixer (music decoding included) wakes once per block: larger blocks wake it less often
-// while the title's music loops, at the cost of a little more delay before a sound starts.
-constexpr int kChunkFrames = 4096;
+// A sound starts on the block after its play call, and the device holds about two blocks:
+// 256 frames (5.8 ms) keep a move's sound within a frame or two of its picture. The mixer
+// wakes once per block, which it can afford as it only sums what is ready: the music is
+// decoded ahead on a thread of its own (see MusicStream).
+constexpr int kChunkFrames = 256;
 constexpr int kInitialChannels = 32;
 
 int g_users = 0;

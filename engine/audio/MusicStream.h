@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/Result.h"
+
+namespace engine {
+
+class AudioClip;
+
+/// A streamed clip's music, decoded ahead of the device into a buffer of its own, so that the
+/// device's callback only copies. Decoding in the callback would tie the device's block to
+/// the decoder's cost: a block small enough for an effect to start on time would wake the
+/// decoder hundreds of times a second. A worker thread keeps the buffer filled; where no
+/// thread can be started, the owner calls pump() from its frames instead.
+///
+/// read() is for the device thread alone, pump() for one other thread (the worker, else the
+/// owner); the buffer between them is a single-producer, single-consumer ring.
+class MusicStream {
+public:
+    /// How much is decoded ahead, in frames: a second, many frames of a stalled main thread.
+    static constexpr size_t kAheadFrames = 44100;
+
+    /// Starts decoding `clip` (a streamed one, see AudioClip::streamed), from its start, over
+    /// and over when `loop`; an error when its file cannot be opened as Ogg Vorbis.
+    static Result<std::unique_ptr<MusicStream>> open(std::shared_ptr<const AudioClip> clip,
+                                                     bool loop);
+    ~MusicStream();
+    MusicStream(const MusicStream&) = delete;
+    MusicStream& operator=(const MusicStream&) = delete;
+
+    /// Copies up to `frames` decoded stereo frames into `out`; how many there were.
+    size_t read(int16_t* out, size_t frames);
+    /// Decodes until the buffer is full or the music has ended.
+    void pump();
+    /// Whether a worker keeps the buffer filled (otherwise pump() must be called).
+    bool hasWorker() const { return m_worker.joinable(); }
+    /// Frames decoded and not yet read.
+    size_t buffered() const;
+
+private:
+    struct Decoder;
+
+    MusicStream(std::shared_ptr<const AudioClip> clip, std::unique_ptr<Decoder> decoder, bool loop);
+    void work();
+    size_t space() const;
+    void write(const int16_t* frames, size_t count);
+
+    std::shared_ptr<const AudioClip> m_clip;
+    std::unique_ptr<Decoder> m_decoder;
+    bool m_loop;
+    bool m_ended = false;
+    /// Decoded frames not yet written to the ring (a decoder gives what it has).
+    std::vector<int16_t> m_pending;
+    size_t m_pendingAt = 0;
+    std::vector<int16_t> m_ring;
+    std::atomic<size_t> m_written{0};
+    std::atomic<size_t> m_read{0};
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_stop{false};
+    std::thread m_worker;
+};
+
+}  // namespace engine
