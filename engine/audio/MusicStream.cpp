@@ -202,31 +202,39 @@ void MusicStream::write(const int16_t* frames, size_t count) {
 
 void MusicStream::pump() {
     while (!m_stop) {
-        const size_t pendingFrames = (m_pending.size() - m_pendingAt) / kStereo;
-        if (pendingFrames > 0) {
-            const size_t count = std::min(pendingFrames, space());
-            if (count == 0) {
-                return;
-            }
-            write(m_pending.data() + m_pendingAt, count);
-            m_pendingAt += count * kStereo;
-            continue;
-        }
-        m_pending.clear();
-        m_pendingAt = 0;
-        if (m_ended) {
+        std::lock_guard lock(m_decodeLock);
+        if (!decodeStep()) {
             return;
-        }
-        if (!m_decoder->decode(m_pending)) {
-            // The end of the file: a loop runs straight on into its start.
-            if (!m_loop || !m_decoder->rewind()) {
-                m_ended = true;
-            }
         }
     }
 }
 
-size_t MusicStream::read(int16_t* out, size_t frames) {
+bool MusicStream::decodeStep() {
+    const size_t pendingFrames = (m_pending.size() - m_pendingAt) / kStereo;
+    if (pendingFrames > 0) {
+        const size_t count = std::min(pendingFrames, space());
+        if (count == 0) {
+            return false;
+        }
+        write(m_pending.data() + m_pendingAt, count);
+        m_pendingAt += count * kStereo;
+        return true;
+    }
+    m_pending.clear();
+    m_pendingAt = 0;
+    if (m_ended) {
+        return false;
+    }
+    if (!m_decoder->decode(m_pending)) {
+        // The end of the file: a loop runs straight on into its start.
+        if (!m_loop || !m_decoder->rewind()) {
+            m_ended = true;
+        }
+    }
+    return true;
+}
+
+size_t MusicStream::copyOut(int16_t* out, size_t frames) {
     const size_t slots = m_ring.size() / kStereo;
     size_t at = m_read.load(std::memory_order_relaxed);
     const size_t written = m_written.load(std::memory_order_acquire);
@@ -238,6 +246,20 @@ size_t MusicStream::read(int16_t* out, size_t frames) {
         ++count;
     }
     m_read.store(at, std::memory_order_release);
+    return count;
+}
+
+size_t MusicStream::read(int16_t* out, size_t frames) {
+    size_t count = copyOut(out, frames);
+    if (count < frames) {
+        // The decoder has fallen behind (a device that runs faster than real time, or a
+        // worker starved of the processor): decode what this block needs here rather than
+        // leave a gap in the music. In play the buffer is a second ahead and this never runs.
+        std::lock_guard lock(m_decodeLock);
+        while (count < frames && decodeStep()) {
+            count += copyOut(out + count * kStereo, frames - count);
+        }
+    }
     if (m_worker.joinable() && space() >= kRefillFrames) {
         m_wake.notify_one();
     }

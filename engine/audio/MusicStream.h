@@ -23,7 +23,8 @@ class AudioClip;
 /// thread can be started, the owner calls pump() from its frames instead.
 ///
 /// read() is for the device thread alone, pump() for one other thread (the worker, else the
-/// owner); the buffer between them is a single-producer, single-consumer ring.
+/// owner); the buffer between them is a single-producer, single-consumer ring, written by
+/// whoever holds the decoder's lock.
 class MusicStream {
 public:
     /// How much is decoded ahead, in frames: a second, many frames of a stalled main thread.
@@ -53,11 +54,18 @@ private:
     void work();
     size_t space() const;
     void write(const int16_t* frames, size_t count);
+    /// One step of decoding, with m_decodeLock held: writes what is pending, or decodes the
+    /// next piece; false when the buffer is full or the music has ended.
+    bool decodeStep();
+    size_t copyOut(int16_t* out, size_t frames);
 
     std::shared_ptr<const AudioClip> m_clip;
     std::unique_ptr<Decoder> m_decoder;
     bool m_loop;
     bool m_ended = false;
+    /// Held by whoever decodes: the worker, piece by piece, or the device when the buffer
+    /// has run dry.
+    std::mutex m_decodeLock;
     /// Decoded frames not yet written to the ring (a decoder gives what it has).
     std::vector<int16_t> m_pending;
     size_t m_pendingAt = 0;

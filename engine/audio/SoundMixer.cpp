@@ -62,6 +62,9 @@ void SoundMixer::mix(int16_t* out, size_t frames) {
     }
     limitInto(out, frames);
     m_framesMixed.fetch_add(frames, std::memory_order_relaxed);
+    if (frames > m_largestBlock.load(std::memory_order_relaxed)) {
+        m_largestBlock.store(frames, std::memory_order_relaxed);
+    }
 }
 
 void SoundMixer::addMusic(size_t frames) {
@@ -105,7 +108,7 @@ void SoundMixer::limitInto(int16_t* out, size_t frames) {
         // no frame ever leaves above the ceiling; a frame under it with the gain at 1 leaves
         // exactly as summed.
         m_limiterGain += (1.0f - m_limiterGain) * m_releaseStep;
-        if (m_limiterGain > 0.9999f) {
+        if (m_limiterGain > 0.999f) {
             m_limiterGain = 1.0f;
         }
         if (peak * m_limiterGain > kCeilingLevel) {

@@ -56,6 +56,8 @@ public:
 
     /// Frames mixed since the mixer was made.
     uint64_t framesMixed() const { return m_framesMixed.load(std::memory_order_relaxed); }
+    /// The largest block the device has asked for: a sound waits up to one of them to start.
+    size_t largestBlock() const { return m_largestBlock.load(std::memory_order_relaxed); }
     /// The gain the limiter applies now: 1 when nothing is held down.
     float limiterGain() const;
 
@@ -86,6 +88,7 @@ private:
     float m_limiterGain = 1;
     float m_releaseStep;
     std::atomic<uint64_t> m_framesMixed{0};
+    std::atomic<size_t> m_largestBlock{0};
 };
 
 }  // namespace engine

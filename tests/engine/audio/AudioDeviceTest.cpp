@@ -240,6 +240,107 @@ TEST(AudioDeviceTest, StreamedMusicLoopsWithoutASeamInWhatTheDevicePlays) {
     EXPECT_EQ(offVolume, 0u);
 }
 
+/// A move's sound must start on the beat: it goes into the very next block the device
+/// writes after the play call, and the device's blocks are short, so the wait for the next
+/// one (and the one playing meanwhile) stays far under the 30 ms a player notices. Counted in
+/// the frames SDL's disk driver writes at its own real-time pace.
+TEST(AudioDeviceTest, AnEffectStartsInTheNextShortBlockAfterItsPlayCall) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path raw = folder.path() / "onset.raw";
+    const auto framesWritten = [&] {
+        std::error_code error;
+        const std::uintmax_t bytes = std::filesystem::file_size(raw, error);
+        return error ? std::uintmax_t{0} : bytes / 4;
+    };
+    std::uintmax_t before = 0;
+    std::uintmax_t after = 0;
+    size_t largestBlock = 0;
+    auto tone = std::make_shared<AudioClip>("tone", std::vector<int16_t>(4410, 6000), 1);
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv file("SDL_DISKAUDIOFILE", raw.string());
+        testing_support::TestApp app;
+        app.scene().createObject("Camera").addComponent<engine::AudioListener>();
+        auto& player = app.scene().createObject("Speaker").addComponent<engine::AudioPlayer>();
+        auto& audio = engine::AudioSystem::of(app.app().runtime());
+        ASSERT_TRUE(audio.openDevice());
+        ASSERT_EQ(engine::MixerDevice::driverName(), "disk");
+        const auto waitFor = [&](std::uintmax_t frames) {
+            const auto deadline = std::chrono::steady_clock::now() +
+                                  testing_support::patient(std::chrono::seconds(20));
+            while (framesWritten() < frames) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return true;
+        };
+        ASSERT_TRUE(waitFor(2048)) << "the device does not write";
+        before = framesWritten();
+        player.playOneShot(tone);
+        after = framesWritten();
+        ASSERT_TRUE(waitFor(after + tone->frameCount() + 2048)) << "the device stopped writing";
+        largestBlock = audio.mixer().largestBlock();
+    }
+    const std::vector<uint8_t> pcm = readFile(raw);
+    std::vector<int16_t> played(pcm.size() / 2);
+    std::memcpy(played.data(), pcm.data(), played.size() * 2);
+    const auto onset = static_cast<std::uintmax_t>(std::find_if(played.begin(), played.end(),
+                                                                [](int16_t s) { return s != 0; }) -
+                                                   played.begin()) /
+                       2;
+    ASSERT_LT(onset, played.size() / 2) << "the sound was never played";
+    EXPECT_GE(onset, before);
+    // The block being mixed as the call came may still end before the sound begins.
+    EXPECT_LE(onset, after + largestBlock);
+    // Two blocks, the one playing and the one that starts the sound: 11.6 ms at 44.1 kHz.
+    EXPECT_LE(2 * largestBlock, 512u);
+    EXPECT_GT(largestBlock, 0u);
+}
+
+/// Eight loud effects started in one frame, as a burst of swipes piles them up, reach the
+/// device without one sample at full scale, yet loud: turned down only as far as they must be.
+TEST(AudioDeviceTest, EightOverlappingEffectsNeverReachFullScale) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path raw = folder.path() / "pile.raw";
+    std::vector<int16_t> crest(8820);
+    for (size_t i = 0; i < crest.size(); ++i) {
+        crest[i] = static_cast<int16_t>(i % 100 < 50 ? 26000 : -26000);
+    }
+    auto loud = std::make_shared<AudioClip>("loud", crest, 1);
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv file("SDL_DISKAUDIOFILE", raw.string());
+        ScopedEnv unpaced("SDL_DISKAUDIODELAY", "0");
+        testing_support::TestApp app;
+        app.scene().createObject("Camera").addComponent<engine::AudioListener>();
+        auto& player = app.scene().createObject("Speaker").addComponent<engine::AudioPlayer>();
+        for (int i = 0; i < 8; ++i) {
+            player.playOneShot(loud);
+        }
+        const auto deadline =
+            std::chrono::steady_clock::now() + testing_support::patient(std::chrono::seconds(20));
+        std::error_code error;
+        while (std::filesystem::file_size(raw, error) < 8 * crest.size() * 4 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    const std::vector<uint8_t> pcm = readFile(raw);
+    ASSERT_GE(pcm.size(), 8 * crest.size() * 4) << "the device stopped writing";
+    std::vector<int16_t> played(pcm.size() / 2);
+    std::memcpy(played.data(), pcm.data(), played.size() * 2);
+    const auto atFullScale = std::count_if(played.begin(), played.end(),
+                                           [](int16_t s) { return s >= 32767 || s <= -32767; });
+    const int peak =
+        std::abs(*std::max_element(played.begin(), played.end(), [](int16_t a, int16_t b) {
+            return std::abs(static_cast<int>(a)) < std::abs(static_cast<int>(b));
+        }));
+    EXPECT_EQ(atFullScale, 0);
+    EXPECT_GT(peak, 30000);
+}
+
 }  // namespace
 
 namespace {
