@@ -13,6 +13,9 @@ namespace {
 
 /// The effects every game plays, loaded when the AudioCenter is created.
 constexpr const char* kEffects[] = {"move.wav", "win.wav", "loss.wav", "taskOver.wav"};
+/// The values a merge's accent is made for (see assets/sounds): every value a merge can make.
+constexpr int kLowestAccent = 4;
+constexpr int kHighestAccent = 4096;
 
 /// Whether `file` is there as something other than a regular file (a link is followed): a
 /// device gives bytes without end and a pipe waits for a writer.
@@ -37,6 +40,14 @@ int32_t AudioCenter::SoundId(std::string_view soundName) {
     return static_cast<int32_t>(hash);
 }
 
+std::string AudioCenter::MergeAccent(int value) {
+    int made = kLowestAccent;
+    while (made < value && made < kHighestAccent) {
+        made *= 2;
+    }
+    return "merge" + std::to_string(made) + ".wav";
+}
+
 void AudioCenter::awake() {
     if (instance() && instance().get() != this) {
         destroy();
@@ -55,6 +66,10 @@ void AudioCenter::onEnable() {
     }
     m_effectsRequested = true;
     for (const char* name : kEffects) {
+        soundDic[name] = loadSound(name);
+    }
+    for (int value = kLowestAccent; value <= kHighestAccent; value *= 2) {
+        const std::string name = MergeAccent(value);
         soundDic[name] = loadSound(name);
     }
 }

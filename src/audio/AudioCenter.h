@@ -14,8 +14,9 @@
 #include "engine/scene/FrameTask.h"
 #include "engine/scene/Weak.h"
 
-/// The game's short effects: loads the four of them from StreamingAssets/Sounds when it is
-/// created and plays them as overlapping one-shots on its own player. There is one live
+/// The game's short effects: loads the four of them, and a merge's accent at every value, from
+/// StreamingAssets/Sounds when it is created and plays them as overlapping one-shots on its
+/// own player. There is one live
 /// AudioCenter; a second one removes itself.
 class AudioCenter : public engine::Component {
 public:
@@ -30,6 +31,9 @@ public:
 
     /// The sound ID of a name: its 32-bit FNV-1a hash, the same on every run and platform.
     static int32_t SoundId(std::string_view soundName);
+    /// The effect a merge making `value` adds over the move's sound, its note rising with the
+    /// value: "merge4.wav" to "merge4096.wav", a value beyond them taking the highest.
+    static std::string MergeAccent(int value);
 
     /// Returns the ID of `soundName` at once and starts loading the file in the background.
     int32_t loadSound(const std::string& soundName);

@@ -4,6 +4,7 @@
 #include <any>
 #include <string>
 
+#include "audio/AudioCenter.h"
 #include "audio/MusicManager.h"
 #include "core/GameConst.h"
 #include "core/GameMain.h"
@@ -430,6 +431,7 @@ void Page_Game::runMove(slideVector direction) {
     // Counted before it is made: a move that ends the game (a 4096) reports the game's
     // summary from within. One that changed nothing is taken back below.
     ++m_moves;
+    m_moveTopMerge = 0;
     BoardMotion::Toward toward = BoardMotion::Toward::left;
     switch (direction) {
         case slideVector::left:
@@ -456,6 +458,9 @@ void Page_Game::runMove(slideVector direction) {
     }
     GameTrace::swipe(directionName(direction), board, score);
     refresh_show();
+    if (m_moveTopMerge > 0) {
+        playSound(AudioCenter::MergeAccent(m_moveTopMerge).c_str());
+    }
     m_motion.play(board, toward);
     m_scoreFloat.show(score - scoreBefore);
     currentVector = direction;
@@ -591,6 +596,7 @@ void Page_Game::applyStep(const BoardModel::Step& step) {
     int& target = board[step.to.row][step.to.column];
     if (step.merged) {
         const int merged = step.value;
+        m_moveTopMerge = std::max(m_moveTopMerge, merged);
         popCell(step.to.row, step.to.column);
         checkTask(merged);
         checkGradeTalk(merged);

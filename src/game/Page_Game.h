@@ -228,6 +228,9 @@ private:
     bool m_randomSeeded = false;
     /// A right move is running (its pops reset the cell's scale first).
     bool m_movingRight = false;
+    /// The largest value a merge of the move being made has produced, 0 for none: its accent
+    /// plays over the move's sound.
+    int m_moveTopMerge = 0;
     /// The game has ended (a 4096, or a full board without a merge) and no new one has begun:
     /// a move that ends it twice over still opens one result page.
     bool m_gameEnded = false;

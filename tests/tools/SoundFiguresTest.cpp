@@ -2,6 +2,7 @@
 // known, and the shipped sounds measured as the game plays them: the effects at the music's
 // loudness, nothing near clipping, the music with an open upper range and a small download.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -188,5 +189,48 @@ INSTANTIATE_TEST_SUITE_P(Effects, ShippedEffectTest,
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
                          });
+
+/// The pitch of a sound's first 60 ms, from where its left channel crosses zero upward
+/// (the accent's fundamental leads its partials, so it decides the crossings).
+double pitchHz(const std::vector<float>& stereo) {
+    const size_t frames = std::min(stereo.size() / 2, static_cast<size_t>(0.06 * kRate));
+    int crossings = 0;
+    size_t first = 0;
+    size_t last = 0;
+    for (size_t n = 1; n < frames; ++n) {
+        if (stereo[2 * (n - 1)] < 0 && stereo[2 * n] >= 0) {
+            first = crossings == 0 ? n : first;
+            last = n;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * static_cast<double>(kRate) / (last - first) : 0;
+}
+
+/// A merge's accent rises with the merged value, a pentatonic step per doubling from G5 (784
+/// Hz) at 4 to two octaves up at 4096, and is heard as the move's companion: no louder than
+/// the move, quick, with headroom.
+TEST(ShippedSoundsTest, TheMergeAccentRisesWithTheMergedValue) {
+    const int steps[] = {0, 2, 4, 7, 9, 12, 14, 16, 19, 21, 24};
+    const Figures move = SoundFigures::measure(decoded(kBuild / "StreamingAssets/Sounds/move.wav"),
+                                               engine::AudioClip::kChannels, kRate);
+    double lower = 0;
+    int value = 4;
+    for (int step : steps) {
+        SCOPED_TRACE("merge" + std::to_string(value) + ".wav");
+        const std::vector<float> accent =
+            decoded(kBuild / "StreamingAssets/Sounds" / ("merge" + std::to_string(value) + ".wav"));
+        const double pitch = pitchHz(accent);
+        EXPECT_NEAR(pitch, 784 * std::pow(2.0, step / 12.0),
+                    784 * std::pow(2.0, step / 12.0) * 0.02);
+        EXPECT_GT(pitch, lower);
+        const Figures figures = SoundFigures::measure(accent, engine::AudioClip::kChannels, kRate);
+        EXPECT_LE(figures.loudestDb, move.loudestDb);
+        EXPECT_LE(figures.peakDb, -1);
+        EXPECT_LE(figures.attackMs, 10);
+        lower = pitch;
+        value *= 2;
+    }
+}
 
 }  // namespace

@@ -116,6 +116,10 @@ struct Recipe {
     std::vector<Track> tracks;
     Echo echo;
 
+    /// Semitones added to every note: one recipe rendered at several pitches (from the
+    /// command line, not the file).
+    double transpose = 0;
+
     double beatSeconds() const { return 60.0 / tempo; }
 };
 

@@ -142,7 +142,7 @@ void Renderer::add(size_t frame, int channel, double value) {
 void Renderer::renderNote(const Track& track, const Instrument& instrument, const Note& note) {
     const double beat = m_recipe.beatSeconds();
     for (double midi : note.pitches) {
-        renderVoice(instrument, midi, note.start * beat, note.duration * beat,
+        renderVoice(instrument, midi + m_recipe.transpose, note.start * beat, note.duration * beat,
                     note.velocity * track.gain * instrument.gain, track.pan);
     }
 }

@@ -3,9 +3,11 @@
 // build to make the game's music and effects. The finished sound is measured (SoundFigures)
 // and held to the recipe's "require" bounds: a sound out of bounds fails the build, naming
 // each figure, and leaves no file behind. Prints nothing on success unless --verbose comes
-// first, which reports the figures and how smooth the join of a looped Ogg came out.
+// first, which reports the figures and how smooth the join of a looped Ogg came out;
+// --transpose N renders every note N semitones higher (one recipe at several pitches).
 
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -83,12 +85,26 @@ int main(int argc, char** argv) {
         --argc;
         ++argv;
     }
+    double transpose = 0;
+    if (argc > 2 && std::string_view(argv[1]) == "--transpose") {
+        char* end = nullptr;
+        transpose = std::strtod(argv[2], &end);
+        if (end == argv[2] || *end != '\0' || !std::isfinite(transpose)) {
+            std::cerr << "sound_synth: --transpose wants a number of semitones, not \"" << argv[2]
+                      << "\"\n";
+            return 2;
+        }
+        argc -= 2;
+        argv += 2;
+    }
     if (argc != 3) {
-        std::cerr << "usage: sound_synth [--verbose] RECIPE.json OUT.wav|OUT.ogg\n";
+        std::cerr << "usage: sound_synth [--verbose] [--transpose SEMITONES] RECIPE.json "
+                     "OUT.wav|OUT.ogg\n";
         return 2;
     }
     try {
-        const sound_synth::Recipe recipe = sound_synth::loadRecipe(argv[1]);
+        sound_synth::Recipe recipe = sound_synth::loadRecipe(argv[1]);
+        recipe.transpose = transpose;
         sound_synth::Renderer renderer(recipe);
         const std::filesystem::path output = argv[2];
         std::vector<float> samples = renderer.render();
