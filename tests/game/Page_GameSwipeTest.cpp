@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "GameWorld.h"
 #include "core/GameConst.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/ui/Image.h"
@@ -144,6 +148,41 @@ TEST_F(Page_GameSwipeTest, TheLastMoveEndsTheGameWithTheScore) {
     EXPECT_EQ(traced("game over"), std::vector<std::string>{"game over score 1234"});
     app->frames(5);
     EXPECT_EQ(played("loss"), 1);
+}
+
+// A move with merges adds one accent over its move sound, that of its largest merge; a move
+// without one sounds as before.
+TEST_F(Page_GameSwipeTest, AMoveWithMergesAddsTheAccentOfItsLargest) {
+    struct Case {
+        const char* name;
+        Board board;
+        const char* accent;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"no merge", Board{{{2, 4, 0, 0}, {}, {}, {}}}, nullptr},
+        {"2 and 2", Board{{{2, 2, 0, 0}, {}, {}, {}}}, "merge4.wav"},
+        {"two merges, 16 the larger", Board{{{2, 2, 8, 8}, {4, 4, 0, 0}, {}, {}}}, "merge16.wav"},
+        {"1024 and 1024", Board{{{1024, 1024, 0, 0}, {}, {}, {}}}, "merge2048.wav"},
+    };
+    startGame();
+    engine::AudioSystem& audio = engine::AudioSystem::of(app->app().runtime());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->board = c.board;
+        audio.clearPlayRecord();
+        drag(kBoardCentre, -150, 0);
+        std::vector<std::string> clips;
+        for (const engine::PlayRecordEntry& entry : audio.playRecord()) {
+            clips.push_back(entry.clip);
+        }
+        std::vector<std::string> expected{"move.wav"};
+        if (c.accent != nullptr) {
+            expected.push_back(c.accent);
+        }
+        // The 2048 banner's own sound comes with the 2048, before the move's.
+        std::erase(clips, "win.wav");
+        EXPECT_EQ(clips, expected);
+    }
 }
 
 TEST_F(Page_GameSwipeTest, AMergedTilePopsAndSettles) {
