@@ -16,11 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double nowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
 /// Counts the pictures that reached the window of a run under SDL's offscreen driver. With
 /// SDL_VIDEO_OFFSCREEN_SAVE_FRAMES set, SDL writes every window update as a BMP file into the
 /// program's working folder; the game updates its window only for a frame it has drawn anew,
@@ -70,6 +65,11 @@ const char* const kMilestones[] = {"first frame", "first content frame", "tables
 
 }  // namespace
 
+double GameRun::nowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
 std::map<std::string, double> GameRun::threadCpuSeconds(pid_t pid) {
     const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
     std::vector<pid_t> threads;
@@ -106,6 +106,10 @@ void GameRun::readLine(const std::string& line, double arrivalMs) {
         m_framesDrawn += 1;
         return;
     }
+    if (line.starts_with("trace: swipe ")) {
+        swipeMs.push_back(arrivalMs);
+        return;
+    }
     if (line.starts_with("first content frame ") && framesDrawnBeforeContent < 0) {
         framesDrawnBeforeContent = m_framesDrawn;
     }
@@ -127,6 +131,7 @@ GameRun GameRun::run(const std::string& program, const Launch& launch) {
         return run;
     }
     const double start = nowMs();
+    run.startedAtMs = start;
     const pid_t child = fork();
     if (child == 0) {
         dup2(pipeEnds[1], STDERR_FILENO);

@@ -51,10 +51,18 @@ public:
     /// With --frame-cpu: the frames drawn before the first one with anything on it (0 when
     /// the very first drawn frame shows something), -1 when none came.
     int framesDrawnBeforeContent = -1;
+    /// With --trace: when each swipe's line arrived (it is written as the move is made), in
+    /// milliseconds after the exec.
+    std::vector<double> swipeMs;
+    /// The steady clock's reading at the exec, in milliseconds (see nowMs).
+    double startedAtMs = 0;
     /// The exit status, -1 when the program did not exit normally.
     int status = -1;
     /// Everything written on standard error.
     std::string errors;
+
+    /// The steady clock in milliseconds, the one every time here is read on.
+    static double nowMs();
 
     /// CPU seconds each thread of `pid` has used so far, from the scheduler's nanosecond
     /// account (/proc/PID/task/TID/schedstat; utime and stime tick in 10 ms, too coarse for a

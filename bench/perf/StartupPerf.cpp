@@ -41,6 +41,11 @@
 // the same size with its board drawn at the same scale (W, H, FIT=1): the floor's frame is
 // the CPU time of one full redraw of its board, presented. Only frames that were really
 // drawn and presented count; nothing in the game is timed by a test.
+// The sound: the game plays perf/sound.script on SDL's disk audio driver, whose output (paced
+// as a sound card takes it) is read through a named pipe as it comes (see SoundCapture): the
+// onset of "move.wav" after each of 16 single swipes, from the swipe's trace line (written as
+// the move is made), median, lowest and highest; then the samples at full scale while 16
+// bursts of four swipes within 150 ms pile their sounds up, and how many bursts had any.
 
 #include <unistd.h>
 
@@ -48,13 +53,17 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "GameRun.h"
 #include "PerfFloor.h"
+#include "SoundCapture.h"
 #include "SwipeFrames.h"
 
 namespace {
@@ -66,9 +75,11 @@ struct Options {
     int swipeRuns = 1;
     bool start = true;
     bool swipe = true;
+    bool sound = true;
     std::string floorDir = VORNEX_FLOOR_DIR;
     std::string program = VORNEX_PROGRAM;
     std::string script = VORNEX_SWIPE_SCRIPT;
+    std::string soundScript = VORNEX_SOUND_SCRIPT;
 };
 
 struct Size {
@@ -121,9 +132,10 @@ bool readOptions(int argc, char** argv, Options& options) {
             options.runs = std::max(1, std::atoi(value.c_str()));
         } else if (flag == "--swipe-runs") {
             options.swipeRuns = std::max(1, std::atoi(value.c_str()));
-        } else if (flag == "--only" && (value == "start" || value == "swipe")) {
+        } else if (flag == "--only" && (value == "start" || value == "swipe" || value == "sound")) {
             options.start = value == "start";
             options.swipe = value == "swipe";
+            options.sound = value == "sound";
         } else if (flag == "--floor") {
             options.floorDir = value;
         } else if (flag == "--program") {
@@ -309,13 +321,122 @@ bool measureSwipes(const Options& options, PerfFloor& floorProgram, const fs::pa
     return true;
 }
 
+// ---- sound ---------------------------------------------------------------------------------
+
+constexpr double kOnsetGoalMs = 30;
+constexpr int kTimedSwipes = 16;
+constexpr int kSwipesPerBurst = 4;
+
+/// The samples of a 16-bit mono WAV file as the synthesiser writes them; empty if it is not one.
+std::vector<int16_t> monoWavSamples(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto word = [&](size_t at) {
+        return static_cast<uint32_t>(
+            static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+            static_cast<uint8_t>(bytes[at + 2]) << 16 | static_cast<uint8_t>(bytes[at + 3]) << 24);
+    };
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id(bytes.data() + at, 4);
+        const uint32_t size = word(at + 4);
+        if (id == "data" && at + 8 + size <= bytes.size()) {
+            std::vector<int16_t> samples(size / 2);
+            std::memcpy(samples.data(), bytes.data() + at + 8, samples.size() * 2);
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+/// The move sound's onset after each timed swipe, and the samples at full scale while bursts
+/// of swipes pile their sounds up, from the game's output on SDL's disk audio driver (see
+/// SoundCapture and perf/sound.script); false when the game failed.
+bool measureSound(const Options& options, const fs::path& scratch) {
+    const fs::path moveFile =
+        fs::path(options.program).parent_path() / "StreamingAssets/Sounds/move.wav";
+    const std::vector<int16_t> move = monoWavSamples(moveFile);
+    if (move.empty()) {
+        std::fprintf(stderr, "vornex_perf: no mono move sound at %s\n", moveFile.c_str());
+        return false;
+    }
+    fs::create_directories(scratch);
+    SoundCapture capture(scratch / "sound.fifo");
+    const fs::path data = freshFolder(scratch / "sound-data");
+    std::vector<std::string> environment;
+    for (const std::string& setting : kWindowed) {
+        if (!setting.starts_with("SDL_AUDIODRIVER=")) {
+            environment.push_back(setting);
+        }
+    }
+    environment.push_back("SDL_AUDIODRIVER=disk");
+    environment.push_back("SDL_DISKAUDIOFILE=" + (scratch / "sound.fifo").string());
+    const GameRun play =
+        GameRun::run(options.program, {{"--size", "1280x720", "--seed", "7", "--trace", "--script",
+                                        options.soundScript, "--data-dir", data.string()},
+                                       environment});
+    capture.finish();
+    if (play.status != 0) {
+        std::fprintf(stderr, "vornex_perf: the game ended with status %d:\n%s\n", play.status,
+                     play.errors.c_str());
+        return false;
+    }
+    const auto swipeAt = [&](size_t i) { return play.startedAtMs + play.swipeMs[i]; };
+    std::vector<double> onsets;
+    for (size_t i = 0; i < std::min<size_t>(kTimedSwipes, play.swipeMs.size()); ++i) {
+        const size_t from = capture.firstFrameAfter(swipeAt(i) - 50);
+        const auto onset = capture.findOnset(
+            move, from, std::min(capture.left().size(), from + SoundCapture::kRate / 2));
+        if (onset) {
+            onsets.push_back(capture.timeOfFrame(*onset) - swipeAt(i));
+        }
+    }
+    std::printf("\nsound: %zu swipes traced, %zu frames of output\n", play.swipeMs.size(),
+                capture.left().size());
+    const double onset = median(onsets);
+    std::printf("%-44s %12.1f ms  (%zu of %d found, %.1f to %.1f ms)  goal under %.0f ms: %s\n",
+                "a move's sound after the move (median)", onset, onsets.size(), kTimedSwipes,
+                onsets.empty() ? -1.0 : *std::min_element(onsets.begin(), onsets.end()),
+                onsets.empty() ? -1.0 : *std::max_element(onsets.begin(), onsets.end()),
+                kOnsetGoalMs, !onsets.empty() && onset < kOnsetGoalMs ? "met" : "MISSED");
+    if (play.swipeMs.size() <= kTimedSwipes) {
+        std::printf("%-44s %12s\n", "samples at full scale in the bursts", "n/a");
+        return true;
+    }
+    // The bursts' swipes, grouped by the pauses between them: a swipe the game did not take
+    // (pressed before the last one's release was seen) leaves no trace line.
+    std::vector<std::vector<double>> bursts;
+    for (size_t i = kTimedSwipes; i < play.swipeMs.size(); ++i) {
+        if (bursts.empty() || swipeAt(i) - bursts.back().back() > 400) {
+            bursts.emplace_back();
+        }
+        bursts.back().push_back(swipeAt(i));
+    }
+    int burstsAtFullScale = 0;
+    std::vector<double> swipesPerBurst;
+    for (const std::vector<double>& burst : bursts) {
+        const size_t from = capture.firstFrameAfter(burst.front() - 50);
+        const size_t to = capture.firstFrameAfter(burst.back() + 600);
+        burstsAtFullScale += capture.fullScaleSamples(from) - capture.fullScaleSamples(to) > 0;
+        swipesPerBurst.push_back(static_cast<double>(burst.size()));
+    }
+    const int64_t clipped = capture.fullScaleSamples(capture.firstFrameAfter(bursts[0][0] - 50));
+    std::printf(
+        "%-44s %12lld     (%d of %zu bursts of %.0f swipes (median) taken of %d)  goal "
+        "none: %s\n",
+        "samples at full scale in the bursts", static_cast<long long>(clipped), burstsAtFullScale,
+        bursts.size(), median(swipesPerBurst), kSwipesPerBurst, clipped == 0 ? "met" : "MISSED");
+    std::fflush(stdout);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (!readOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: vornex_perf [--runs N] [--swipe-runs N] [--only start|swipe] "
+                     "usage: vornex_perf [--runs N] [--swipe-runs N] [--only start|swipe|sound] "
                      "[--floor DIR] [--program FILE] [--script FILE]\n");
         return 2;
     }
@@ -335,7 +456,8 @@ int main(int argc, char** argv) {
     const fs::path scratch =
         fs::temp_directory_path() / ("vornex-perf-" + std::to_string(getpid()));
     const bool measured = (!options.start || measureStart(options, floorProgram, scratch)) &&
-                          (!options.swipe || measureSwipes(options, floorProgram, scratch));
+                          (!options.swipe || measureSwipes(options, floorProgram, scratch)) &&
+                          (!options.sound || measureSound(options, scratch));
     fs::remove_all(scratch);
     return measured ? 0 : 1;
 }
