@@ -191,13 +191,12 @@ size_t MusicStream::buffered() const {
 
 void MusicStream::write(const int16_t* frames, size_t count) {
     const size_t slots = m_ring.size() / kStereo;
-    size_t at = m_written.load(std::memory_order_relaxed);
-    for (size_t i = 0; i < count; ++i) {
-        m_ring[at * kStereo] = frames[i * kStereo];
-        m_ring[at * kStereo + 1] = frames[i * kStereo + 1];
-        at = (at + 1) % slots;
-    }
-    m_written.store(at, std::memory_order_release);
+    const size_t at = m_written.load(std::memory_order_relaxed);
+    const size_t first = std::min(count, slots - at);
+    std::memcpy(m_ring.data() + at * kStereo, frames, first * kStereo * sizeof(int16_t));
+    std::memcpy(m_ring.data(), frames + first * kStereo,
+                (count - first) * kStereo * sizeof(int16_t));
+    m_written.store((at + count) % slots, std::memory_order_release);
 }
 
 void MusicStream::pump() {
@@ -236,16 +235,15 @@ bool MusicStream::decodeStep() {
 
 size_t MusicStream::copyOut(int16_t* out, size_t frames) {
     const size_t slots = m_ring.size() / kStereo;
-    size_t at = m_read.load(std::memory_order_relaxed);
+    const size_t at = m_read.load(std::memory_order_relaxed);
     const size_t written = m_written.load(std::memory_order_acquire);
-    size_t count = 0;
-    while (count < frames && at != written) {
-        out[count * kStereo] = m_ring[at * kStereo];
-        out[count * kStereo + 1] = m_ring[at * kStereo + 1];
-        at = (at + 1) % slots;
-        ++count;
-    }
-    m_read.store(at, std::memory_order_release);
+    const size_t ready = (written + slots - at) % slots;
+    const size_t count = std::min(frames, ready);
+    // In at most two runs: up to the ring's end, then from its start.
+    const size_t first = std::min(count, slots - at);
+    std::memcpy(out, m_ring.data() + at * kStereo, first * kStereo * sizeof(int16_t));
+    std::memcpy(out + first * kStereo, m_ring.data(), (count - first) * kStereo * sizeof(int16_t));
+    m_read.store((at + count) % slots, std::memory_order_release);
     return count;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/audio/MusicStream.h"
 
@@ -55,16 +56,50 @@ void SoundMixer::mixCallback(void* mixer, uint8_t* stream, int bytes) {
 
 void SoundMixer::mix(int16_t* out, size_t frames) {
     std::lock_guard lock(m_lock);
+    countBlock(frames);
+    if (mixMusicAlone(out, frames)) {
+        return;
+    }
     m_sum.assign(frames * kChannels, 0.0f);
     addMusic(frames);
     for (Voice& voice : m_voices) {
         addVoice(voice, frames);
     }
     limitInto(out, frames);
+}
+
+void SoundMixer::countBlock(size_t frames) {
     m_framesMixed.fetch_add(frames, std::memory_order_relaxed);
     if (frames > m_largestBlock.load(std::memory_order_relaxed)) {
         m_largestBlock.store(frames, std::memory_order_relaxed);
     }
+}
+
+bool SoundMixer::mixMusicAlone(int16_t* out, size_t frames) {
+    // The title's case, hundreds of times a second: the music alone at full volume, nothing
+    // held down. Its samples go straight out unless one of them would pass the ceiling.
+    if (!m_voices.empty() || m_music == nullptr || m_musicGain != 1.0f || m_limiterGain != 1.0f) {
+        return false;
+    }
+    m_musicBlock.resize(frames * kChannels);
+    const size_t got = m_music->read(m_musicBlock.data(), frames);
+    constexpr int kCeilingLevel = static_cast<int>(kCeiling * 32767.0f);
+    int peak = 0;
+    for (size_t i = 0; i < got * kChannels; ++i) {
+        peak = std::max(peak, std::abs(static_cast<int>(m_musicBlock[i])));
+    }
+    if (peak > kCeilingLevel) {
+        m_sum.assign(frames * kChannels, 0.0f);
+        for (size_t i = 0; i < got * kChannels; ++i) {
+            m_sum[i] = static_cast<float>(m_musicBlock[i]);
+        }
+        limitInto(out, frames);
+        return true;
+    }
+    std::copy(m_musicBlock.begin(),
+              m_musicBlock.begin() + static_cast<std::ptrdiff_t>(got * kChannels), out);
+    std::fill(out + got * kChannels, out + frames * kChannels, int16_t{0});
+    return true;
 }
 
 void SoundMixer::addMusic(size_t frames) {

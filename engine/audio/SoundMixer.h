@@ -72,6 +72,9 @@ private:
         size_t position = 0;
     };
 
+    void countBlock(size_t frames);
+    /// Mixes a block of the music alone, when that is all there is; false otherwise.
+    bool mixMusicAlone(int16_t* out, size_t frames);
     void addVoice(Voice& voice, size_t frames);
     void addMusic(size_t frames);
     void limitInto(int16_t* out, size_t frames);
