@@ -15,10 +15,10 @@ namespace engine {
 
 /// A sound: interleaved signed 16-bit samples at 44.1 kHz, kept at the file's own channel
 /// count (mono or stereo): most effects are mono, and storing them as the mixer's stereo would
-/// double their memory. A mono clip is widened to stereo only while a voice plays it.
+/// double their memory. The mixer reads a mono clip's samples as they are, on both sides.
 ///
-/// An Ogg Vorbis file (the long music loops) is kept compressed instead and streamed by the
-/// mixer as it plays: decoding it whole costs megabytes and a long frame. Its samples are
+/// An Ogg Vorbis file (the long music loops) is kept compressed instead and decoded a second
+/// ahead as it plays (see MusicStream): decoding it whole costs megabytes and a long frame. Its samples are
 /// decoded only when someone asks for them (a pitched play, a second music at once, a test).
 class AudioClip : public Asset {
 public:
