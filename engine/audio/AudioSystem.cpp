@@ -291,8 +291,8 @@ void AudioSystem::lateUpdate(Runtime& runtime) {
             endVoice(*voice);
         } else {
             applyLoudness(*voice, listener);
-            if (voice->music != nullptr && !voice->music->hasWorker()) {
-                voice->music->pump();
+            if (voice->music != nullptr) {
+                voice->music->frame();
             }
         }
     }

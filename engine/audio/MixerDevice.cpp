@@ -19,7 +19,7 @@ namespace {
 // A sound starts on the block after its play call, and the device holds about two blocks:
 // 256 frames (5.8 ms) keep a move's sound within a frame or two of its picture. The mixer
 // wakes once per block, which it can afford as it only sums what is ready: the music is
-// decoded ahead on a thread of its own (see MusicStream).
+// decoded ahead, away from the device (see MusicWorker).
 constexpr int kChunkFrames = 256;
 constexpr int kInitialChannels = 32;
 

@@ -1,24 +1,19 @@
 #include "engine/audio/MusicStream.h"
 
 #include <SDL.h>
-#include <pthread.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <system_error>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/log/Log.h"
+#include "engine/audio/MusicWorker.h"
 
 namespace engine {
 
 namespace {
 
 constexpr size_t kStereo = 2;
-/// The worker decodes once this much room is free, so it wakes a few times a second.
-constexpr size_t kRefillFrames = MusicStream::kAheadFrames / 4;
 
 /// The clip's file as vorbisfile reads it: from memory.
 struct MemoryFile {
@@ -144,37 +139,17 @@ MusicStream::MusicStream(std::shared_ptr<const AudioClip> clip, std::unique_ptr<
     : m_clip(std::move(clip)), m_decoder(std::move(decoder)), m_loop(loop) {
     // One slot stays free, so that a full ring and an empty one look different.
     m_ring.resize((kAheadFrames + 1) * kStereo);
-    try {
-        m_worker = std::thread(&MusicStream::work, this);
-    } catch (const std::system_error& error) {
-        Log::warning(std::string("audio: no thread to decode the music ahead (") + error.what() +
-                     "); it is decoded between frames");
-        pump();
-    }
+    m_worker = std::make_unique<MusicWorker>(*this);
 }
 
 MusicStream::~MusicStream() {
-    {
-        std::lock_guard lock(m_wakeLock);
-        m_stop = true;
-    }
-    m_wake.notify_one();
-    if (m_worker.joinable()) {
-        m_worker.join();
-    }
+    // A pump under way gives up at its next step.
+    m_stop = true;
+    m_worker.reset();
 }
 
-void MusicStream::work() {
-#if defined(__linux__)
-    pthread_setname_np(pthread_self(), "vornex-music");
-#endif
-    while (!m_stop) {
-        pump();
-        std::unique_lock lock(m_wakeLock);
-        // The device asks for a refill as it reads; the time-out only bounds a missed call.
-        m_wake.wait_for(lock, std::chrono::milliseconds(250),
-                        [this] { return m_stop.load() || space() >= kRefillFrames; });
-    }
+void MusicStream::frame() {
+    m_worker->frame();
 }
 
 size_t MusicStream::space() const {
@@ -249,18 +224,15 @@ size_t MusicStream::copyOut(int16_t* out, size_t frames) {
 
 size_t MusicStream::read(int16_t* out, size_t frames) {
     size_t count = copyOut(out, frames);
-    if (count < frames) {
-        // The decoder has fallen behind (a device that runs faster than real time, or a
-        // worker starved of the processor): decode what this block needs here rather than
-        // leave a gap in the music. In play the buffer is a second ahead and this never runs.
+    if (count < frames && MusicWorker::deviceDecodesWhenDry()) {
+        // The worker has fallen behind: decode what this block needs here rather than leave
+        // a gap in the music.
         std::lock_guard lock(m_decodeLock);
         while (count < frames && decodeStep()) {
             count += copyOut(out + count * kStereo, frames - count);
         }
     }
-    if (m_worker.joinable() && space() >= kRefillFrames) {
-        m_wake.notify_one();
-    }
+    m_worker->afterRead();
     return count;
 }
 

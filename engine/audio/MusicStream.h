@@ -1,13 +1,10 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/base/Result.h"
@@ -15,15 +12,16 @@
 namespace engine {
 
 class AudioClip;
+class MusicWorker;
 
 /// A streamed clip's music, decoded ahead of the device into a buffer of its own, so that the
 /// device's callback only copies. Decoding in the callback would tie the device's block to
 /// the decoder's cost: a block small enough for an effect to start on time would wake the
-/// decoder hundreds of times a second. A worker thread keeps the buffer filled; where no
-/// thread can be started, the owner calls pump() from its frames instead.
+/// decoder hundreds of times a second. Its MusicWorker keeps the buffer filled: a thread of
+/// its own where there are threads, else the owner's frames, which call frame().
 ///
-/// read() is for the device thread alone, pump() for one other thread (the worker, else the
-/// owner); the buffer between them is a single-producer, single-consumer ring, written by
+/// read() is for the device alone, pump() for one other thread (the worker's, else the
+/// owner's); the buffer between them is a single-producer, single-consumer ring, written by
 /// whoever holds the decoder's lock.
 class MusicStream {
 public:
@@ -42,8 +40,9 @@ public:
     size_t read(int16_t* out, size_t frames);
     /// Decodes until the buffer is full or the music has ended.
     void pump();
-    /// Whether a worker keeps the buffer filled (otherwise pump() must be called).
-    bool hasWorker() const { return m_worker.joinable(); }
+    /// From each of the owner's frames: the worker fills the buffer here where it has no
+    /// thread.
+    void frame();
     /// Frames decoded and not yet read.
     size_t buffered() const;
 
@@ -51,7 +50,6 @@ private:
     struct Decoder;
 
     MusicStream(std::shared_ptr<const AudioClip> clip, std::unique_ptr<Decoder> decoder, bool loop);
-    void work();
     size_t space() const;
     void write(const int16_t* frames, size_t count);
     /// One step of decoding, with m_decodeLock held: writes what is pending, or decodes the
@@ -72,10 +70,9 @@ private:
     std::vector<int16_t> m_ring;
     std::atomic<size_t> m_written{0};
     std::atomic<size_t> m_read{0};
-    std::mutex m_wakeLock;
-    std::condition_variable m_wake;
     std::atomic<bool> m_stop{false};
-    std::thread m_worker;
+    /// Last, so that it stops before what it fills goes.
+    std::unique_ptr<MusicWorker> m_worker;
 };
 
 }  // namespace engine
