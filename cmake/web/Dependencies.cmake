@@ -42,6 +42,10 @@ vornex_web_library(PkgConfig::SDL2_IMAGE LIBRARY libSDL2_image.a INCLUDE SDL2 LI
 vornex_web_library(Freetype LIBRARY libfreetype.a INCLUDE freetype2 LINKS ZLIB::ZLIB)
 vornex_web_library(PkgConfig::SDL2_TTF LIBRARY libSDL2_ttf.a INCLUDE SDL2 LINKS SDL2::SDL2 Freetype)
 vornex_web_library(PkgConfig::SDL2_MIXER LIBRARY libSDL2_mixer.a INCLUDE SDL2 LINKS SDL2::SDL2)
+# The music's decoder, on the codec and the container under it.
+vornex_web_library(Ogg LIBRARY libogg.a)
+vornex_web_library(Vorbis LIBRARY libvorbis.a LINKS Ogg)
+vornex_web_library(PkgConfig::VORBISFILE LIBRARY libvorbisfile.a LINKS Vorbis)
 # The shipped fonts stand in for fontconfig in a browser (the font locator's browser side).
 vornex_web_library(PkgConfig::FONTCONFIG)
 vornex_web_library(PkgConfig::LIBZIP LIBRARY libzip.a LINKS ZLIB::ZLIB)

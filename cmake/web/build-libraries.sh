@@ -16,10 +16,11 @@ apt_dir=$cache/apt
 jobs=$(nproc)
 
 # Raise by one whenever a recipe below changes what it builds: the prefix is then built anew.
-recipes_revision=1
+recipes_revision=2
 
 # The source packages, in build order (a library comes after those it needs).
-sources=(zlib libzip sqlite3 openssl protobuf freetype libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
+sources=(zlib libzip sqlite3 openssl protobuf freetype libogg libvorbis libsdl2 libsdl2-image libsdl2-ttf
+  libsdl2-mixer)
 
 log() {
   echo "web libraries: $*" >&2
@@ -178,6 +179,23 @@ build_freetype() {
   cmake_library -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
     -DZLIB_INCLUDE_DIR="$prefix/include"
+}
+
+build_libogg() {
+  # The sizes of its integer types are those of wasm32: CMake's checks would run a wasm program.
+  local sizes=(INT16_SIZE=2 UINT16_SIZE=2 U_INT16_SIZE=2 SHORT_SIZE=2 INT32_SIZE=4 UINT32_SIZE=4
+    U_INT32_SIZE=4 INT_SIZE=4 LONG_SIZE=4 INT64_SIZE=8 LONG_LONG_SIZE=8)
+  local size options=()
+  for size in "${sizes[@]}"; do
+    options+=(-D"$size" -DHAVE_"${size%=*}"=TRUE)
+  done
+  cmake_library -DBUILD_TESTING=OFF -DINSTALL_DOCS=OFF "${options[@]}"
+}
+
+build_libvorbis() {
+  # The music's decoder (vorbisfile) and the codec under it, on libogg from the prefix.
+  cmake_library -DBUILD_TESTING=OFF -DOGG_INCLUDE_DIR="$prefix/include" \
+    -DOGG_LIBRARY="$prefix/lib/libogg.a" -DOgg_DIR="$prefix/lib/cmake/Ogg"
 }
 
 build_libsdl2() {
