@@ -363,6 +363,44 @@ describe('the page', { concurrency: 4 }, () => {
     assert.ok(ran > 0 && ran < 60, `the game ran ${ran} of 120 frames`);
   });
 
+  test('plays the title\'s music on, past what is decoded ahead, while the title waits',
+    hangGuard, async (t) => {
+      const chromium = await startBrowser();
+      t.after(() => chromium.stop());
+      const { page } = await openTitle(chromium.browser, server.url);
+      // The loudest sample of each block the audio device plays, read from SDL's script
+      // processor node as the browser asks it for blocks: three seconds of them, from the
+      // block in which the music is first heard. A second is decoded ahead, so the last two
+      // are heard only if the idle title's frames go on decoding.
+      const peaks = await page.evaluate(() => new Promise((resolve) => {
+        const node = Module.SDL2.audio.scriptProcessorNode;
+        const play = node.onaudioprocess;
+        const heard = [];
+        node.onaudioprocess = (event) => {
+          play(event);
+          const samples = event.outputBuffer.getChannelData(0);
+          const peak = samples.reduce((loudest, sample) => Math.max(loudest, Math.abs(sample)), 0);
+          if (heard.length > 0 || peak > 0) {
+            heard.push(peak);
+          }
+          if (heard.length * samples.length >= 3 * event.outputBuffer.sampleRate) {
+            node.onaudioprocess = play;
+            resolve(heard);
+          }
+        };
+      }));
+      // Split into tenths of a second: the music is heard in each of them.
+      const tenth = Math.ceil(peaks.length / 30);
+      const quiet = [];
+      for (let at = 0; at + tenth <= peaks.length; at += tenth) {
+        const loudest = Math.max(...peaks.slice(at, at + tenth));
+        if (loudest < 0.01) {
+          quiet.push(`${(at / tenth / 10).toFixed(1)} s: ${loudest}`);
+        }
+      }
+      assert.deepEqual(quiet, [], 'tenths of a second without the music');
+    });
+
   test('covers the window at the device\'s own pixels, also after a rotation', hangGuard,
     async (t) => {
       const chromium = await startBrowser();
