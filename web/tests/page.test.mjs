@@ -370,25 +370,34 @@ describe('the page', { concurrency: 4 }, () => {
       const { page } = await openTitle(chromium.browser, server.url);
       // The loudest sample of each block the audio device plays, read from SDL's script
       // processor node as the browser asks it for blocks: three seconds of them, from the
-      // block in which the music is first heard. A second is decoded ahead, so the last two
-      // are heard only if the idle title's frames go on decoding.
+      // first block in which the music is heard (if it is, within five seconds of blocks). A
+      // second is decoded ahead, so the rest is heard only if the idle title's frames go on
+      // decoding.
       const peaks = await page.evaluate(() => new Promise((resolve) => {
         const node = Module.SDL2.audio.scriptProcessorNode;
         const play = node.onaudioprocess;
         const heard = [];
+        let silent = 0;
+        const finish = () => {
+          node.onaudioprocess = play;
+          resolve(heard);
+        };
         node.onaudioprocess = (event) => {
           play(event);
           const samples = event.outputBuffer.getChannelData(0);
           const peak = samples.reduce((loudest, sample) => Math.max(loudest, Math.abs(sample)), 0);
+          const rate = event.outputBuffer.sampleRate;
           if (heard.length > 0 || peak > 0) {
             heard.push(peak);
+          } else if (++silent * samples.length >= 5 * rate) {
+            finish();
           }
-          if (heard.length * samples.length >= 3 * event.outputBuffer.sampleRate) {
-            node.onaudioprocess = play;
-            resolve(heard);
+          if (heard.length * samples.length >= 3 * rate) {
+            finish();
           }
         };
       }));
+      assert.ok(peaks.length > 0, 'the music is not heard within five seconds');
       // Split into tenths of a second: the music is heard in each of them.
       const tenth = Math.ceil(peaks.length / 30);
       const quiet = [];
