@@ -18,8 +18,9 @@ namespace engine {
 /// double their memory. The mixer reads a mono clip's samples as they are, on both sides.
 ///
 /// An Ogg Vorbis file (the long music loops) is kept compressed instead and decoded a second
-/// ahead as it plays (see MusicStream): decoding it whole costs megabytes and a long frame. Its samples are
-/// decoded only when someone asks for them (a pitched play, a second music at once, a test).
+/// ahead as it plays (see MusicStream): decoding it whole costs megabytes and a long frame.
+/// Its samples are decoded only when someone asks for them (a pitched play, a second music at
+/// once, a test).
 class AudioClip : public Asset {
 public:
     static constexpr AssetKind kKind = AssetKind::AudioClip;
