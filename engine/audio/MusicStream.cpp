@@ -226,8 +226,10 @@ size_t MusicStream::read(int16_t* out, size_t frames) {
     size_t count = copyOut(out, frames);
     if (count < frames && MusicWorker::deviceDecodesWhenDry()) {
         // The worker has fallen behind: decode what this block needs here rather than leave
-        // a gap in the music.
+        // a gap in the music. It may have filled the buffer up since the copy above, which
+        // would leave no room to decode into: what it wrote is taken first.
         std::lock_guard lock(m_decodeLock);
+        count += copyOut(out + count * kStereo, frames - count);
         while (count < frames && decodeStep()) {
             count += copyOut(out + count * kStereo, frames - count);
         }
