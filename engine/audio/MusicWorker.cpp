@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -26,28 +27,29 @@ struct MusicWorker::Thread {
     std::condition_variable wake;
     bool stop = false;
     std::thread thread;
+
+    /// Decodes whenever there is room for a refill, until told to stop.
+    void run(MusicStream& stream) {
+#if defined(__linux__)
+        pthread_setname_np(pthread_self(), "vornex-music");
+#endif
+        std::unique_lock lock(wakeLock);
+        while (!stop) {
+            lock.unlock();
+            stream.pump();
+            lock.lock();
+            // The device asks for a refill as it reads; the time-out only bounds a missed call.
+            wake.wait_for(lock, std::chrono::milliseconds(250), [&] {
+                return stop || stream.buffered() + kRefillFrames <= MusicStream::kAheadFrames;
+            });
+        }
+    }
 };
 
 MusicWorker::MusicWorker(MusicStream& stream)
     : m_stream(stream), m_thread(std::make_unique<Thread>()) {
     try {
-        m_thread->thread = std::thread([this] {
-#if defined(__linux__)
-            pthread_setname_np(pthread_self(), "vornex-music");
-#endif
-            std::unique_lock lock(m_thread->wakeLock);
-            while (!m_thread->stop) {
-                lock.unlock();
-                m_stream.pump();
-                lock.lock();
-                // The device asks for a refill as it reads; the time-out only bounds a
-                // missed call.
-                m_thread->wake.wait_for(lock, std::chrono::milliseconds(250), [this] {
-                    return m_thread->stop ||
-                           m_stream.buffered() + kRefillFrames <= MusicStream::kAheadFrames;
-                });
-            }
-        });
+        m_thread->thread = std::thread(&Thread::run, m_thread.get(), std::ref(m_stream));
     } catch (const std::system_error& error) {
         Log::warning(std::string("audio: no thread to decode the music ahead (") + error.what() +
                      "); it is decoded between frames");
