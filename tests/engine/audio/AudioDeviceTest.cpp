@@ -259,7 +259,7 @@ TEST(AudioDeviceTest, AnEffectStartsInTheNextShortBlockAfterItsPlayCall) {
     {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv file("SDL_DISKAUDIOFILE", raw.string());
-        testing_support::TestApp app;
+        testing_support::EngineTestApp app;
         app.scene().createObject("Camera").addComponent<engine::AudioListener>();
         auto& player = app.scene().createObject("Speaker").addComponent<engine::AudioPlayer>();
         auto& audio = engine::AudioSystem::of(app.app().runtime());
@@ -313,7 +313,7 @@ TEST(AudioDeviceTest, EightOverlappingEffectsNeverReachFullScale) {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv file("SDL_DISKAUDIOFILE", raw.string());
         ScopedEnv unpaced("SDL_DISKAUDIODELAY", "0");
-        testing_support::TestApp app;
+        testing_support::EngineTestApp app;
         app.scene().createObject("Camera").addComponent<engine::AudioListener>();
         auto& player = app.scene().createObject("Speaker").addComponent<engine::AudioPlayer>();
         for (int i = 0; i < 8; ++i) {
