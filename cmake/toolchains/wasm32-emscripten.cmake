@@ -1,13 +1,15 @@
 # Builds for WebAssembly with Debian's emscripten, against the libraries that
 # cmake/web/build-libraries.sh builds from Debian's source packages into a prefix in the cache
-# folder (scripts/bootstrap --web). The prefix comes from VORNEX_WEB_PREFIX (a cache variable
-# or the environment); without it the script is asked, which builds it when it is missing.
+# folder (scripts/bootstrap --web). The prefix comes from the environment's VORNEX_WEB_PREFIX;
+# without it the script is asked, which builds it when it is missing.
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-if(NOT VORNEX_WEB_PREFIX AND DEFINED ENV{VORNEX_WEB_PREFIX})
+# The script is asked at every configure unless the environment names a prefix: a changed
+# recipe keys a new prefix, and a build folder must not keep linking the old one (a second ask
+# of an unchanged recipe builds nothing).
+if(DEFINED ENV{VORNEX_WEB_PREFIX})
   set(VORNEX_WEB_PREFIX $ENV{VORNEX_WEB_PREFIX})
-endif()
-if(NOT VORNEX_WEB_PREFIX)
+else()
   execute_process(
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../web/build-libraries.sh
     OUTPUT_VARIABLE VORNEX_WEB_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE

@@ -2,6 +2,9 @@
 # find modules make (cmake/Dependencies.cmake), from the prefix that the toolchain names
 # (cmake/toolchains/wasm32-emscripten.cmake). Everything is linked statically.
 set(prefix ${VORNEX_WEB_PREFIX})
+# A change to the recipes configures again, which asks the script for the prefix they key.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_LIST_DIR}/build-libraries.sh)
 
 # vornex_web_library(TARGET [LIBRARY file] [INCLUDE dirs...] [LINKS targets...]
 #                    [DEFINES definitions...] [OPTIONS link options...])
