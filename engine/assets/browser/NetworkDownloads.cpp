@@ -36,7 +36,20 @@ Try& tryOf(emscripten_fetch_t* fetch) {
     return *static_cast<Try*>(fetch->userData);
 }
 
-/// Ends the request (a running one is aborted; its callbacks no longer run) with `detail`.
+/// Stops a request and frees it. Closing alone would not stop a request in flight: its
+/// browser request would go on and write into the freed fetch. Aborted first, it ends at once
+/// (the abort reaches the fetch while it still exists), and the close then reports nothing.
+void abortAndClose(emscripten_fetch_t* fetch) {
+    // clang-format off
+    EM_ASM({
+        var request = Fetch.xhrs[$0 - 1];
+        if (request) request.abort();
+    }, fetch->id);
+    // clang-format on
+    emscripten_fetch_close(fetch);
+}
+
+/// Ends the request with `detail`; a running one is stopped.
 void end(Try& one, std::string detail, bool passing) {
     one.ended.download = one.download.get();
     one.ended.detail = std::move(detail);
@@ -45,7 +58,7 @@ void end(Try& one, std::string detail, bool passing) {
     if (one.fetch != nullptr) {
         emscripten_fetch_t* fetch = one.fetch;
         one.fetch = nullptr;
-        emscripten_fetch_close(fetch);
+        abortAndClose(fetch);
     }
 }
 
@@ -75,6 +88,9 @@ struct NetworkDownloads::State {
 
     static void succeeded(emscripten_fetch_t* fetch) {
         Try& one = tryOf(fetch);
+        if (one.done) {
+            return;
+        }
         if (!keep(one, fetch->data, fetch->numBytes)) {
             endTooLarge(one);
             return;
@@ -84,6 +100,9 @@ struct NetworkDownloads::State {
 
     static void failed(emscripten_fetch_t* fetch) {
         Try& one = tryOf(fetch);
+        if (one.done) {
+            return;  // stopped here: the try has ended already
+        }
         if (fetch->status == 0) {
             // No answer: the browser names no cause (a refused connection, a name not found, a
             // certificate not trusted and a redirect to plain http all look alike).
@@ -97,6 +116,9 @@ struct NetworkDownloads::State {
     /// Counts what has arrived: past the limit (or announced past it) the request ends at once.
     static void progressed(emscripten_fetch_t* fetch) {
         Try& one = tryOf(fetch);
+        if (one.done) {
+            return;
+        }
         const uint64_t arrived = fetch->dataOffset + fetch->numBytes;
         if (arrived > one.seenBytes) {
             one.seenBytes = arrived;
@@ -113,7 +135,7 @@ NetworkDownloads::NetworkDownloads() : m_state(std::make_unique<State>()) {}
 NetworkDownloads::~NetworkDownloads() {
     for (Try& one : m_state->tries) {
         if (one.fetch != nullptr) {
-            emscripten_fetch_close(one.fetch);
+            abortAndClose(one.fetch);
             one.fetch = nullptr;
         }
     }
