@@ -17,3 +17,10 @@ add_test(NAME web_trace_matches_native
           ${PROJECT_SOURCE_DIR}/bench/perf/swipes.script)
 set_tests_properties(test_engine_base web_trace_matches_native PROPERTIES
   TIMEOUT ${VORNEX_TEST_TIMEOUT} ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+
+# The page program of the browser test that fetches bundles over https (web/tests).
+add_executable(fetch_bundles ${PROJECT_SOURCE_DIR}/web/tests/fetch-bundles.cpp)
+target_link_libraries(fetch_bundles PRIVATE vornex_engine)
+target_link_options(fetch_bundles PRIVATE ${web_link_options} "SHELL:-s ENVIRONMENT=web")
+set_target_properties(fetch_bundles PROPERTIES OUTPUT_NAME fetch-bundles SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -24,6 +24,7 @@ public:
 
 private:
     friend class Downloader;
+    friend class NetworkDownloads;
 
     /// Appends what arrived; false (and nothing kept) once it would pass `maxBytes`.
     bool append(const char* data, size_t size, uint64_t maxBytes) {

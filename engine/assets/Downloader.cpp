@@ -7,11 +7,9 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 
-#include "engine/assets/CurlLibrary.h"
 #include "engine/assets/FileBytes.h"
 
 namespace engine {
@@ -158,62 +156,23 @@ LocalRead readLocal(const std::string& url, uint64_t maxBytes) {
     return read;
 }
 
-/// Whether a failed try may succeed when made again: the network or the server had trouble,
-/// rather than the request being wrong (a missing file, a refused certificate, a 404).
-bool isPassingFailure(const CurlLibrary& curl, CURL* easy, CURLcode result) {
-    switch (result) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_CONNECT:
-        case CURLE_OPERATION_TIMEDOUT:
-        case CURLE_PARTIAL_FILE:
-        case CURLE_GOT_NOTHING:
-        case CURLE_SEND_ERROR:
-        case CURLE_RECV_ERROR:
-        case CURLE_SSL_CONNECT_ERROR:
-            return true;
-        case CURLE_HTTP_RETURNED_ERROR: {
-            long status = 0;
-            curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            return status >= 500 || status == 408 || status == 429;
-        }
-        default:
-            return false;
-    }
-}
-
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-/// libcurl, once a multi handle exists (it was loaded to make it).
-const CurlLibrary& loadedCurl() {
-    return *CurlLibrary::shared().value();
-}
-
 }  // namespace
-
-size_t Downloader::receive(char* data, size_t size, size_t count, void* target) {
-    auto* transfer = static_cast<Transfer*>(target);
-    // Returning less than was offered ends the transfer with a write error.
-    return transfer->download->append(data, size * count, transfer->maxBytes) ? size * count : 0;
-}
 
 Downloader::Downloader() : m_clock(steadySeconds) {}
 
 Downloader::~Downloader() {
-    for (auto& [easy, transfer] : m_active) {
-        loadedCurl().multiRemoveHandle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(easy));
-        loadedCurl().easyCleanup(static_cast<CURL*>(easy));
+    for (auto& [download, transfer] : m_active) {
         transfer.download->finish("download of " + transfer.download->url() + " cancelled");
     }
     for (std::vector<Transfer>* queue : {&m_waiting, &m_local}) {
         for (Transfer& transfer : *queue) {
             transfer.download->finish("download of " + transfer.download->url() + " cancelled");
         }
-    }
-    if (m_multi != nullptr) {
-        loadedCurl().multiCleanup(static_cast<CURLM*>(m_multi));
     }
 }
 
@@ -247,71 +206,24 @@ void Downloader::start(Transfer transfer) {
 
 void Downloader::startOverNetwork(Transfer transfer) {
     Download& download = *transfer.download;
-    Result<const CurlLibrary*> library = CurlLibrary::shared();
-    if (!library) {
-        transfer.refusal = library.error();
+    const NetworkDownloads::Start start =
+        m_networkDownloads.start(transfer.download, encodeIllegalBytes(download.url()),
+                                 transfer.maxBytes, m_networkSettings);
+    if (start.started) {
+        m_active.emplace(&download, std::move(transfer));
+    } else if (!start.refusal.empty()) {
+        transfer.refusal = start.refusal;
         m_local.push_back(std::move(transfer));
-        return;
-    }
-    const CurlLibrary& curl = **library;
-    if (m_multi == nullptr) {
-        m_multi = curl.multiInit();
-    }
-    CURL* easy = curl.easyInit();
-    if (easy == nullptr || m_multi == nullptr) {
-        if (easy != nullptr) {
-            curl.easyCleanup(easy);
-        }
+    } else {
         download.finish("cannot start a download of " + download.url());
-        return;
-    }
-    transfer.errorBuffer = std::make_unique<char[]>(CURL_ERROR_SIZE);
-    transfer.errorBuffer[0] = '\0';
-    const std::string encodedUrl = encodeIllegalBytes(download.url());
-    curl.easySetopt(easy, CURLOPT_URL, encodedUrl.c_str());
-    curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-    curl.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl.easySetopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl.easySetopt(easy, CURLOPT_FAILONERROR, 1L);
-    curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT, 15L);
-    curl.easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl.easySetopt(easy, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
-    curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    // Refused up front when the server announces the size; the write callback also counts.
-    curl.easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                    static_cast<curl_off_t>(std::min<uint64_t>(transfer.maxBytes, INT64_MAX)));
-    if (m_caFile) {
-        curl.easySetopt(easy, CURLOPT_CAINFO, m_caFile->c_str());
-    }
-    curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, receive);
-    curl.easySetopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer.get());
-    auto [slot, added] = m_active.emplace(easy, std::move(transfer));
-    curl.easySetopt(easy, CURLOPT_WRITEDATA, &slot->second);
-    if (curl.multiAddHandle(static_cast<CURLM*>(m_multi), easy) != CURLM_OK) {
-        slot->second.download->finish("cannot start a download of " + download.url());
-        m_active.erase(slot);
-        curl.easyCleanup(easy);
     }
 }
 
 void Downloader::poll() {
     startDueRetries();
     finishLocal();
-    if (m_active.empty()) {
-        return;
-    }
-    const CurlLibrary& curl = loadedCurl();
-    auto* multi = static_cast<CURLM*>(m_multi);
-    int running = 0;
-    curl.multiPerform(multi, &running);
-    int queued = 0;
-    while (CURLMsg* message = curl.multiInfoRead(multi, &queued)) {
-        if (message->msg == CURLMSG_DONE) {
-            finished(message->easy_handle, message->data.result);
-        }
+    for (const NetworkDownloads::Ended& ended : m_networkDownloads.poll()) {
+        finished(ended);
     }
 }
 
@@ -338,35 +250,27 @@ void Downloader::finishLocal() {
     }
 }
 
-void Downloader::finished(void* handle, int code) {
-    const CurlLibrary& curl = loadedCurl();
-    CURL* easy = static_cast<CURL*>(handle);
-    const auto result = static_cast<CURLcode>(code);
-    auto found = m_active.find(easy);
+void Downloader::finished(const NetworkDownloads::Ended& ended) {
+    auto found = m_active.find(ended.download);
     if (found == m_active.end()) {
-        curl.multiRemoveHandle(static_cast<CURLM*>(m_multi), easy);
-        curl.easyCleanup(easy);
         return;
     }
     Transfer transfer = std::move(found->second);
     m_active.erase(found);
-    const bool passing = result != CURLE_OK && isPassingFailure(curl, easy, result);
+    const bool failed = !ended.detail.empty();
+    const bool passing = failed && ended.passing;
     std::string error;
-    if (result != CURLE_OK) {
-        const char* detail = transfer.errorBuffer[0] != '\0' ? transfer.errorBuffer.get()
-                                                             : curl.easyStrerror(result);
+    if (failed) {
         error = "download of " + transfer.download->url() + " failed";
-        if (transfer.download->m_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        if (ended.tooLarge) {
             error +=
                 ": it is larger than the " + std::to_string(transfer.maxBytes) + " bytes allowed";
         } else if (passing && transfer.tries >= m_tries) {
-            error += " after " + std::to_string(transfer.tries) + " tries: " + detail;
+            error += " after " + std::to_string(transfer.tries) + " tries: " + ended.detail;
         } else {
-            error += std::string(": ") + detail;
+            error += ": " + ended.detail;
         }
     }
-    curl.multiRemoveHandle(static_cast<CURLM*>(m_multi), easy);
-    curl.easyCleanup(easy);
     if (passing && transfer.tries < m_tries) {
         // Doubling pauses: 0.5 s, 1 s, 2 s ... by default.
         transfer.startAt =

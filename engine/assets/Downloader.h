@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "engine/assets/Download.h"
+#include "engine/assets/NetworkDownloads.h"
 
 namespace engine {
 
 /// Downloads files over file:// and https:// without threads: whoever owns the Downloader polls
 /// it once per frame and the transfers advance a little. A file:// URL is read from the disk on
-/// the next poll; https:// runs on libcurl's multi interface, loaded on the first such download,
-/// so that a game served from its own files never loads libcurl.
+/// the next poll; https:// runs on the platform's network (NetworkDownloads: libcurl on the
+/// desktop, the browser's own requests in a page).
 /// Certificates are always verified; tests point the CA file at their own certificate.
 /// Stalled transfers end with an error, so no download waits without end. A transfer that
 /// fails for a passing reason (no connection, a timeout, a server error) is tried again after
@@ -37,9 +38,9 @@ public:
     ~Downloader();
 
     /// Trusts the certificates in this PEM file instead of the system's.
-    void setCaFile(std::filesystem::path file) { m_caFile = std::move(file); }
+    void setCaFile(std::filesystem::path file) { m_networkSettings.caFile = std::move(file); }
     /// A transfer that moves no byte for this long fails (default 30 s).
-    void setStallSeconds(long seconds) { m_stallSeconds = seconds; }
+    void setStallSeconds(long seconds) { m_networkSettings.stallSeconds = seconds; }
     /// The size limit of downloads started without one (default kDefaultMaxBytes).
     void setMaxBytes(uint64_t maxBytes) { m_maxBytes = maxBytes; }
     /// The size limit of downloads started without one.
@@ -65,27 +66,23 @@ private:
         uint64_t maxBytes = 0;
         int tries = 0;
         double startAt = 0;
-        std::unique_ptr<char[]> errorBuffer;
         /// Set when the URL cannot be fetched at all: the reason, reported on the next poll.
         std::string refusal;
     };
 
-    static size_t receive(char* data, size_t size, size_t count, void* target);
     void start(Transfer transfer);
     void startOverNetwork(Transfer transfer);
     void finishLocal();
-    void finished(void* easy, int result);
+    void finished(const NetworkDownloads::Ended& ended);
     void startDueRetries();
 
-    /// libcurl's multi handle, made with the first https download.
-    void* m_multi = nullptr;
-    /// Transfers on the multi handle, by their easy handle.
-    std::map<void*, Transfer> m_active;
+    NetworkDownloads m_networkDownloads;
+    /// Transfers on the network, by their Download.
+    std::map<Download*, Transfer> m_active;
     /// File reads and refused URLs, completed on the next poll.
     std::vector<Transfer> m_local;
     std::vector<Transfer> m_waiting;
-    std::optional<std::filesystem::path> m_caFile;
-    long m_stallSeconds = 30;
+    NetworkDownloads::Settings m_networkSettings;
     uint64_t m_maxBytes = kDefaultMaxBytes;
     int m_tries = 3;
     double m_firstPause = 0.5;
