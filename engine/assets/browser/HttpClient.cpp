@@ -5,6 +5,7 @@
 // request's time limit, the size cap, and libcurl's codes and texts for the same failures.
 
 #include "engine/assets/HttpClient.h"
+#include "engine/assets/browser/FetchAbort.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
@@ -90,6 +91,9 @@ constexpr const char* kTooLongText = "Failed writing received data to disk/appli
 
 void finished(emscripten_fetch_t* fetch) {
     FetchState& state = stateOf(fetch);
+    if (state.fetch != fetch) {
+        return;  // stopped here: the exchange ended already (too long, or released)
+    }
     HttpResult& result = state.result;
     result.status = fetch->status;
     result.reason = fetch->statusText;
@@ -119,6 +123,9 @@ void finished(emscripten_fetch_t* fetch) {
 /// A body that grows past the cap ends the exchange as the desktop client's does.
 void progressed(emscripten_fetch_t* fetch) {
     FetchState& state = stateOf(fetch);
+    if (state.fetch != fetch) {
+        return;
+    }
     const uint64_t seen =
         std::max<uint64_t>(fetch->totalBytes, fetch->dataOffset + fetch->numBytes);
     if (seen <= state.maxReplyBytes) {
@@ -131,7 +138,7 @@ void progressed(emscripten_fetch_t* fetch) {
     state.result.status = fetch->status;
     state.fetch = nullptr;
     state.done = true;
-    emscripten_fetch_close(fetch);
+    abortAndClose(fetch);
 }
 
 }  // namespace
@@ -207,10 +214,10 @@ void HttpClient::begin(Exchange& exchange) {
 }
 
 void HttpClient::release(Exchange& exchange) {
-    if (exchange.state.fetch != nullptr) {
-        // Closing an exchange in flight aborts it; its callbacks no longer run.
-        emscripten_fetch_close(exchange.state.fetch);
+    if (emscripten_fetch_t* fetch = exchange.state.fetch) {
+        // Marked ended first: the abort may run the error callback before it returns.
         exchange.state.fetch = nullptr;
+        abortAndClose(fetch);
     }
 }
 

@@ -6,6 +6,7 @@
 // passing.
 
 #include "engine/assets/NetworkDownloads.h"
+#include "engine/assets/browser/FetchAbort.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
@@ -34,19 +35,6 @@ struct Try {
 
 Try& tryOf(emscripten_fetch_t* fetch) {
     return *static_cast<Try*>(fetch->userData);
-}
-
-/// Stops a request and frees it. Closing alone would not stop a request in flight: its
-/// browser request would go on and write into the freed fetch. Aborted first, it ends at once
-/// (the abort reaches the fetch while it still exists), and the close then reports nothing.
-void abortAndClose(emscripten_fetch_t* fetch) {
-    // clang-format off
-    EM_ASM({
-        var request = Fetch.xhrs[$0 - 1];
-        if (request) request.abort();
-    }, fetch->id);
-    // clang-format on
-    emscripten_fetch_close(fetch);
 }
 
 /// Ends the request with `detail`; a running one is stopped.
