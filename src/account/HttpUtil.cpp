@@ -1,6 +1,5 @@
 #include "account/HttpUtil.h"
 
-#include <dlfcn.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -14,6 +13,7 @@
 #include "account/HttpError.h"
 #include "core/GameState.h"
 #include "engine/assets/FileBytes.h"
+#include "engine/base/SharedLibrary.h"
 
 namespace kova::sdk {
 
@@ -67,14 +67,18 @@ std::string refusedHeader(const HeaderList& headers, const std::string& contentT
 /// program does not link libssl, which only an exchange with an authority of its own needs.
 X509_STORE* trustStoreOf(SSL_CTX* context) {
     using StoreOf = X509_STORE* (*)(const SSL_CTX*);
-    void* ssl = ::dlopen("libssl.so.3", RTLD_NOW | RTLD_NOLOAD);
-    if (ssl == nullptr) {
+    constexpr const char* kLibssl = "libssl.so.3";
+    if (!engine::SharedLibrary::loadedElsewhere(kLibssl)) {
         return nullptr;
     }
-    const auto storeOf = reinterpret_cast<StoreOf>(::dlsym(ssl, "SSL_CTX_get_cert_store"));
-    X509_STORE* store = storeOf != nullptr ? storeOf(context) : nullptr;
-    ::dlclose(ssl);  // libcurl keeps it loaded
-    return store;
+    engine::Result<engine::SharedLibrary> ssl = engine::SharedLibrary::open(kLibssl);
+    if (!ssl) {
+        return nullptr;
+    }
+    StoreOf storeOf = nullptr;
+    ssl.value().need("SSL_CTX_get_cert_store", storeOf);
+    // Closing this handle leaves the library loaded: libcurl holds it.
+    return storeOf != nullptr ? storeOf(context) : nullptr;
 }
 
 /// Adds the configured extra authorities to the TLS context's trust store.

@@ -63,10 +63,8 @@ protected:
     }
 
     void start(const std::filesystem::path& assets = VORNEX_BUILD_DIR) {
-        // Each run is a new game, with a game state of its own.
+        // Each run is a new game: the test app carries a game state of its own.
         app.reset();
-        run.reset();
-        run = testing_support::freshGameState();
         engine::AppOptions options;
         options.assetsDir = assets;
         options.dataDir = user.path();
@@ -111,7 +109,5 @@ protected:
     }
 
     testing_support::TempFolder user;
-    /// The game state of the current run; made before the app, so it outlives it.
-    std::unique_ptr<GameState> run;
     std::optional<testing_support::TestApp> app;
 };

@@ -50,10 +50,8 @@ protected:
     /// user folder (kept across restarts), on a screen of `width` x `height` pixels.
     void start(const std::filesystem::path& assets = VORNEX_BUILD_DIR, int width = 1280,
                int height = 720) {
+        // Each run is a new game: the test app carries a game state of its own.
         app.reset();
-        // Each run is a new game, with a game state of its own.
-        run.reset();
-        run = testing_support::freshGameState();
         engine::AppOptions options;
         options.assetsDir = assets;
         options.dataDir = user.path();
@@ -123,7 +121,5 @@ protected:
     engine::SettingsStore& settings() { return app->app().runtime().settings(); }
 
     testing_support::TempFolder user;
-    /// The game state of the current run; made before the app, so it outlives it.
-    std::unique_ptr<GameState> run;
     std::optional<testing_support::TestApp> app;
 };
