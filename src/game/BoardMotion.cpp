@@ -38,27 +38,13 @@ std::pair<int, int> cellOf(BoardMotion::Toward toward, int line, int step) {
     return {line, step};
 }
 
-BoardModel::Direction directionOf(BoardMotion::Toward toward) {
-    switch (toward) {
-        case BoardMotion::Toward::right:
-            return BoardModel::Direction::right;
-        case BoardMotion::Toward::up:
-            return BoardModel::Direction::up;
-        case BoardMotion::Toward::down:
-            return BoardModel::Direction::down;
-        case BoardMotion::Toward::left:
-            break;
-    }
-    return BoardModel::Direction::left;
-}
-
 }  // namespace
 
 // The rules say where the tiles that move go; every other tile stays in its cell. The slides
 // come line by line from the leading edge, the order the overlay stacks its pieces in.
 std::vector<BoardMotion::Slide> BoardMotion::slidesOf(const Board& before, Toward toward) {
     BoardModel rules(before);
-    const BoardModel::Steps steps = rules.slide(directionOf(toward)).steps;
+    const BoardModel::Steps steps = rules.slide(toward).steps;
     std::vector<Slide> slides;
     for (int line = 0; line < kSide; ++line) {
         for (int step = 0; step < kSide; ++step) {

@@ -7,6 +7,7 @@
 #include "engine/base/Vectors.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Weak.h"
+#include "game/BoardModel.h"
 
 namespace engine {
 class Component;
@@ -33,7 +34,7 @@ public:
 
     /// Directions as the board's moves walk them: the tiles go toward column 0, column 3,
     /// row 0 or row 3.
-    enum class Toward { left, right, up, down };
+    using Toward = BoardModel::Direction;
 
     /// One tile of the old board and the cell it ends in.
     struct Slide {
